@@ -1,0 +1,175 @@
+#include "SysUtils.h"
+
+#include "Exception.h"
+
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+[[noreturn]] void ThrowNotANumber(const std::string &text)
+{
+    throw Exception("Значение «" + text + "» не является числом");
+}
+
+[[noreturn]] void ThrowOutOfRange(const std::string &text)
+{
+    throw Exception("Значение «" + text + "» вне диапазона чисел одинарной точности");
+}
+
+// The parts of a number as the user wrote it, checked for syntax only.
+struct DecimalText {
+    bool negative = false;
+    std::string mantissa;     // digits and at most one '.', at least one digit
+    long long exponent = 0;   // saturated far beyond any representable value
+    int leadingExponent = 0;  // decimal exponent of the first nonzero digit, without `exponent`
+    bool allZero = true;
+};
+
+bool Parse(const std::string &text, DecimalText &out)
+{
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n && text[i] == ' ')
+        ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        out.negative = text[i++] == '-';
+
+    bool separatorSeen = false;
+    int digits = 0;
+    int integerDigits = 0;   // digits before the separator
+    int firstNonzero = -1;   // index among all digits
+    for (; i < n; ++i) {
+        const char c = text[i];
+        if (IsDigit(c)) {
+            if (c != '0' && firstNonzero < 0)
+                firstNonzero = digits;
+            ++digits;
+            if (!separatorSeen)
+                ++integerDigits;
+            out.mantissa += c;
+        } else if ((c == '.' || c == ',') && !separatorSeen) {
+            separatorSeen = true;
+            out.mantissa += '.';
+        } else {
+            break;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (firstNonzero >= 0) {
+        out.allZero = false;
+        out.leadingExponent = integerDigits - 1 - firstNonzero;
+    }
+
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool negativeExponent = false;
+        if (i < n && (text[i] == '+' || text[i] == '-'))
+            negativeExponent = text[i++] == '-';
+        if (i == n || !IsDigit(text[i]))
+            return false;
+        constexpr long long saturation = 1'000'000'000;
+        for (; i < n && IsDigit(text[i]); ++i)
+            out.exponent = std::min(saturation, out.exponent * 10 + (text[i] - '0'));
+        if (negativeExponent)
+            out.exponent = -out.exponent;
+    }
+
+    while (i < n && text[i] == ' ')
+        ++i;
+    return i == n;
+}
+
+} // namespace
+
+double StrToFloat(const std::string &text)
+{
+    DecimalText number;
+    if (!Parse(text, number))
+        ThrowNotANumber(text);
+
+    const double zero = number.negative ? -0.0 : 0.0;
+    if (number.allZero)
+        return zero;
+
+    // Settle extreme exponents here: std::from_chars reports underflow and
+    // overflow alike, and a saturated exponent is no exponent it would read.
+    const long long magnitude = number.leadingExponent + number.exponent;
+    if (magnitude > 38)
+        ThrowOutOfRange(text);
+    if (magnitude < -400)
+        return zero;
+
+    std::string normalized = number.negative ? "-" : "";
+    normalized += number.mantissa;
+    normalized += 'e';
+    normalized += std::to_string(number.exponent);
+
+    double value = 0;
+    const char *first = normalized.data();
+    const char *last = first + normalized.size();
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error == std::errc::result_out_of_range)
+        return zero; // only underflow is left at this point
+    if (error != std::errc() || end != last)
+        ThrowNotANumber(text);
+    if (std::isinf(static_cast<float>(value)))
+        ThrowOutOfRange(text);
+    return value;
+}
+
+std::string FloatToStr(double value)
+{
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value < 0 ? "-INF" : "INF";
+    if (value == 0)
+        return "0";
+
+    constexpr int precision = 15;
+    // "d.dddddddddddddde[+-]XX": rounding to 15 digits is done by to_chars.
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                      std::chars_format::scientific, precision - 1);
+    const std::string scientific(buffer, result.ptr);
+    const std::size_t e = scientific.find('e');
+    std::string digits = scientific.substr(0, 1) + scientific.substr(2, e - 2);
+    const int exponent = std::stoi(scientific.substr(e + 1));
+
+    const char *separator = std::localeconv()->decimal_point;
+    std::string text = value < 0 ? "-" : "";
+    auto trimZeros = [](std::string s) {
+        while (!s.empty() && s.back() == '0')
+            s.pop_back();
+        return s;
+    };
+
+    if (exponent >= -5 && exponent < precision) {
+        std::string integerPart;
+        std::string fraction;
+        if (exponent >= 0) {
+            integerPart = digits.substr(0, exponent + 1);
+            fraction = digits.substr(exponent + 1);
+        } else {
+            integerPart = "0";
+            fraction = std::string(-exponent - 1, '0') + digits;
+        }
+        fraction = trimZeros(fraction);
+        text += integerPart;
+        if (!fraction.empty())
+            text += separator + fraction;
+    } else {
+        const std::string fraction = trimZeros(digits.substr(1));
+        text += digits[0];
+        if (!fraction.empty())
+            text += separator + fraction;
+        text += 'E' + std::to_string(exponent);
+    }
+    return text;
+}
