@@ -1,0 +1,43 @@
+#include "Application.h"
+
+#include <QMessageBox>
+#include <QWidget>
+
+#include <cstdio>
+
+TApplication Application;
+
+TApplication::~TApplication() { Shutdown(); }
+
+void TApplication::Shutdown()
+{
+    MainForm.reset();
+    App.reset();
+}
+
+void TApplication::Initialize(int &argc, char **argv)
+{
+    if (!App && !QApplication::instance())
+        App = std::make_unique<QApplication>(argc, argv);
+}
+
+int TApplication::Run()
+{
+    if (!MainForm)
+        return 0;
+    MainForm->show();
+    return QApplication::exec();
+}
+
+void TApplication::ShowException(const Exception &e)
+{
+    if (!qobject_cast<QApplication *>(QApplication::instance())) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return;
+    }
+    QWidget *parent = QApplication::activeWindow();
+    if (!parent)
+        parent = MainForm.get();
+    const QString title = parent ? parent->windowTitle() : QString();
+    QMessageBox::critical(parent, title, QString::fromStdString(e.Message));
+}

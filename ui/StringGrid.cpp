@@ -1,0 +1,39 @@
+#include "StringGrid.h"
+
+#include <QHeaderView>
+
+TStringGrid::TStringGrid(int colCount, int rowCount, QWidget *parent)
+    : QTableWidget(rowCount - 1, colCount, parent)
+{
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(DefaultRowHeight + GridLineWidth);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setFixedHeight(DefaultRowHeight + GridLineWidth);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(false);
+    setWordWrap(false);
+    // Without items of their own the header cells would show column numbers.
+    for (int col = 0; col < colCount; ++col)
+        setHorizontalHeaderItem(col, new QTableWidgetItem());
+}
+
+QString TStringGrid::Cell(int col, int row) const
+{
+    const QTableWidgetItem *cell = row == 0 ? horizontalHeaderItem(col) : item(row - 1, col);
+    return cell ? cell->text() : QString();
+}
+
+void TStringGrid::SetCell(int col, int row, const QString &text)
+{
+    if (row == 0) {
+        horizontalHeaderItem(col)->setText(text);
+        return;
+    }
+    if (QTableWidgetItem *cell = item(row - 1, col))
+        cell->setText(text);
+    else
+        setItem(row - 1, col, new QTableWidgetItem(text));
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QTableWidget>
+
+// A grid of text cells addressed as (column, row), with row 0 the fixed
+// header row. The header is the table's horizontal header, so it stays in
+// view when the grid scrolls.
+class TStringGrid : public QTableWidget {
+    Q_OBJECT
+
+public:
+    TStringGrid(int colCount, int rowCount, QWidget *parent = nullptr);
+
+    QString Cell(int col, int row) const;
+    void SetCell(int col, int row, const QString &text);
+    int RowCount() const { return rowCount() + 1; }
+    int ColCount() const { return columnCount(); }
+
+    // Sizes without the 1-px grid line that follows each row and column.
+    static constexpr int DefaultRowHeight = 24;
+    static constexpr int GridLineWidth = 1;
+    int ColWidth(int col) const { return columnWidth(col) - GridLineWidth; }
+    void SetColWidth(int col, int width) { setColumnWidth(col, width + GridLineWidth); }
+};

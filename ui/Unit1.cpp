@@ -1,0 +1,232 @@
+#include "Unit1.h"
+
+#include "Application.h"
+#include "SysUtils.h"
+
+#include <QColor>
+#include <QFont>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+TArith Arith;
+TForm1 *Form1 = nullptr;
+
+namespace {
+
+const QColor Navy(0, 0, 128);
+const QColor Red(255, 0, 0);
+const QColor Black(0, 0, 0);
+// The default inactive-caption colour of the platform the layout was drawn for.
+const QColor InactiveCaption(191, 205, 219);
+
+void SetFont(QWidget *control, int pixelSize, bool bold, const QColor &colour)
+{
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    control->setFont(font);
+    QPalette palette = control->palette();
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, colour);
+    control->setPalette(palette);
+}
+
+// Labels size themselves to their caption, as the layout's sizes assume.
+QLabel *MakeLabel(QWidget *form, const char *name, const QString &text, QPoint position, int pixelSize, bool bold,
+                  const QColor &colour)
+{
+    auto *label = new QLabel(text, form);
+    label->setObjectName(QString::fromLatin1(name));
+    SetFont(label, pixelSize, bold, colour);
+    label->move(position);
+    label->adjustSize();
+    return label;
+}
+
+QLineEdit *MakeEdit(QWidget *form, const char *name, const QString &text, QRect geometry)
+{
+    auto *edit = new QLineEdit(text, form);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(geometry);
+    SetFont(edit, 16, false, Black);
+    return edit;
+}
+
+QPushButton *MakeButton(QWidget *form, const char *name, const QString &text, QRect geometry, bool bold)
+{
+    auto *button = new QPushButton(text, form);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(geometry);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    SetFont(button, 15, bold, Black);
+    return button;
+}
+
+TStringGrid *MakeGrid(QWidget *form, const char *name, int rows, QRect geometry, int width0, int width1)
+{
+    auto *grid = new TStringGrid(2, rows, form);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->setGeometry(geometry);
+    grid->SetColWidth(0, width0);
+    grid->SetColWidth(1, width1);
+    grid->setCursor(Qt::PointingHandCursor);
+    grid->setTabKeyNavigation(false); // Tab leaves the grid, as in the other controls
+    SetFont(grid, 13, false, Navy);
+    return grid;
+}
+
+QString Text(const std::string &utf8) { return QString::fromStdString(utf8); }
+
+} // namespace
+
+TForm1::TForm1(QWidget *owner) : QWidget(owner)
+{
+    setWindowTitle(QStringLiteral("Трансляция Арифметических Выражений"));
+    setFixedSize(775, 506);
+    move(326, 163);
+    SetFont(this, 13, false, Navy);
+
+    Label1 = MakeLabel(this, "Label1", QStringLiteral("Арифметическое выражение"), {16, 16}, 16, true, Navy);
+    Label2 = MakeLabel(this, "Label2", QStringLiteral("Массив"), {16, 128}, 16, true, Navy);
+    Label3 = MakeLabel(this, "Label3", QStringLiteral("Полиз"), {16, 192}, 16, true, Navy);
+    Label4 = MakeLabel(this, "Label4", QStringLiteral("Таблица Операций"), {16, 256}, 16, true, Navy);
+    Label5 = MakeLabel(this, "Label5", QStringLiteral("Таблица Операндов и их Значений"), {480, 24}, 16,
+                       true, Navy);
+    Label6 = MakeLabel(this, "Label6", QStringLiteral("Значение Выражения"), {256, 360}, 16, true, Red);
+    Label7 = MakeLabel(this, "Label7", QStringLiteral("Полиз, 2026"), {696, 488}, 13, false, Black);
+
+    Edit1 = MakeEdit(this, "Edit1", QStringLiteral("Введите Выражение"), {16, 48, 433, 27});
+    Button1 = MakeButton(this, "Button1", QStringLiteral("Создать Полиз"), {16, 88, 121, 33}, false);
+    Edit2 = MakeEdit(this, "Edit2", QString(), {16, 152, 433, 27});
+    Edit3 = MakeEdit(this, "Edit3", QString(), {16, 216, 433, 27});
+
+    StringGrid1 = MakeGrid(this, "StringGrid1", 6, {16, 280, 137, 149}, 67, 69);
+    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StringGrid1->setFrameShape(QFrame::NoFrame);
+    {
+        QPalette palette = StringGrid1->palette();
+        palette.setColor(QPalette::Base, InactiveCaption);
+        StringGrid1->setPalette(palette);
+        const QColor header = palette.color(QPalette::Highlight);
+        StringGrid1->horizontalHeader()->setStyleSheet(
+            QStringLiteral("QHeaderView::section { background-color: %1; color: %2; border: none;"
+                           " border-right: 1px solid %3; border-bottom: 1px solid %3; }")
+                .arg(header.name(), Navy.name(), palette.color(QPalette::Mid).name()));
+    }
+
+    StringGrid2 = MakeGrid(this, "StringGrid2", 20, {480, 48, 249, 201}, 94, 91);
+    // Typing, F2 or a click on the current cell edits it; moving onto a cell does not.
+    StringGrid2->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                                 QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    StringGrid2->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    StringGrid2->setSelectionBehavior(QAbstractItemView::SelectItems);
+
+    Edit4 = MakeEdit(this, "Edit4", QStringLiteral("Для вычисления нажмите кнопку \"Вычислить\""),
+                     {256, 384, 481, 27});
+    Button3 = MakeButton(this, "Button3", QStringLiteral("ВЫЧИСЛИТЬ!!!"), {376, 432, 177, 41}, true);
+    Button4 = MakeButton(this, "Button4", QStringLiteral("Изменить Таблицу"), {568, 264, 161, 33}, false);
+    Button5 = MakeButton(this, "Button5", QStringLiteral("Обнулить Таблицу"), {568, 304, 161, 33}, false);
+
+    QWidget *tabOrder[] = {Edit1, Button1, Edit2, Edit3, StringGrid1, StringGrid2, Edit4, Button3, Button4, Button5};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    Edit1->setFocus();
+
+    // Every command runs through the guard: an exception never crosses a Qt frame.
+    auto bind = [this](QPushButton *button, void (TForm1::*handler)(QObject *)) {
+        connect(button, &QPushButton::clicked, this,
+                [this, button, handler] { Application.Guard([&] { (this->*handler)(button); }); });
+    };
+    bind(Button1, &TForm1::Button1Click);
+    bind(Button3, &TForm1::Button3Click);
+    bind(Button4, &TForm1::Button4Click);
+    bind(Button5, &TForm1::Button5Click);
+
+    FormCreate(this);
+}
+
+void TForm1::FormCreate(QObject *)
+{
+    Arith.FillOpTable();
+    StringGrid1->SetCell(0, 0, QStringLiteral("Операция"));
+    StringGrid1->SetCell(1, 0, QStringLiteral("Приоритет"));
+    for (int r = 1; r < StringGrid1->RowCount(); ++r) {
+        const TElement<int> &e = Arith.OpTable.Items[r - 1];
+        StringGrid1->SetCell(0, r, Text(e.GetName()));
+        StringGrid1->SetCell(1, r, QString::number(e.GetValue()));
+    }
+}
+
+void TForm1::Button1Click(QObject *)
+{
+    Arith.SetExpression(Edit1->text().toStdString());
+    Arith.FillOpTable();
+    Arith.SplitTokens();
+    Arith.BuildPoliz();
+    if (!Arith.Error.empty()) {
+        Edit2->clear();
+        Edit3->clear();
+        QMessageBox::warning(this, windowTitle(), Text(Arith.Error));
+        return;
+    }
+
+    std::string tokens;
+    for (int i = 0; i < Arith.TokenCount; ++i)
+        tokens += " |" + Arith.Tokens[i] + "| ";
+    Edit2->setText(Text(tokens));
+
+    std::string poliz;
+    for (int j = 0; j < Arith.PolizCount; ++j)
+        poliz += Arith.Poliz[j];
+    Edit3->setText(Text(poliz));
+
+    StringGrid2->SetCell(0, 0, QStringLiteral("Операнд"));
+    StringGrid2->SetCell(1, 0, QStringLiteral("Значение"));
+    int n = 0;
+    for (int i = 0; i < Arith.OperandTable.GetCount(); ++i) {
+        const std::string name = Arith.OperandTable.Items[i].GetName();
+        if (Arith.IsNumber(name))
+            continue;
+        ++n;
+        if (n < StringGrid2->RowCount())
+            StringGrid2->SetCell(0, n, Text(name));
+    }
+}
+
+void TForm1::Button4Click(QObject *)
+{
+    for (int i = 0; i < Arith.OperandTable.GetCount(); ++i) {
+        const int r = i + 1;
+        const QString value = r < StringGrid2->RowCount() ? StringGrid2->Cell(1, r) : QString();
+        if (value.isEmpty())
+            continue;
+        const std::string name = StringGrid2->Cell(0, r).toStdString();
+        const int index = Arith.OperandTable.IndexOf(name);
+        // A numeric literal keeps its own value.
+        if (index < 0 || Arith.IsNumber(name))
+            continue;
+        Arith.OperandTable.Items[index].SetValue(static_cast<float>(StrToFloat(value.toStdString())));
+    }
+}
+
+void TForm1::Button3Click(QObject *)
+{
+    const float value = Arith.Evaluate();
+    Edit4->setText(Arith.Error.empty() ? Text(FloatToStr(value)) : Text(Arith.Error));
+}
+
+void TForm1::Button5Click(QObject *)
+{
+    Arith.OperandTable.Clear();
+    for (int r = 1; r < StringGrid2->RowCount(); ++r) {
+        StringGrid2->SetCell(0, r, QString());
+        StringGrid2->SetCell(1, r, QString());
+    }
+}

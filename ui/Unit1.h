@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Arith.h"
+#include "StringGrid.h"
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The main window: the expression, its tokens and POLIZ, the operation
+// table, the operand grid and the value.
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget *owner = nullptr);
+
+    QLineEdit *Edit1;
+    QPushButton *Button1;
+    QLineEdit *Edit2;
+    QLabel *Label1;
+    QLabel *Label2;
+    QLineEdit *Edit3;
+    QLabel *Label3;
+    TStringGrid *StringGrid1;
+    QLabel *Label4;
+    QLabel *Label5;
+    TStringGrid *StringGrid2;
+    QLabel *Label6;
+    QLineEdit *Edit4;
+    QPushButton *Button3;
+    QPushButton *Button4;
+    QPushButton *Button5;
+    QLabel *Label7;
+
+    void FormCreate(QObject *sender);
+    void Button1Click(QObject *sender);
+    void Button3Click(QObject *sender);
+    void Button4Click(QObject *sender);
+    void Button5Click(QObject *sender);
+};
+
+extern TForm1 *Form1;
+
+// The one translator of the process; every command works on it.
+extern TArith Arith;

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QString>
+#include <QTest>
+#include <QTimer>
+
+#include <clocale>
+#include <functional>
+#include <memory>
+
+// Helpers for tests that drive the real window as a user would.
+namespace FormFixture {
+
+struct Box {
+    QMessageBox::Icon icon;
+    QString text;
+};
+
+// Runs action and closes, through its button, every message box that opens meanwhile.
+inline QList<Box> CloseBoxes(const std::function<void()> &action)
+{
+    QList<Box> boxes;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            boxes.append({box->icon(), box->text()});
+            box->buttons().constFirst()->click();
+        }
+    });
+    timer.start();
+    action();
+    timer.stop();
+    return boxes;
+}
+
+inline QList<Box> Click(QPushButton *button)
+{
+    return CloseBoxes([button] { QTest::mouseClick(button, Qt::LeftButton); });
+}
+
+// Replaces the text of a line edit by typing.
+inline void Type(QLineEdit *edit, const QString &text)
+{
+    // Offscreen, nothing gives the window back its activation after a message box.
+    QApplication::setActiveWindow(edit->window());
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
+
+// Edits a cell in place: F2 opens the editor, Enter commits it.
+inline void TypeIntoCell(TStringGrid *grid, int col, int row, const QString &text)
+{
+    grid->setFocus();
+    grid->setCurrentCell(row - 1, col);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            editor = e;
+    QVERIFY2(editor, "no cell editor opened");
+    Type(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The editor commits on the next turn of the event loop, then goes away.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A new window on a translator that has no expression and no operands.
+inline std::unique_ptr<TForm1> OpenForm()
+{
+    Arith.SetExpression("");
+    Arith.TokenCount = 0;
+    Arith.PolizCount = 0;
+    Arith.OperandTable.Clear();
+    Arith.Error.clear();
+    auto form = std::make_unique<TForm1>();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    if (!QTest::qWaitForWindowActive(form.get()))
+        qWarning("the window did not become active");
+    return form;
+}
+
+// Tests read numbers with the point unless they set another locale.
+inline void PinCLocale() { std::setlocale(LC_NUMERIC, "C"); }
+
+} // namespace FormFixture
