@@ -1,0 +1,181 @@
+// Drives one TArith with a sequence of commands read from the input, as the
+// window would, and aborts when an invariant breaks.
+//
+// Input, repeated: one command byte (its value modulo 4), then its operands.
+//   0 build     two length bytes (little-endian, modulo 400), then the expression bytes
+//   1 value     an operand index byte, a length byte (modulo 32), then the value text
+//   2 reset     empties the operand table
+//   3 evaluate
+#include "Arith.h"
+#include "Exception.h"
+#include "SysUtils.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+#define CHECK(condition)                                                                                     \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            std::fprintf(stderr, "invariant broken: %s (line %d)\n", #condition, __LINE__);                 \
+            std::abort();                                                                                    \
+        }                                                                                                    \
+    } while (0)
+
+struct Input {
+    const std::uint8_t *data;
+    std::size_t size;
+    std::size_t at = 0;
+
+    bool Empty() const { return at >= size; }
+    std::uint8_t Byte() { return at < size ? data[at++] : 0; }
+    std::string Text(std::size_t length)
+    {
+        length = std::min(length, size - std::min(at, size));
+        std::string s(reinterpret_cast<const char *>(data + at), length);
+        at += length;
+        return s;
+    }
+};
+
+bool IsSign(const std::string &s) { return s == "+" || s == "-" || s == "*" || s == "/" || s == "^"; }
+
+// A second evaluator, written apart from TArith: nullopt where no number is due.
+std::optional<float> Recompute(const TArith &arith)
+{
+    std::vector<float> values;
+    for (int i = 0; i < arith.PolizCount; ++i) {
+        const std::string &entry = arith.Poliz[i];
+        const int found = arith.OperandTable.IndexOf(entry);
+        if (found >= 0) {
+            values.push_back(arith.OperandTable.Items[found].Value);
+            continue;
+        }
+        if (!IsSign(entry) || values.size() < 2)
+            return std::nullopt;
+        const float b = values.back();
+        values.pop_back();
+        const float a = values.back();
+        values.pop_back();
+        float r = 0;
+        switch (entry[0]) {
+        case '+': r = a + b; break;
+        case '-': r = a - b; break;
+        case '*': r = a * b; break;
+        case '/':
+            if (b == 0)
+                return std::nullopt;
+            r = a / b;
+            break;
+        default:
+            if (a == 0 && b < 0)
+                return std::nullopt;
+            r = static_cast<float>(std::pow(double(a), double(b)));
+        }
+        if (!std::isfinite(r))
+            return std::nullopt;
+        values.push_back(r);
+    }
+    if (values.size() != 1)
+        return std::nullopt;
+    return values.front();
+}
+
+void CheckCounts(const TArith &arith)
+{
+    CHECK(arith.TokenCount >= 0 && arith.TokenCount <= TArith::MaxTokens);
+    CHECK(arith.PolizCount >= 0 && arith.PolizCount <= TArith::MaxTokens);
+    CHECK(arith.OpTable.Count == 5);
+    CHECK(arith.OperandTable.Count >= 0 && arith.OperandTable.Count <= arith.OperandTable.Capacity);
+    CHECK(arith.OpStack.Count >= 0 && arith.OpStack.Count <= arith.OpStack.Capacity);
+    CHECK(arith.ValueStack.Count >= 0 && arith.ValueStack.Count <= arith.ValueStack.Capacity);
+    std::set<std::string> names;
+    for (int i = 0; i < arith.OperandTable.Count; ++i)
+        CHECK(names.insert(arith.OperandTable.Items[i].Name).second);
+}
+
+void Build(TArith &arith, std::string expression)
+{
+    arith.SetExpression(std::move(expression));
+    arith.FillOpTable();
+    arith.SplitTokens();
+    arith.BuildPoliz();
+    CheckCounts(arith);
+    CHECK(arith.OpStack.IsEmpty());
+    CHECK(arith.PolizCount <= arith.TokenCount);
+    if (arith.Error.empty()) {
+        for (int i = 0; i < arith.PolizCount; ++i) {
+            const std::string &entry = arith.Poliz[i];
+            if (!IsSign(entry) && entry != "(" && entry != ")")
+                CHECK(arith.OperandTable.IndexOf(entry) >= 0);
+        }
+    } else {
+        CHECK(arith.PolizCount == 0);
+    }
+}
+
+void SetValue(TArith &arith, std::uint8_t index, const std::string &text)
+{
+    double value = 0;
+    try {
+        value = StrToFloat(text);
+    } catch (const Exception &) {
+        return;
+    }
+    CHECK(std::isfinite(static_cast<float>(value)));
+    if (arith.OperandTable.Count > 0)
+        arith.OperandTable.Items[index % arith.OperandTable.Count].SetValue(static_cast<float>(value));
+}
+
+void Evaluate(TArith &arith)
+{
+    const std::optional<float> expected = Recompute(arith);
+    const float result = arith.Evaluate();
+    CheckCounts(arith);
+    if (!expected) {
+        CHECK(!arith.Error.empty());
+        return;
+    }
+    CHECK(arith.Error.empty());
+    CHECK(std::bit_cast<std::uint32_t>(result) == std::bit_cast<std::uint32_t>(*expected));
+    // What the window shows reads back as the same number.
+    CHECK(static_cast<float>(StrToFloat(FloatToStr(result))) == result);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    TArith arith;
+    arith.FillOpTable();
+    Input in{data, size};
+    while (!in.Empty()) {
+        switch (in.Byte() % 4) {
+        case 0: {
+            const std::size_t length = (in.Byte() | (std::size_t(in.Byte()) << 8)) % 400;
+            Build(arith, in.Text(length));
+            break;
+        }
+        case 1: {
+            const std::uint8_t index = in.Byte();
+            SetValue(arith, index, in.Text(in.Byte() % 32));
+            break;
+        }
+        case 2:
+            arith.OperandTable.Clear();
+            CheckCounts(arith);
+            break;
+        default:
+            Evaluate(arith);
+        }
+    }
+    return 0;
+}
