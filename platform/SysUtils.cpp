@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -89,6 +90,14 @@ bool Parse(const std::string &text, DecimalText &out)
 
 double StrToFloat(const std::string &text)
 {
+    // Plain digits, the common case, are exact in a double as they stand.
+    if (!text.empty() && text.size() <= 9 && std::all_of(text.begin(), text.end(), IsDigit)) {
+        long value = 0;
+        for (const char c : text)
+            value = value * 10 + (c - '0');
+        return static_cast<double>(value);
+    }
+
     DecimalText number;
     if (!Parse(text, number))
         ThrowNotANumber(text);

@@ -10,6 +10,8 @@ namespace {
 const std::string OpeningBracket = "(";
 const std::string ClosingBracket = ")";
 
+bool IsOneChar(const std::string &s, char c) { return s.size() == 1 && s[0] == c; }
+
 } // namespace
 
 TArith::TArith()
@@ -22,60 +24,70 @@ void TArith::SetExpression(std::string text) { Expression = std::move(text); }
 void TArith::FillOpTable()
 {
     // A larger priority binds more strongly; all five are left-associative.
-    AddOperation("+", 1);
-    AddOperation("-", 1);
-    AddOperation("*", 2);
-    AddOperation("/", 2);
-    AddOperation("^", 3);
+    static const TElement<int> Operations[] = {{"+", 1}, {"-", 1}, {"*", 2}, {"/", 2}, {"^", 3}};
+    for (const TElement<int> &op : Operations)
+        AddOperation(op.Name, op.Value);
 }
 
-void TArith::AddOperation(std::string name, int priority) { OpTable.Add(std::move(name), priority); }
+void TArith::AddOperation(const std::string &name, int priority) { OpTable.Add(name, priority); }
 
-void TArith::AddOperand(std::string name, float value) { OperandTable.Add(std::move(name), value); }
+void TArith::AddOperand(const std::string &name, float value) { OperandTable.Add(name, value); }
 
-void TArith::AddToken(std::string token)
+// GCC 12 at -O3 sees a false overlap in the inlined std::string::assign (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
+void TArith::AddToken(std::string_view token)
 {
     if (TokenCount < MaxTokens)
-        Tokens[TokenCount++] = std::move(token);
+        Tokens[TokenCount++].assign(token);
 }
 
 void TArith::SplitTokens()
 {
     Error.clear();
     TokenCount = 0;
-    std::string word;
     bool tooLong = false;
-    auto store = [&](std::string token) {
+    const std::string_view text = Expression;
+    // Tokens are slices of the expression: a word is a run of ordinary bytes.
+    auto store = [&](std::size_t first, std::size_t count) {
         if (TokenCount == MaxTokens)
             tooLong = true;
         else
-            AddToken(std::move(token));
+            AddToken(text.substr(first, count));
     };
 
-    const std::size_t length = Expression.size();
-    for (std::size_t p = 0; p < length && !tooLong; ++p) {
-        const char c = Expression[p];
-        const std::string single(1, c);
-        if (c == ' ') {
-            if (!word.empty())
-                store(std::move(word));
-            word.clear();
-        } else if (c == '(' || c == ')' || OpTable.IndexOf(single) >= 0) {
-            if (!word.empty())
-                store(std::move(word));
-            store(single);
-            word.clear();
-        } else {
-            word += c;
-            if (p + 1 == length)
-                store(std::move(word));
+    std::size_t word = 0; // where the pending word starts
+    for (std::size_t p = 0; p < text.size() && !tooLong; ++p) {
+        const char c = text[p];
+        if (c != ' ' && c != '(' && c != ')' && !IsOperatorSign(c)) {
+            if (p + 1 == text.size())
+                store(word, p + 1 - word);
+            continue;
         }
+        if (p > word)
+            store(word, p - word);
+        if (c != ' ')
+            store(p, 1);
+        word = p + 1;
     }
 
     if (tooLong) {
         TokenCount = 0;
         Error = "Выражение слишком длинное: не более 50 лексем.";
     }
+}
+
+// Whether OpTable holds the one-character name c.
+bool TArith::IsOperatorSign(char c) const
+{
+    for (int i = 0; i < OpTable.Count; ++i) {
+        const std::string &name = OpTable.Items[i].Name;
+        if (name.size() == 1 && name[0] == c)
+            return true;
+    }
+    return false;
 }
 
 bool TArith::IsNumber(const std::string &token) const
@@ -90,67 +102,37 @@ bool TArith::IsNumber(const std::string &token) const
     return true;
 }
 
-void TArith::AddToPoliz(std::string entry)
+void TArith::AddToPoliz(const std::string &entry)
 {
     if (PolizCount < MaxTokens)
-        Poliz[PolizCount++] = std::move(entry);
+        Poliz[PolizCount++] = entry;
 }
 
-void TArith::PlaceOperation(TElement<int> op)
+void TArith::PlaceOperation(const TElement<int> &op)
 {
     const int priority = OpTable.PriorityOf(op.Name);
     // ">=" makes equal priorities leave in arrival order (left-associative);
     // "(" has priority -1 and so stops the popping.
-    while (!OpStack.IsEmpty() && OpTable.PriorityOf(OpStack.Top().Name) >= priority)
+    while (!OpStack.IsEmpty() && OpTable.PriorityOf(OpStack.Items[OpStack.Count - 1].Name) >= priority)
         AddToPoliz(OpStack.Pop().Name);
-    OpStack.Push(std::move(op));
-}
-
-// Whether the operands of the current tokens fit the operand table and the
-// operand grid, counted before anything is added.
-bool TArith::FitsOperandTable() const
-{
-    int entries = OperandTable.GetCount();
-    int variables = 0;
-    for (int i = 0; i < OperandTable.GetCount(); ++i)
-        if (!IsNumber(OperandTable.Items[i].Name))
-            ++variables;
-
-    auto isOperand = [this](const std::string &t) {
-        return t != OpeningBracket && t != ClosingBracket && OpTable.IndexOf(t) < 0;
-    };
-    for (int i = 0; i < TokenCount; ++i) {
-        const std::string &t = Tokens[i];
-        if (!isOperand(t) || OperandTable.IndexOf(t) >= 0)
-            continue;
-        bool seenBefore = false;
-        for (int j = 0; j < i && !seenBefore; ++j)
-            seenBefore = Tokens[j] == t;
-        if (seenBefore)
-            continue;
-        ++entries;
-        if (!IsNumber(t))
-            ++variables;
-    }
-    return entries <= TableCapacity && variables <= MaxVariables;
+    OpStack.Push(op);
 }
 
 void TArith::BuildPoliz()
 {
     const TElement<int> bracket(OpeningBracket, 0);
     PolizCount = 0;
-    if (!FitsOperandTable()) {
-        Error = "Слишком много операндов: таблица вмещает 20 операндов, из них не более 19 переменных. "
-                "Нажмите «Обнулить Таблицу».";
-        return;
-    }
+    // Operands are appended as they come; a build that overflows the table
+    // is undone by restoring the count, so the table is left as it was.
+    const int operandsBefore = OperandTable.Count;
+    bool overflow = false;
 
-    for (int i = 0; i < TokenCount; ++i) {
+    for (int i = 0; i < TokenCount && !overflow; ++i) {
         const std::string &t = Tokens[i];
-        if (t == OpeningBracket) {
+        if (IsOneChar(t, '(')) {
             OpStack.Push(bracket);
-        } else if (t == ClosingBracket) {
-            while (!OpStack.IsEmpty() && OpStack.Top().Name != OpeningBracket)
+        } else if (IsOneChar(t, ')')) {
+            while (!OpStack.IsEmpty() && !IsOneChar(OpStack.Items[OpStack.Count - 1].Name, '('))
                 AddToPoliz(OpStack.Pop().Name);
             if (OpStack.IsEmpty())
                 AddToPoliz(t); // no partner: keep the stray bracket where it stood
@@ -161,11 +143,33 @@ void TArith::BuildPoliz()
         } else {
             const bool number = IsNumber(t);
             AddToPoliz(t);
-            AddOperand(t, number ? static_cast<float>(StrToFloat(t)) : -1.0f);
+            if (OperandTable.IsFull() && OperandTable.IndexOf(t) < 0)
+                overflow = true;
+            else
+                AddOperand(t, number ? static_cast<float>(StrToFloat(t)) : -1.0f);
         }
     }
     while (!OpStack.IsEmpty())
         AddToPoliz(OpStack.Pop().Name);
+
+    if (overflow || VariableCount() > MaxVariables) {
+        OperandTable.Count = operandsBefore;
+        PolizCount = 0;
+        Error = "Слишком много операндов: таблица вмещает 20 операндов, из них не более 19 переменных. "
+                "Нажмите «Обнулить Таблицу».";
+    }
+}
+
+int TArith::VariableCount() const
+{
+    // Fewer entries than grid rows need no look at their names.
+    if (OperandTable.Count <= MaxVariables)
+        return OperandTable.Count;
+    int variables = 0;
+    for (int i = 0; i < OperandTable.Count; ++i)
+        if (!IsNumber(OperandTable.Items[i].Name))
+            ++variables;
+    return variables;
 }
 
 double TArith::Power(float x, float y) { return std::pow(static_cast<double>(x), static_cast<double>(y)); }
@@ -191,7 +195,7 @@ float TArith::Evaluate()
             ValueStack.Push(OperandTable.Items[index]);
             continue;
         }
-        if (entry == OpeningBracket || entry == ClosingBracket)
+        if (IsOneChar(entry, '(') || IsOneChar(entry, ')'))
             return fail("Ошибка: непарная скобка");
         if (entry.size() != 1 || std::string_view("+-*/^").find(entry[0]) == std::string_view::npos)
             return fail("Ошибка: операнд «" + entry + "» не найден в таблице, нажмите «Создать Полиз»");

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 // The translator: tokens, POLIZ (postfix form), operation and operand tables
 // and the two working stacks. It throws nothing; a refused build or a failed
@@ -22,15 +23,15 @@ public:
 
     void SetExpression(std::string text);
     void FillOpTable();
-    void AddOperation(std::string name, int priority);
-    void AddOperand(std::string name, float value);
+    void AddOperation(const std::string &name, int priority);
+    void AddOperand(const std::string &name, float value);
 
     void SplitTokens();
-    void AddToken(std::string token);
+    void AddToken(std::string_view token);
 
     void BuildPoliz();
-    void AddToPoliz(std::string entry);
-    void PlaceOperation(TElement<int> op);
+    void AddToPoliz(const std::string &entry);
+    void PlaceOperation(const TElement<int> &op);
     bool IsNumber(const std::string &token) const;
 
     float Evaluate();
@@ -49,5 +50,6 @@ public:
     std::string Error; // UTF-8; empty after a successful build or evaluation
 
 private:
-    bool FitsOperandTable() const;
+    bool IsOperatorSign(char c) const;
+    int VariableCount() const;
 };

@@ -1,7 +1,16 @@
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <utility>
+
+// Exact equality of names. Most names differ in length or first byte, so
+// those are looked at before the bytes are compared as a whole.
+inline bool SameName(const std::string &a, const std::string &b)
+{
+    const std::size_t n = a.size();
+    return n == b.size() && (n == 0 || (a[0] == b[0] && std::memcmp(a.data(), b.data(), n) == 0));
+}
 
 // A named value: an operator sign with its priority, or an operand with its value.
 template <typename T>

@@ -4,6 +4,8 @@
 
 // A last-in first-out stack of fixed capacity. A push onto a full stack is
 // dropped; Top and Pop on an empty one give a default element and change nothing.
+// Top and Pop hand out the slot itself: a popped element stays in its slot
+// until the next push, so copy what you keep.
 template <typename E>
 class CStack {
 public:
@@ -13,17 +15,14 @@ public:
     CStack(const CStack &) = delete;
     CStack &operator=(const CStack &) = delete;
 
-    void Push(E element)
+    void Push(const E &element)
     {
-        if (IsFull())
-            return;
-        Items[Count++] = std::move(element);
+        if (!IsFull())
+            Items[Count++] = element;
     }
 
-    E Top() const { return IsEmpty() ? E() : Items[Count - 1]; }
-
-    // The popped slot keeps its content until a later push overwrites it.
-    E Pop() { return IsEmpty() ? E() : Items[--Count]; }
+    const E &Top() const { return IsEmpty() ? Default() : Items[Count - 1]; }
+    const E &Pop() { return IsEmpty() ? Default() : Items[--Count]; }
 
     bool IsEmpty() const { return Count == 0; }
     bool IsFull() const { return Count == Capacity; }
@@ -32,4 +31,11 @@ public:
     const int Capacity;
     int Count;
     std::unique_ptr<E[]> Items;
+
+private:
+    static const E &Default()
+    {
+        static const E element;
+        return element;
+    }
 };

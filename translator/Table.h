@@ -18,20 +18,20 @@ public:
     CTable &operator=(const CTable &) = delete;
 
     // A name already present keeps its entry and its value.
-    void Add(TElement<T> element)
+    void Add(const TElement<T> &element) { Add(element.Name, element.Value); }
+    void Add(const std::string &name, T value)
     {
-        if (IsFull() || IndexOf(element.Name) >= 0)
+        if (IsFull() || IndexOf(name) >= 0)
             return;
-        Items[Count].SetName(std::move(element.Name));
-        Items[Count].SetValue(element.Value);
+        Items[Count].SetName(name);
+        Items[Count].SetValue(value);
         ++Count;
     }
-    void Add(std::string name, T value) { Add(TElement<T>(std::move(name), value)); }
 
     int IndexOf(const std::string &name) const
     {
         for (int i = 0; i < Count; ++i)
-            if (Items[i].Name == name)
+            if (SameName(Items[i].Name, name))
                 return i;
         return -1;
     }

@@ -1,0 +1,176 @@
+// The whole job of "Создать Полиз" plus "ВЫЧИСЛИТЬ!!!" on the translator,
+// evaluation alone, and the number test; beside them, when it is installed,
+// fparser's parse plus evaluation of the same expressions.
+#include "Arith.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#ifdef ARITH_HAVE_FPARSER
+#include <fparser.hh>
+#endif
+
+namespace {
+
+struct Case {
+    const char *label;
+    const char *expression;
+    const char *variables; // fparser's variable list
+};
+
+const Case Cases[] = {
+    {"short", "a+b*2", "a,b"},
+    {"medium", "(a+b)*c-d/e^2", "a,b,c,d,e"},
+    {"long", "(a+b)*c-d/(e^2+f)*(g-h)+12*(a-1)/(b+c^2)+7/(f+g*h)", "a,b,c,d,e,f,g,h"},
+};
+
+// Values 1.5, 2.5, ... for a..h, in the order of the variable list.
+std::vector<double> Values() { return {1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5}; }
+
+void Build(TArith &arith, const std::string &expression)
+{
+    arith.SetExpression(expression);
+    arith.FillOpTable();
+    arith.SplitTokens();
+    arith.BuildPoliz();
+}
+
+// A translator that has built the expression once and holds values for its variables.
+void Prepare(TArith &arith, const Case &c)
+{
+    arith.FillOpTable();
+    Build(arith, c.expression);
+    const std::vector<double> values = Values();
+    std::string names = c.variables;
+    for (std::size_t i = 0, at = 0; at <= names.size(); ++i) {
+        const std::size_t comma = std::min(names.find(',', at), names.size());
+        const std::string name = names.substr(at, comma - at);
+        arith.OperandTable.Items[arith.OperandTable.IndexOf(name)].SetValue(static_cast<float>(values[i]));
+        at = comma + 1;
+    }
+}
+
+void Job(benchmark::State &state)
+{
+    const Case &c = Cases[state.range(0)];
+    TArith arith;
+    Prepare(arith, c);
+    const std::string expression = c.expression;
+    for (auto _ : state) {
+        Build(arith, expression);
+        benchmark::DoNotOptimize(arith.Evaluate());
+    }
+    if (!arith.Error.empty())
+        state.SkipWithError(arith.Error.c_str());
+    state.SetLabel(c.label);
+}
+BENCHMARK(Job)->DenseRange(0, 2);
+
+void EvaluateOnly(benchmark::State &state)
+{
+    const Case &c = Cases[state.range(0)];
+    TArith arith;
+    Prepare(arith, c);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(arith.Evaluate());
+    state.SetLabel(c.label);
+}
+BENCHMARK(EvaluateOnly)->DenseRange(0, 2);
+
+const char *const NumberTokens[] = {"0", "42", "9999", "10000", "007", "x1", "3.5"};
+
+void IsNumber(benchmark::State &state)
+{
+    const TArith arith;
+    for (auto _ : state)
+        for (const char *token : NumberTokens)
+            benchmark::DoNotOptimize(arith.IsNumber(token));
+}
+BENCHMARK(IsNumber);
+
+// The number test as its definition reads: compare with the text of every n in 0..9999.
+bool IsNumberByLoop(const std::string &token)
+{
+    for (int n = 0; n < 10000; ++n) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%i", n);
+        if (token == text)
+            return true;
+    }
+    return false;
+}
+
+void IsNumberLoopBaseline(benchmark::State &state)
+{
+    for (auto _ : state)
+        for (const char *token : NumberTokens)
+            benchmark::DoNotOptimize(IsNumberByLoop(token));
+}
+BENCHMARK(IsNumberLoopBaseline);
+
+#ifdef ARITH_HAVE_FPARSER
+void FParser(benchmark::State &state)
+{
+    const Case &c = Cases[state.range(0)];
+    const std::vector<double> values = Values();
+    FunctionParser parser;
+    for (auto _ : state) {
+        if (parser.Parse(c.expression, c.variables) >= 0) {
+            state.SkipWithError(parser.ErrorMsg());
+            break;
+        }
+        benchmark::DoNotOptimize(parser.Eval(values.data()));
+    }
+    state.SetLabel(c.label);
+}
+BENCHMARK(FParser)->DenseRange(0, 2);
+#endif
+
+// Prints, after the usual table, our whole job's time over fparser's.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            const std::string name = run.benchmark_name();
+            if (name.rfind("Job/", 0) == 0)
+                ours[run.report_label] = run.GetAdjustedRealTime();
+            else if (name.rfind("FParser/", 0) == 0)
+                theirs[run.report_label] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        if (theirs.empty()) {
+            std::printf("\nfparser is not installed: no ratios (scripts/bench installs it)\n");
+            return;
+        }
+        std::printf("\nour whole job / fparser parse+eval (at most 1.0 is the target)\n");
+        for (const Case &c : Cases)
+            if (ours.count(c.label) && theirs.count(c.label))
+                std::printf("  %-7s %-55s %.2f\n", c.label, c.expression, ours[c.label] / theirs[c.label]);
+    }
+
+private:
+    std::map<std::string, double> ours, theirs;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
