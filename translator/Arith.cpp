@@ -8,7 +8,6 @@
 namespace {
 
 const std::string OpeningBracket = "(";
-const std::string ClosingBracket = ")";
 
 bool IsOneChar(const std::string &s, char c) { return s.size() == 1 && s[0] == c; }
 
