@@ -112,7 +112,7 @@ void TArith::PlaceOperation(const TElement<int> &op)
     const int priority = OpTable.PriorityOf(op.Name);
     // ">=" makes equal priorities leave in arrival order (left-associative);
     // "(" has priority -1 and so stops the popping.
-    while (!OpStack.IsEmpty() && OpTable.PriorityOf(OpStack.Items[OpStack.Count - 1].Name) >= priority)
+    while (!OpStack.IsEmpty() && OpTable.PriorityOf(OpStack.Top().Name) >= priority)
         AddToPoliz(OpStack.Pop().Name);
     OpStack.Push(op);
 }
@@ -131,7 +131,7 @@ void TArith::BuildPoliz()
         if (IsOneChar(t, '(')) {
             OpStack.Push(bracket);
         } else if (IsOneChar(t, ')')) {
-            while (!OpStack.IsEmpty() && !IsOneChar(OpStack.Items[OpStack.Count - 1].Name, '('))
+            while (!OpStack.IsEmpty() && !IsOneChar(OpStack.Top().Name, '('))
                 AddToPoliz(OpStack.Pop().Name);
             if (OpStack.IsEmpty())
                 AddToPoliz(t); // no partner: keep the stray bracket where it stood
