@@ -1,5 +1,5 @@
 // The whole job of "Создать Полиз" plus "ВЫЧИСЛИТЬ!!!" on the translator,
-// evaluation alone, and the number test; beside them, when it is installed,
+// its three passes alone, and the number test; beside them, when it is installed,
 // fparser's parse plus evaluation of the same expressions.
 #include "Arith.h"
 
@@ -82,6 +82,32 @@ void EvaluateOnly(benchmark::State &state)
 }
 BENCHMARK(EvaluateOnly)->DenseRange(0, 2);
 
+void SplitOnly(benchmark::State &state)
+{
+    const Case &c = Cases[state.range(0)];
+    TArith arith;
+    Prepare(arith, c);
+    for (auto _ : state) {
+        arith.SplitTokens();
+        benchmark::DoNotOptimize(arith.TokenCount);
+    }
+    state.SetLabel(c.label);
+}
+BENCHMARK(SplitOnly)->DenseRange(0, 2);
+
+void PolizOnly(benchmark::State &state)
+{
+    const Case &c = Cases[state.range(0)];
+    TArith arith;
+    Prepare(arith, c);
+    for (auto _ : state) {
+        arith.BuildPoliz();
+        benchmark::DoNotOptimize(arith.PolizCount);
+    }
+    state.SetLabel(c.label);
+}
+BENCHMARK(PolizOnly)->DenseRange(0, 2);
+
 const char *const NumberTokens[] = {"0", "42", "9999", "10000", "007", "x1", "3.5"};
 
 void IsNumber(benchmark::State &state)
@@ -139,7 +165,10 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            const std::string name = run.benchmark_name();
+            // With repetitions, the median stands for the benchmark.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+                continue;
+            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
             if (name.rfind("Job/", 0) == 0)
                 ours[run.report_label] = run.GetAdjustedRealTime();
             else if (name.rfind("FParser/", 0) == 0)

@@ -11,6 +11,17 @@ const std::string OpeningBracket = "(";
 
 bool IsOneChar(const std::string &s, char c) { return s.size() == 1 && s[0] == c; }
 
+// The signs Evaluate computes; it does not consult OpTable.
+bool IsArithmeticSign(const std::string &s)
+{
+    if (s.size() != 1)
+        return false;
+    switch (s[0]) {
+    case '+': case '-': case '*': case '/': case '^': return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 TArith::TArith()
@@ -18,7 +29,7 @@ TArith::TArith()
 {
 }
 
-void TArith::SetExpression(std::string text) { Expression = std::move(text); }
+void TArith::SetExpression(const std::string &text) { Expression = text; }
 
 void TArith::FillOpTable()
 {
@@ -49,6 +60,11 @@ void TArith::SplitTokens()
     TokenCount = 0;
     bool tooLong = false;
     const std::string_view text = Expression;
+    // The bytes that are operator signs: the one-character names of OpTable.
+    ByteSet signs;
+    for (int i = 0; i < OpTable.Count; ++i)
+        if (const std::string &name = OpTable.Items[i].Name; name.size() == 1)
+            signs.Set(name[0]);
     // Tokens are slices of the expression: a word is a run of ordinary bytes.
     auto store = [&](std::size_t first, std::size_t count) {
         if (TokenCount == MaxTokens)
@@ -60,7 +76,7 @@ void TArith::SplitTokens()
     std::size_t word = 0; // where the pending word starts
     for (std::size_t p = 0; p < text.size() && !tooLong; ++p) {
         const char c = text[p];
-        if (c != ' ' && c != '(' && c != ')' && !IsOperatorSign(c)) {
+        if (c != ' ' && c != '(' && c != ')' && !signs.Has(c)) {
             if (p + 1 == text.size())
                 store(word, p + 1 - word);
             continue;
@@ -76,17 +92,6 @@ void TArith::SplitTokens()
         TokenCount = 0;
         Error = "Выражение слишком длинное: не более 50 лексем.";
     }
-}
-
-// Whether OpTable holds the one-character name c.
-bool TArith::IsOperatorSign(char c) const
-{
-    for (int i = 0; i < OpTable.Count; ++i) {
-        const std::string &name = OpTable.Items[i].Name;
-        if (name.size() == 1 && name[0] == c)
-            return true;
-    }
-    return false;
 }
 
 bool TArith::IsNumber(const std::string &token) const
@@ -119,14 +124,14 @@ void TArith::PlaceOperation(const TElement<int> &op)
 
 void TArith::BuildPoliz()
 {
-    const TElement<int> bracket(OpeningBracket, 0);
+    static const TElement<int> bracket(OpeningBracket, 0);
     PolizCount = 0;
     // Operands are appended as they come; a build that overflows the table
     // is undone by restoring the count, so the table is left as it was.
     const int operandsBefore = OperandTable.Count;
     bool overflow = false;
 
-    for (int i = 0; i < TokenCount && !overflow; ++i) {
+    for (int i = 0; i < TokenCount; ++i) {
         const std::string &t = Tokens[i];
         if (IsOneChar(t, '(')) {
             OpStack.Push(bracket);
@@ -140,12 +145,15 @@ void TArith::BuildPoliz()
         } else if (const int op = OpTable.IndexOf(t); op >= 0) {
             PlaceOperation(OpTable.Items[op]);
         } else {
-            const bool number = IsNumber(t);
             AddToPoliz(t);
-            if (OperandTable.IsFull() && OperandTable.IndexOf(t) < 0)
+            // A name the table holds keeps its entry; AddOperand would change nothing.
+            if (OperandTable.IndexOf(t) >= 0)
+                continue;
+            if (OperandTable.IsFull()) {
                 overflow = true;
-            else
-                AddOperand(t, number ? static_cast<float>(StrToFloat(t)) : -1.0f);
+                break;
+            }
+            AddOperand(t, IsNumber(t) ? static_cast<float>(StrToFloat(t)) : -1.0f);
         }
     }
     while (!OpStack.IsEmpty())
@@ -171,7 +179,13 @@ int TArith::VariableCount() const
     return variables;
 }
 
-double TArith::Power(float x, float y) { return std::pow(static_cast<double>(x), static_cast<double>(y)); }
+double TArith::Power(float x, float y)
+{
+    // A square of a single is exact in double, so pow could give nothing else.
+    if (y == 2)
+        return static_cast<double>(x) * static_cast<double>(x);
+    return std::pow(static_cast<double>(x), static_cast<double>(y));
+}
 
 float TArith::Evaluate()
 {
@@ -196,13 +210,14 @@ float TArith::Evaluate()
         }
         if (IsOneChar(entry, '(') || IsOneChar(entry, ')'))
             return fail("Ошибка: непарная скобка");
-        if (entry.size() != 1 || std::string_view("+-*/^").find(entry[0]) == std::string_view::npos)
+        if (!IsArithmeticSign(entry))
             return fail("Ошибка: операнд «" + entry + "» не найден в таблице, нажмите «Создать Полиз»");
         if (ValueStack.Count < 2)
             return fail("Ошибка: операции «" + entry + "» не хватает операнда");
 
-        right = ValueStack.Pop();
-        left = ValueStack.Pop();
+        // Only the values take part; the names on the stack are never read.
+        right.Value = ValueStack.Pop().Value;
+        left.Value = ValueStack.Pop().Value;
         const double l = left.Value;
         const double r = right.Value;
         double value = 0;

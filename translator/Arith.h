@@ -21,7 +21,7 @@ public:
     TArith(const TArith &) = delete;
     TArith &operator=(const TArith &) = delete;
 
-    void SetExpression(std::string text);
+    void SetExpression(const std::string &text);
     void FillOpTable();
     void AddOperation(const std::string &name, int priority);
     void AddOperand(const std::string &name, float value);
@@ -50,6 +50,6 @@ public:
     std::string Error; // UTF-8; empty after a successful build or evaluation
 
 private:
-    bool IsOperatorSign(char c) const;
     int VariableCount() const;
+
 };

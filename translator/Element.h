@@ -1,15 +1,34 @@
 #pragma once
 
-#include <cstring>
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
-// Exact equality of names. Most names differ in length or first byte, so
-// those are looked at before the bytes are compared as a whole.
-inline bool SameName(const std::string &a, const std::string &b)
+// A set of byte values.
+struct ByteSet {
+    std::uint64_t Words[4] = {};
+
+    void Set(char c) { Words[Index(c) >> 6] |= std::uint64_t(1) << (Index(c) & 63); }
+    bool Has(char c) const { return (Words[Index(c) >> 6] >> (Index(c) & 63)) & 1; }
+
+private:
+    static unsigned Index(char c) { return static_cast<unsigned char>(c); }
+};
+
+// A name's length and first seven bytes in one word. Equal names have equal
+// keys, and names of at most seven bytes are equal exactly when their keys are.
+inline std::uint64_t NameKey(std::string_view name)
 {
-    const std::size_t n = a.size();
-    return n == b.size() && (n == 0 || (a[0] == b[0] && std::memcmp(a.data(), b.data(), n) == 0));
+    constexpr std::size_t prefix = 7;
+    if (name.size() == 1) // signs, brackets and most variables
+        return 1 | std::uint64_t(static_cast<unsigned char>(name[0])) << 8;
+    std::uint64_t key = std::min<std::size_t>(name.size(), 0xFF);
+    const std::size_t n = std::min(name.size(), prefix);
+    for (std::size_t i = 0; i < n; ++i)
+        key |= std::uint64_t(static_cast<unsigned char>(name[i])) << (8 * (i + 1));
+    return key;
 }
 
 // A named value: an operator sign with its priority, or an operand with its value.

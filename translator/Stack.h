@@ -1,6 +1,6 @@
 #pragma once
 
-#include <memory>
+#include <array>
 
 // A last-in first-out stack of fixed capacity. A push onto a full stack is
 // dropped; Top and Pop on an empty one give a default element and change nothing.
@@ -11,7 +11,7 @@ class CStack {
 public:
     static constexpr int DefaultCapacity = 50;
 
-    CStack() : Capacity(DefaultCapacity), Count(0), Items(std::make_unique<E[]>(DefaultCapacity)) {}
+    CStack() : Capacity(DefaultCapacity), Count(0) {}
     CStack(const CStack &) = delete;
     CStack &operator=(const CStack &) = delete;
 
@@ -30,7 +30,7 @@ public:
 
     const int Capacity;
     int Count;
-    std::unique_ptr<E[]> Items;
+    std::array<E, DefaultCapacity> Items; // inside the stack: no pointer to chase
 
 private:
     static const E &Default()

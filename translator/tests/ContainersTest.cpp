@@ -36,6 +36,21 @@ TEST(CTable, NamesCompareExactly)
     EXPECT_EQ(table.IndexOf("a "), 2);
 }
 
+TEST(CTable, NamesThatShareAPrefixOrAByteAreDistinct)
+{
+    CTable<float> table(20);
+    const std::string names[] = {"variable1", "variable2", "variabl", "v", "\xff", "\x80", std::string(300, 'x'),
+                                 std::string(301, 'x'), std::string("a\0b", 3), "a"};
+    for (const std::string &name : names)
+        table.Add(name, 1);
+    ASSERT_EQ(table.Count, 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(table.IndexOf(names[i]), i) << i;
+    for (const std::string &absent : {std::string("variable3"), std::string("variab"), std::string(302, 'x'),
+                                      std::string("a\0c", 3), std::string("\xfe"), std::string("w")})
+        EXPECT_EQ(table.IndexOf(absent), -1) << absent.size();
+}
+
 TEST(CTable, IndexOfIsTheInsertionIndex)
 {
     CTable<float> table(20);
