@@ -71,42 +71,22 @@ void Job(benchmark::State &state)
 }
 BENCHMARK(Job)->DenseRange(0, 2);
 
-void EvaluateOnly(benchmark::State &state)
-{
-    const Case &c = Cases[state.range(0)];
-    TArith arith;
-    Prepare(arith, c);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(arith.Evaluate());
-    state.SetLabel(c.label);
-}
-BENCHMARK(EvaluateOnly)->DenseRange(0, 2);
-
-void SplitOnly(benchmark::State &state)
+// One pass alone, on a translator that has run the job once.
+void PassAlone(benchmark::State &state, void (*pass)(TArith &))
 {
     const Case &c = Cases[state.range(0)];
     TArith arith;
     Prepare(arith, c);
     for (auto _ : state) {
-        arith.SplitTokens();
-        benchmark::DoNotOptimize(arith.TokenCount);
+        pass(arith);
+        benchmark::ClobberMemory();
     }
     state.SetLabel(c.label);
 }
-BENCHMARK(SplitOnly)->DenseRange(0, 2);
-
-void PolizOnly(benchmark::State &state)
-{
-    const Case &c = Cases[state.range(0)];
-    TArith arith;
-    Prepare(arith, c);
-    for (auto _ : state) {
-        arith.BuildPoliz();
-        benchmark::DoNotOptimize(arith.PolizCount);
-    }
-    state.SetLabel(c.label);
-}
-BENCHMARK(PolizOnly)->DenseRange(0, 2);
+BENCHMARK_CAPTURE(PassAlone, SplitTokens, [](TArith &a) { a.SplitTokens(); })->DenseRange(0, 2);
+BENCHMARK_CAPTURE(PassAlone, BuildPoliz, [](TArith &a) { a.BuildPoliz(); })->DenseRange(0, 2);
+BENCHMARK_CAPTURE(PassAlone, Evaluate, [](TArith &a) { benchmark::DoNotOptimize(a.Evaluate()); })
+    ->DenseRange(0, 2);
 
 const char *const NumberTokens[] = {"0", "42", "9999", "10000", "007", "x1", "3.5"};
 
