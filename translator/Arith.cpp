@@ -43,15 +43,19 @@ void TArith::AddOperation(const std::string &name, int priority) { OpTable.Add(n
 
 void TArith::AddOperand(const std::string &name, float value) { OperandTable.Add(name, value); }
 
-// GCC 12 at -O3 sees a false overlap in the inlined std::string::assign (GCC bug 105329).
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
-
 void TArith::AddToken(std::string_view token)
 {
-    if (TokenCount < MaxTokens)
+    if (TokenCount < MaxTokens) {
+// GCC 12 at -O3 sees a false overlap in the inlined std::string::assign (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
         Tokens[TokenCount++].assign(token);
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic pop
+#endif
+    }
 }
 
 void TArith::SplitTokens()
@@ -160,7 +164,7 @@ void TArith::BuildPoliz()
         AddToPoliz(OpStack.Pop().Name);
 
     if (overflow || VariableCount() > MaxVariables) {
-        OperandTable.Count = operandsBefore;
+        OperandTable.Truncate(operandsBefore);
         PolizCount = 0;
         Error = "Слишком много операндов: таблица вмещает 20 операндов, из них не более 19 переменных. "
                 "Нажмите «Обнулить Таблицу».";

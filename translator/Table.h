@@ -57,10 +57,19 @@ public:
     bool IsFull() const { return Count >= Capacity; }
 
     // Former entries stay in their slots, unreachable, until overwritten.
-    void Clear()
+    void Clear() { Truncate(0); }
+
+    // Keeps the first count entries and forgets the rest, as if only they
+    // had been added since the last Clear.
+    void Truncate(int count)
     {
-        Count = 0;
+        if (count < 0 || count >= Count)
+            return;
+        Count = count;
         SingleBytes = {};
+        for (int i = 0; i < Count; ++i)
+            if (Items[i].Name.size() == 1)
+                SingleBytes.Set(Items[i].Name[0]);
     }
 
     const int Capacity;

@@ -72,6 +72,24 @@ TEST(CTable, ClearForgetsEntriesAndRefillsFromSlotZero)
     EXPECT_EQ(table.Items[0].GetValue(), 7);
 }
 
+TEST(CTable, TruncateKeepsTheFirstEntriesAndForgetsTheRest)
+{
+    CTable<float> table(20);
+    for (const char *name : {"a", "bb", "c", "dd"})
+        table.Add(name, 1);
+    table.Truncate(2);
+    EXPECT_EQ(table.GetCount(), 2);
+    EXPECT_EQ(table.IndexOf("a"), 0);
+    EXPECT_EQ(table.IndexOf("bb"), 1);
+    EXPECT_EQ(table.IndexOf("c"), -1);
+    EXPECT_EQ(table.IndexOf("dd"), -1);
+    table.Add("c", 5); // a forgotten name comes back as a new entry with its own value
+    EXPECT_EQ(table.IndexOf("c"), 2);
+    EXPECT_EQ(table.Items[2].GetValue(), 5);
+    table.Truncate(7); // beyond the count: nothing to forget
+    EXPECT_EQ(table.GetCount(), 3);
+}
+
 TEST(CTable, FullTableDropsAdditions)
 {
     CTable<int> table(3);
