@@ -39,5 +39,7 @@ void TApplication::ShowException(const Exception &e)
     if (!parent)
         parent = MainForm.get();
     const QString title = parent ? parent->windowTitle() : QString();
-    QMessageBox::critical(parent, title, QString::fromStdString(e.Message));
+    QMessageBox box(QMessageBox::Critical, title, QString::fromStdString(e.Message), QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText); // the message may quote what the user typed
+    box.exec();
 }

@@ -1,6 +1,27 @@
 #include "StringGrid.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Cell editors take texts of any length.
+class TCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setMaxLength(TStringGrid::NoLengthLimit);
+        return editor;
+    }
+};
+
+} // namespace
 
 TStringGrid::TStringGrid(int colCount, int rowCount, QWidget *parent)
     : QTableWidget(rowCount - 1, colCount, parent)
@@ -15,6 +36,7 @@ TStringGrid::TStringGrid(int colCount, int rowCount, QWidget *parent)
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(false);
     setWordWrap(false);
+    setItemDelegate(new TCellDelegate(this));
     // Without items of their own the header cells would show column numbers.
     for (int col = 0; col < colCount; ++col)
         setHorizontalHeaderItem(col, new QTableWidgetItem());
@@ -36,4 +58,17 @@ void TStringGrid::SetCell(int col, int row, const QString &text)
         cell->setText(text);
     else
         setItem(row - 1, col, new QTableWidgetItem(text));
+}
+
+void TStringGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const bool next = hint == QAbstractItemDelegate::EditNextItem;
+    const bool previous = hint == QAbstractItemDelegate::EditPreviousItem;
+    if (!next && !previous) {
+        QTableWidget::closeEditor(editor, hint);
+        return;
+    }
+    // The delegate has committed the text already.
+    QTableWidget::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    focusNextPrevChild(next);
 }

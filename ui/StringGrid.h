@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTableWidget>
 
+#include <limits>
+
 // A grid of text cells addressed as (column, row), with row 0 the fixed
 // header row. The header is the table's horizontal header, so it stays in
 // view when the grid scrolls.
@@ -22,4 +24,11 @@ public:
     static constexpr int GridLineWidth = 1;
     int ColWidth(int col) const { return columnWidth(col) - GridLineWidth; }
     void SetColWidth(int col, int width) { setColumnWidth(col, width + GridLineWidth); }
+
+    // For line edits: Qt's default cap of 32,767 characters would cut long texts.
+    static constexpr int NoLengthLimit = std::numeric_limits<int>::max();
+
+protected:
+    // Tab in an open editor commits it and leaves the grid, as Tab does everywhere else.
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 };

@@ -50,6 +50,7 @@ QLineEdit *MakeEdit(QWidget *form, const char *name, const QString &text, QRect 
 {
     auto *edit = new QLineEdit(text, form);
     edit->setObjectName(QString::fromLatin1(name));
+    edit->setMaxLength(TStringGrid::NoLengthLimit); // a long name's tokens and errors are shown whole
     edit->setGeometry(geometry);
     SetFont(edit, 16, false, Black);
     return edit;
@@ -138,6 +139,7 @@ TForm1::TForm1(QWidget *owner) : QWidget(owner)
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     Edit1->setFocus();
+    Edit1->selectAll(); // the first keys typed replace the prompt
 
     // Every command runs through the guard: an exception never crosses a Qt frame.
     auto bind = [this](QPushButton *button, void (TForm1::*handler)(QObject *)) {
@@ -173,7 +175,9 @@ void TForm1::Button1Click(QObject *)
     if (!Arith.Error.empty()) {
         Edit2->clear();
         Edit3->clear();
-        QMessageBox::warning(this, windowTitle(), Text(Arith.Error));
+        QMessageBox box(QMessageBox::Warning, windowTitle(), Text(Arith.Error), QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
         return;
     }
 

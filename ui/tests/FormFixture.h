@@ -3,6 +3,7 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -20,6 +21,7 @@ namespace FormFixture {
 struct Box {
     QMessageBox::Icon icon;
     QString text;
+    Qt::TextFormat format; // of the label that shows the text
 };
 
 // Runs action and closes, through its button, every message box that opens meanwhile.
@@ -30,7 +32,8 @@ inline QList<Box> CloseBoxes(const std::function<void()> &action)
     timer.setInterval(1);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            boxes.append({box->icon(), box->text()});
+            const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            boxes.append({box->icon(), box->text(), label ? label->textFormat() : Qt::AutoText});
             box->buttons().constFirst()->click();
         }
     });
@@ -45,6 +48,21 @@ inline QList<Box> Click(QPushButton *button)
     return CloseBoxes([button] { QTest::mouseClick(button, Qt::LeftButton); });
 }
 
+// Key by key with the text it types, so Cyrillic works as well as Latin.
+inline void TypeKeys(QWidget *target, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// Types into whatever has the focus, as a user does: nothing is cleared first.
+inline void TypeAtFocus(const QString &text)
+{
+    QWidget *target = QApplication::focusWidget();
+    QVERIFY2(target, "nothing has the focus");
+    TypeKeys(target, text);
+}
+
 // Replaces the text of a line edit by typing.
 inline void Type(QLineEdit *edit, const QString &text)
 {
@@ -53,9 +71,7 @@ inline void Type(QLineEdit *edit, const QString &text)
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(edit, Qt::Key_Backspace);
-    // Key by key with the text it types, so Cyrillic works as well as Latin.
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    TypeKeys(edit, text);
 }
 
 // Edits a cell in place: F2 opens the editor, Enter commits it.
