@@ -1,5 +1,7 @@
 // Drives one TArith with a sequence of commands read from the input, as the
-// window would, and aborts when an invariant breaks.
+// window would, and aborts when an invariant breaks. A second TArith with a
+// step recorder attached takes the same commands and must end each one in
+// the same state, with tables that agree with it.
 //
 // Input, repeated: one command byte (its value modulo 4), then its operands.
 //   0 build     two length bytes (little-endian, modulo 400), then the expression bytes
@@ -8,6 +10,7 @@
 //   3 evaluate
 #include "Arith.h"
 #include "Exception.h"
+#include "Steps.h"
 #include "SysUtils.h"
 
 #include <bit>
@@ -102,6 +105,74 @@ void CheckCounts(const TArith &arith)
         CHECK(names.insert(arith.OperandTable.Items[i].Name).second);
 }
 
+// Where each token stood and which token each POLIZ entry came from.
+void CheckPlaces(const TArith &arith)
+{
+    for (int i = 0; i < arith.TokenCount; ++i) {
+        const TTokenSpan span = arith.TokenSpans[i];
+        CHECK(span.Offset >= 0 && span.Length > 0);
+        CHECK(static_cast<std::size_t>(span.Offset) + span.Length <= arith.Expression.size());
+        CHECK(arith.Expression.compare(span.Offset, span.Length, arith.Tokens[i]) == 0);
+        CHECK(i == 0 || span.Offset >= arith.TokenSpans[i - 1].Offset + arith.TokenSpans[i - 1].Length);
+    }
+    for (int i = 0; i < arith.PolizCount; ++i) {
+        CHECK(arith.PolizToken[i] >= 0 && arith.PolizToken[i] < arith.TokenCount);
+        CHECK(arith.Poliz[i] == arith.Tokens[arith.PolizToken[i]]);
+    }
+}
+
+void CheckSame(const TArith &a, const TArith &b)
+{
+    CHECK(a.TokenCount == b.TokenCount);
+    for (int i = 0; i < a.TokenCount; ++i)
+        CHECK(a.Tokens[i] == b.Tokens[i] && a.TokenSpans[i].Offset == b.TokenSpans[i].Offset &&
+              a.TokenSpans[i].Length == b.TokenSpans[i].Length);
+    CHECK(a.PolizCount == b.PolizCount);
+    for (int i = 0; i < a.PolizCount; ++i)
+        CHECK(a.Poliz[i] == b.Poliz[i] && a.PolizToken[i] == b.PolizToken[i]);
+    CHECK(std::bit_cast<std::uint32_t>(a.Result) == std::bit_cast<std::uint32_t>(b.Result));
+    CHECK(a.Error == b.Error);
+    CHECK(a.ErrorEntry == b.ErrorEntry);
+    CHECK(a.OperandTable.Count == b.OperandTable.Count);
+    for (int i = 0; i < a.OperandTable.Count; ++i)
+        CHECK(a.OperandTable.Items[i].Name == b.OperandTable.Items[i].Name &&
+              std::bit_cast<std::uint32_t>(a.OperandTable.Items[i].Value) ==
+                  std::bit_cast<std::uint32_t>(b.OperandTable.Items[i].Value));
+    CHECK(a.ValueStack.Count == b.ValueStack.Count);
+}
+
+void CheckTranslationRows(const TArith &arith, const TStepRecorder &recorder)
+{
+    if (recorder.Translation.empty()) {
+        CHECK(arith.PolizCount == 0);
+        return;
+    }
+    const TTranslationRow &last = recorder.Translation.back();
+    CHECK(last.Poliz == std::vector<std::string>(arith.Poliz.begin(), arith.Poliz.begin() + arith.PolizCount));
+    CHECK(last.Stack.empty());
+    for (const TTranslationRow &row : recorder.Translation)
+        CHECK(row.Token >= -1 && row.Token < arith.TokenCount);
+}
+
+void CheckEvaluationRows(const TArith &arith, const TStepRecorder &recorder)
+{
+    CHECK(!recorder.Evaluation.empty());
+    const TEvaluationRow &last = recorder.Evaluation.back();
+    CHECK(arith.ErrorEntry >= -1 && arith.ErrorEntry < arith.PolizCount);
+    if (!arith.Error.empty()) {
+        CHECK(last.IsError && last.Action == arith.Error && last.Entry == arith.ErrorEntry);
+        return;
+    }
+    CHECK(arith.ErrorEntry == -1);
+    CHECK(!last.IsError);
+    CHECK(static_cast<int>(recorder.Evaluation.size()) == arith.PolizCount);
+    CHECK(last.Stack.size() == 1);
+    const float top = last.Stack.back();
+    CHECK(std::bit_cast<std::uint32_t>(top) == std::bit_cast<std::uint32_t>(arith.Result));
+    if (last.IsOperation)
+        CHECK(std::bit_cast<std::uint32_t>(last.Stored) == std::bit_cast<std::uint32_t>(arith.Result));
+}
+
 void Build(TArith &arith, std::string expression)
 {
     arith.SetExpression(std::move(expression));
@@ -120,6 +191,7 @@ void Build(TArith &arith, std::string expression)
     } else {
         CHECK(arith.PolizCount == 0);
     }
+    CheckPlaces(arith);
 }
 
 void SetValue(TArith &arith, std::uint8_t index, const std::string &text)
@@ -154,28 +226,40 @@ void Evaluate(TArith &arith)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    TArith arith;
+    TArith arith, recorded;
+    TStepRecorder recorder;
+    recorded.Observer = &recorder;
     arith.FillOpTable();
+    recorded.FillOpTable();
     Input in{data, size};
     while (!in.Empty()) {
         switch (in.Byte() % 4) {
         case 0: {
             const std::size_t length = (in.Byte() | (std::size_t(in.Byte()) << 8)) % 400;
-            Build(arith, in.Text(length));
+            const std::string expression = in.Text(length);
+            Build(arith, expression);
+            Build(recorded, expression);
+            CheckTranslationRows(recorded, recorder);
             break;
         }
         case 1: {
             const std::uint8_t index = in.Byte();
-            SetValue(arith, index, in.Text(in.Byte() % 32));
+            const std::string text = in.Text(in.Byte() % 32);
+            SetValue(arith, index, text);
+            SetValue(recorded, index, text);
             break;
         }
         case 2:
             arith.OperandTable.Clear();
+            recorded.OperandTable.Clear();
             CheckCounts(arith);
             break;
         default:
             Evaluate(arith);
+            recorded.Evaluate();
+            CheckEvaluationRows(recorded, recorder);
         }
+        CheckSame(arith, recorded);
     }
     return 0;
 }

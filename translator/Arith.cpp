@@ -25,7 +25,8 @@ bool IsArithmeticSign(const std::string &s)
 } // namespace
 
 TArith::TArith()
-    : Result(0), TokenCount(0), PolizCount(0), OpTable(TableCapacity), OperandTable(TableCapacity)
+    : Result(0), TokenCount(0), PolizCount(0), OpTable(TableCapacity), OperandTable(TableCapacity), TokenSpans(),
+      PolizToken(), ErrorEntry(-1), OpStackToken()
 {
 }
 
@@ -58,11 +59,27 @@ void TArith::AddToken(std::string_view token)
     }
 }
 
-void TArith::SplitTokens()
+// Each pass is compiled twice, with and without the observer, so that an
+// unobserved pass carries no hook calls in its loop. The hooks must not
+// change Observer during a pass.
+void TArith::SplitTokens() { Observer ? Split<true>() : Split<false>(); }
+void TArith::PlaceOperation(const TElement<int> &op, int token)
+{
+    Observer ? Place<true>(op, token) : Place<false>(op, token);
+}
+void TArith::BuildPoliz() { Observer ? Build<true>() : Build<false>(); }
+float TArith::Evaluate() { return Observer ? Compute<true>() : Compute<false>(); }
+
+template <bool Observed>
+void TArith::Split()
 {
     Error.clear();
+    ErrorEntry = -1;
     TokenCount = 0;
     bool tooLong = false;
+    [[maybe_unused]] IArithObserver *const observer = Observer;
+    if constexpr (Observed)
+        observer->SplitStarted(*this);
     const std::string_view text = Expression;
     // The bytes that are operator signs: the one-character names of OpTable.
     ByteSet signs;
@@ -73,8 +90,12 @@ void TArith::SplitTokens()
     auto store = [&](std::size_t first, std::size_t count) {
         if (TokenCount == MaxTokens)
             tooLong = true;
-        else
+        else {
+            TokenSpans[TokenCount] = {static_cast<int>(first), static_cast<int>(count)};
             AddToken(text.substr(first, count));
+            if constexpr (Observed)
+                observer->TokenStored(*this, TokenCount - 1);
+        }
     };
 
     std::size_t word = 0; // where the pending word starts
@@ -110,26 +131,53 @@ bool TArith::IsNumber(const std::string &token) const
     return true;
 }
 
-void TArith::AddToPoliz(const std::string &entry)
+void TArith::AddToPoliz(const std::string &entry, int token)
 {
-    if (PolizCount < MaxTokens)
+    if (PolizCount < MaxTokens) {
+        PolizToken[PolizCount] = token;
         Poliz[PolizCount++] = entry;
+    }
 }
 
-void TArith::PlaceOperation(const TElement<int> &op)
+inline void TArith::MoveTopToPoliz()
 {
+    const std::string &name = OpStack.Pop().Name;
+    AddToPoliz(name, OpStackToken[OpStack.Count]);
+}
+
+template <bool Observed>
+void TArith::Place(const TElement<int> &op, int token)
+{
+    [[maybe_unused]] IArithObserver *const observer = Observer;
     const int priority = OpTable.PriorityOf(op.Name);
     // ">=" makes equal priorities leave in arrival order (left-associative);
     // "(" has priority -1 and so stops the popping.
-    while (!OpStack.IsEmpty() && OpTable.PriorityOf(OpStack.Top().Name) >= priority)
-        AddToPoliz(OpStack.Pop().Name);
+    int stacked = 0;
+    while (!OpStack.IsEmpty()) {
+        stacked = OpTable.PriorityOf(OpStack.Top().Name);
+        if (stacked < priority)
+            break;
+        MoveTopToPoliz();
+        if constexpr (Observed)
+            observer->BuildStep(*this, TBuildAction::PopOperation, token, stacked, priority);
+    }
+    [[maybe_unused]] const bool compared = !OpStack.IsEmpty();
+    if (!OpStack.IsFull())
+        OpStackToken[OpStack.Count] = token;
     OpStack.Push(op);
+    if constexpr (Observed)
+        observer->BuildStep(*this, TBuildAction::PushOperation, token, compared ? stacked : 0, compared ? priority : 0);
 }
 
-void TArith::BuildPoliz()
+template <bool Observed>
+void TArith::Build()
 {
     static const TElement<int> bracket(OpeningBracket, 0);
     PolizCount = 0;
+    ErrorEntry = -1;
+    [[maybe_unused]] IArithObserver *const observer = Observer;
+    if constexpr (Observed)
+        observer->BuildStarted(*this);
     // Operands are appended as they come; a build that overflows the table
     // is undone by restoring the count, so the table is left as it was.
     const int operandsBefore = OperandTable.Count;
@@ -138,18 +186,30 @@ void TArith::BuildPoliz()
     for (int i = 0; i < TokenCount; ++i) {
         const std::string &t = Tokens[i];
         if (IsOneChar(t, '(')) {
+            if (!OpStack.IsFull())
+                OpStackToken[OpStack.Count] = i;
             OpStack.Push(bracket);
+            if constexpr (Observed)
+                observer->BuildStep(*this, TBuildAction::OpenBracket, i, 0, 0);
         } else if (IsOneChar(t, ')')) {
-            while (!OpStack.IsEmpty() && !IsOneChar(OpStack.Top().Name, '('))
-                AddToPoliz(OpStack.Pop().Name);
-            if (OpStack.IsEmpty())
-                AddToPoliz(t); // no partner: keep the stray bracket where it stood
+            while (!OpStack.IsEmpty() && !IsOneChar(OpStack.Top().Name, '(')) {
+                MoveTopToPoliz();
+                if constexpr (Observed)
+                    observer->BuildStep(*this, TBuildAction::PopToBracket, i, 0, 0);
+            }
+            const bool stray = OpStack.IsEmpty();
+            if (stray)
+                AddToPoliz(t, i); // no partner: keep the stray bracket where it stood
             else
                 OpStack.Pop();
+            if constexpr (Observed)
+                observer->BuildStep(*this, stray ? TBuildAction::StrayBracket : TBuildAction::DropBracket, i, 0, 0);
         } else if (const int op = OpTable.IndexOf(t); op >= 0) {
-            PlaceOperation(OpTable.Items[op]);
+            Place<Observed>(OpTable.Items[op], i);
         } else {
-            AddToPoliz(t);
+            AddToPoliz(t, i);
+            if constexpr (Observed)
+                observer->BuildStep(*this, TBuildAction::Operand, i, 0, 0);
             // A name the table holds keeps its entry; AddOperand would change nothing.
             if (OperandTable.IndexOf(t) >= 0)
                 continue;
@@ -160,15 +220,21 @@ void TArith::BuildPoliz()
             AddOperand(t, IsNumber(t) ? static_cast<float>(StrToFloat(t)) : -1.0f);
         }
     }
-    while (!OpStack.IsEmpty())
-        AddToPoliz(OpStack.Pop().Name);
+    while (!OpStack.IsEmpty()) {
+        MoveTopToPoliz();
+        if constexpr (Observed)
+            observer->BuildStep(*this, TBuildAction::Drain, -1, 0, 0);
+    }
 
-    if (overflow || VariableCount() > MaxVariables) {
+    const bool refused = overflow || VariableCount() > MaxVariables;
+    if (refused) {
         OperandTable.Truncate(operandsBefore);
         PolizCount = 0;
         Error = "Слишком много операндов: таблица вмещает 20 операндов, из них не более 19 переменных. "
                 "Нажмите «Обнулить Таблицу».";
     }
+    if constexpr (Observed)
+        observer->BuildFinished(*this, refused);
 }
 
 int TArith::VariableCount() const
@@ -191,15 +257,23 @@ double TArith::Power(float x, float y)
     return std::pow(static_cast<double>(x), static_cast<double>(y));
 }
 
-float TArith::Evaluate()
+template <bool Observed>
+float TArith::Compute()
 {
     Error.clear();
+    ErrorEntry = -1;
+    [[maybe_unused]] IArithObserver *const observer = Observer;
+    if constexpr (Observed)
+        observer->EvaluationStarted(*this);
     // Values a failed evaluation left behind must not leak into this one.
     ValueStack.Clear();
 
-    auto fail = [this](std::string message) {
+    auto fail = [this](std::string message, int entry = -1) {
         Error = std::move(message);
+        ErrorEntry = entry;
         Result = 0;
+        if constexpr (Observed)
+            Observer->EvaluationFailed(*this);
         return Result;
     };
     if (PolizCount == 0)
@@ -210,14 +284,16 @@ float TArith::Evaluate()
         const std::string &entry = Poliz[i];
         if (const int index = OperandTable.IndexOf(entry); index >= 0) {
             ValueStack.Push(OperandTable.Items[index]);
+            if constexpr (Observed)
+                observer->OperandPushed(*this, i);
             continue;
         }
         if (IsOneChar(entry, '(') || IsOneChar(entry, ')'))
-            return fail("Ошибка: непарная скобка");
+            return fail("Ошибка: непарная скобка", i);
         if (!IsArithmeticSign(entry))
-            return fail("Ошибка: операнд «" + entry + "» не найден в таблице, нажмите «Создать Полиз»");
+            return fail("Ошибка: операнд «" + entry + "» не найден в таблице, нажмите «Создать Полиз»", i);
         if (ValueStack.Count < 2)
-            return fail("Ошибка: операции «" + entry + "» не хватает операнда");
+            return fail("Ошибка: операции «" + entry + "» не хватает операнда", i);
 
         // Only the values take part; the names on the stack are never read.
         right.Value = ValueStack.Pop().Value;
@@ -231,21 +307,23 @@ float TArith::Evaluate()
         case '*': value = l * r; break;
         case '/':
             if (r == 0)
-                return fail("Ошибка: деление на ноль");
+                return fail("Ошибка: деление на ноль", i);
             value = l / r;
             break;
         case '^':
             if (l == 0 && r < 0)
-                return fail("Ошибка: деление на ноль");
+                return fail("Ошибка: деление на ноль", i);
             value = Power(left.Value, right.Value);
             break;
         }
         result.Value = static_cast<float>(value);
         if (std::isnan(result.Value))
-            return fail("Ошибка: результат не определён");
+            return fail("Ошибка: результат не определён", i);
         if (std::isinf(result.Value))
-            return fail("Ошибка: переполнение");
+            return fail("Ошибка: переполнение", i);
         ValueStack.Push(result);
+        if constexpr (Observed)
+            observer->OperationDone(*this, i, left.Value, right.Value, value, result.Value);
     }
 
     if (ValueStack.Count > 1)

@@ -8,6 +8,51 @@
 #include <string>
 #include <string_view>
 
+class TArith;
+
+// What BuildPoliz did with a token, or with an entry drained at the end.
+enum class TBuildAction {
+    Operand,       // the operand appended to the POLIZ
+    OpenBracket,   // "(" pushed
+    PushOperation, // the operation pushed; the top it was compared with (if any) lies below it
+    PopOperation,  // a stacked operation of no lower priority moved to the POLIZ
+    PopToBracket,  // ")" moved a stacked operation to the POLIZ
+    DropBracket,   // ")" met its "(" and popped it
+    StrayBracket,  // ")" found no "(": appended to the POLIZ
+    Drain,         // the end: the top of the stack moved to the POLIZ
+};
+
+// Told of every step the passes take, right after it; reads the rest of the
+// state from the TArith. Every hook does nothing unless overridden.
+class IArithObserver {
+public:
+    virtual ~IArithObserver() = default;
+
+    virtual void SplitStarted(const TArith &) {}
+    virtual void TokenStored(const TArith &, int /*token*/) {}
+
+    virtual void BuildStarted(const TArith &) {}
+    // stackPriority and priority are the two PlaceOperation compared
+    // (PopOperation, and PushOperation onto a non-empty stack); else 0.
+    virtual void BuildStep(const TArith &, TBuildAction, int /*token*/, int /*stackPriority*/, int /*priority*/) {}
+    // refused: the build was undone (Error says why), PolizCount is 0.
+    virtual void BuildFinished(const TArith &, bool /*refused*/) {}
+
+    virtual void EvaluationStarted(const TArith &) {}
+    virtual void OperandPushed(const TArith &, int /*entry*/) {}
+    // exact: the result in double from the two single operands, before rounding to stored.
+    virtual void OperationDone(const TArith &, int /*entry*/, float /*left*/, float /*right*/, double /*exact*/,
+                               float /*stored*/) {}
+    // Error and ErrorEntry are set.
+    virtual void EvaluationFailed(const TArith &) {}
+};
+
+// Where a token stands in Expression, in bytes from 0.
+struct TTokenSpan {
+    int Offset = 0;
+    int Length = 0;
+};
+
 // The translator: tokens, POLIZ (postfix form), operation and operand tables
 // and the two working stacks. It throws nothing; a refused build or a failed
 // evaluation leaves its reason in Error.
@@ -30,8 +75,8 @@ public:
     void AddToken(std::string_view token);
 
     void BuildPoliz();
-    void AddToPoliz(const std::string &entry);
-    void PlaceOperation(const TElement<int> &op);
+    void AddToPoliz(const std::string &entry, int token = -1);
+    void PlaceOperation(const TElement<int> &op, int token = -1);
     bool IsNumber(const std::string &token) const;
 
     float Evaluate();
@@ -49,7 +94,21 @@ public:
     CStack<TElement<float>> ValueStack;
     std::string Error; // UTF-8; empty after a successful build or evaluation
 
+    std::array<TTokenSpan, MaxTokens> TokenSpans; // of Tokens[0..TokenCount)
+    std::array<int, MaxTokens> PolizToken;        // the token each of Poliz[0..PolizCount) came from
+    int ErrorEntry;                               // the POLIZ entry a failed evaluation stopped at, or -1
+
+    IArithObserver *Observer = nullptr; // not owned; null records nothing
+
 private:
     int VariableCount() const;
+    void MoveTopToPoliz(); // pops OpStack onto the POLIZ, with the element's token
+    template <bool Observed> void Split();
+    template <bool Observed> void Place(const TElement<int> &op, int token);
+    template <bool Observed> void Build();
+    template <bool Observed> float Compute();
+
+    // The token of each OpStack element, by slot.
+    std::array<int, CStack<TElement<int>>::DefaultCapacity> OpStackToken;
 
 };

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A student's own POLIZ, compared with the one the translator built.
+
+// Reads the typed text into entries. Blanks separate entries; text written
+// together is read against the expected entries: the entry expected at this
+// place if the text goes on with it, else the longest expected entry it goes
+// on with, else one sign or bracket, else the run of characters up to the
+// next sign, bracket or blank (or, in text without blanks, the next
+// expected entry).
+std::vector<std::string> ReadStudentPoliz(std::string_view typed, const std::vector<std::string> &expected);
+
+enum class TPolizVerdict {
+    Correct,
+    Differs,       // Entry holds a different text
+    TooShort,      // the typed entries end before the expected ones
+    TooLong,       // entries typed past the end of the POLIZ
+    Empty,         // nothing typed
+    NothingBuilt,  // there is no POLIZ to compare with
+};
+
+struct TPolizCheck {
+    TPolizVerdict Verdict = TPolizVerdict::Empty;
+    int Entry = -1;             // the first entry that differs, from 0; -1 when there is none
+    std::string Expected;       // the entry expected there, empty past the end
+    std::string Typed;          // the entry typed there, empty past the end of the typed ones
+    std::vector<std::string> Entries;  // the typed entries as read
+    std::string Message;        // «Верно», or names the first entry that differs (counted from 1)
+};
+
+TPolizCheck CheckPoliz(std::string_view typed, const std::vector<std::string> &expected);

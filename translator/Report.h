@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Steps.h"
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class TArith;
+
+// One expression as the translator left it, copied so that a report needs no
+// live TArith: several expressions of one run can go into one document.
+struct TReportToken {
+    std::string Text;
+    int Offset = -1;  // byte offset in the expression, -1 when unknown
+    int Length = -1;  // in bytes
+};
+
+struct TReportPolizEntry {
+    std::string Text;
+    int Token = -1;   // index of the token it came from, -1 when unknown
+};
+
+enum class TReportStatus {
+    Built,    // built, not evaluated yet
+    Value,    // evaluated; Value holds the result
+    Refused,  // the build was refused; Error holds the translator's reason
+    Failed,   // the evaluation gave an error; Error holds it
+};
+
+struct TReportEntry {
+    std::string Expression;
+    std::vector<TReportToken> Tokens;
+    std::vector<TReportPolizEntry> Poliz;
+    std::vector<std::pair<std::string, int>> Operations;   // the operation table: sign, priority
+    std::vector<std::pair<std::string, float>> Operands;   // the operand table: name, value
+    std::vector<TTranslationRow> Translation;
+    std::vector<TEvaluationRow> Evaluation;
+    TReportStatus Status = TReportStatus::Built;
+    float Value = 0;
+    std::string Error;
+    int ErrorEntry = -1;  // the POLIZ entry where the evaluation failed, -1 for none
+};
+
+// The translator's state after a build (evaluated = false) or after an
+// evaluation, with the steps recorded for it. A build that left an error is
+// a refused one; an evaluation that left an error is a failed one.
+TReportEntry MakeReportEntry(const TArith &arith, bool evaluated,
+                             std::vector<TTranslationRow> translation = {},
+                             std::vector<TEvaluationRow> evaluation = {});
+
+enum class TReportFormat { Text, Markdown, Html, Csv, Json };
+
+// "text", "markdown", "html", "csv", "json"; false for any other name.
+bool ParseReportFormat(std::string_view name, TReportFormat &format);
+
+// Writes one document of any number of entries as they come, so a long run
+// is not held in memory: one Markdown document, one HTML page, one JSON
+// array, CSV tables one after another. Finish writes the document's end;
+// the destructor calls it if it was not called.
+class TReportWriter {
+public:
+    TReportWriter(std::ostream &out, TReportFormat format);
+    TReportWriter(const TReportWriter &) = delete;
+    TReportWriter &operator=(const TReportWriter &) = delete;
+    ~TReportWriter();
+
+    void Add(const TReportEntry &entry);
+    void Finish();
+
+private:
+    void Begin();
+
+    std::ostream &Out;
+    TReportFormat Format;
+    int Count = 0;
+    bool Begun = false;
+    bool Finished = false;
+};
+
+// A whole document of the entries.
+std::string Report(TReportFormat format, const std::vector<TReportEntry> &entries);
+
+// A document of one entry; in JSON the entry's object itself, not an array of one.
+std::string Report(TReportFormat format, const TReportEntry &entry);
+
+// The POLIZ written together, as the window shows it.
+std::string PolizText(const TReportEntry &entry);

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Arith.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The recorded steps of one translation and one evaluation, as tables of
+// rows. Texts are UTF-8 and Russian, like the window's; numbers are written
+// with FloatToStr. A recorder (TStepRecorder, attached to TArith as its
+// observer) fills them from the translator's own state after each step.
+
+// One step of the POLIZ construction. A token that moves several entries
+// takes several rows, one per action.
+struct TTranslationRow {
+    int Number = 0;                  // 1, 2, ... in the order of the steps
+    int Token = -1;                  // index into Tokens; -1 for the rows of the final drain
+    std::string TokenText;           // the token, or empty for the final drain
+    std::string Action;              // «операнд → в Полиз», «операция * → в стек», ...
+    std::string Rule;                // what decided it, priorities compared where they did
+    std::vector<std::string> Stack;  // the operation stack after the step, bottom to top
+    std::vector<std::string> Poliz;  // the POLIZ so far
+    int PolizEntry = -1;             // index of the POLIZ entry this row appended, or -1
+};
+
+// One step of the evaluation: one row per POLIZ entry, and a last row that
+// names the error when the evaluation failed.
+struct TEvaluationRow {
+    int Number = 0;
+    int Entry = -1;                  // index into Poliz
+    std::string EntryText;
+    std::string Action;              // «a = 3 → в стек», «4 * 2 = 8», or the error
+    std::vector<float> Stack;        // the value stack after the step, bottom to top
+    bool IsOperation = false;        // Exact and Stored hold the operation's result
+    double Exact = 0;                // computed in double from the two single operands
+    float Stored = 0;                // the value stored, rounded to single precision
+    bool IsError = false;            // the row that names the error (Action holds its text)
+
+    bool Rounded() const { return IsOperation && static_cast<double>(Stored) != Exact; }
+};
+
+// The 32-bit pattern of a single, as eight upper-case hex digits (1/3: 3EAAAAAB).
+std::string FloatBits(float value);
+
+// Attach with Arith.Observer = &recorder. A new build (SplitTokens or
+// BuildPoliz) clears both tables, a new Evaluate clears Evaluation. A refused
+// build (too many tokens or operands) leaves Translation empty, as it leaves
+// no tokens or no POLIZ.
+class TStepRecorder : public IArithObserver {
+public:
+    std::vector<TTranslationRow> Translation;
+    std::vector<TEvaluationRow> Evaluation;
+
+    void SplitStarted(const TArith &arith) override;
+    void BuildStarted(const TArith &arith) override;
+    void BuildStep(const TArith &arith, TBuildAction action, int token, int stackPriority, int priority) override;
+    void BuildFinished(const TArith &arith, bool refused) override;
+
+    void EvaluationStarted(const TArith &arith) override;
+    void OperandPushed(const TArith &arith, int entry) override;
+    void OperationDone(const TArith &arith, int entry, float left, float right, double exact,
+                       float stored) override;
+    void EvaluationFailed(const TArith &arith) override;
+
+private:
+    TEvaluationRow &AddEvaluationRow(const TArith &arith, int entry);
+};

@@ -1,0 +1,803 @@
+#include "Report.h"
+
+#include "Arith.h"
+#include "Steps.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <clocale>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace {
+
+using Values = std::vector<std::pair<std::string, float>>;
+
+// The window's commands on one translator with a recorder attached.
+class Reports : public testing::Test {
+protected:
+    Reports() { arith.Observer = &recorder; }
+
+    TReportEntry Entry(const std::string &expression, const Values &values = {})
+    {
+        arith.SetExpression(expression);
+        arith.FillOpTable();
+        arith.SplitTokens();
+        arith.BuildPoliz();
+        if (!arith.Error.empty())
+            return MakeReportEntry(arith, false, recorder.Translation, recorder.Evaluation);
+        for (const auto &[name, value] : values)
+            arith.OperandTable.Items[arith.OperandTable.IndexOf(name)].SetValue(value);
+        arith.Evaluate();
+        return MakeReportEntry(arith, true, recorder.Translation, recorder.Evaluation);
+    }
+
+    TReportEntry Typical() { return Entry("a+b*2", {{"a", 3}, {"b", 4}}); }
+    // Division by zero in the middle: b-4 is 0.
+    TReportEntry Failed() { return Entry("a/(b-4)+1", {{"a", 3}, {"b", 4}}); }
+
+    TArith arith;
+    TStepRecorder recorder;
+};
+
+// ---- readers for what the writers write ------------------------------------
+
+// RFC 4180: records end in CR LF, a field is quoted when it holds a comma, a
+// quote or a line break, and a quote inside one is doubled. Tables are
+// separated by one empty line.
+using CsvTable = std::vector<std::vector<std::string>>;
+
+std::vector<CsvTable> ReadCsv(const std::string &text)
+{
+    std::vector<CsvTable> tables(1);
+    std::vector<std::string> record;
+    std::string field;
+    std::size_t i = 0;
+    bool fieldStarted = false;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '"' && !fieldStarted) {
+            ++i;
+            for (;; ++i) {
+                if (i >= text.size())
+                    throw std::runtime_error("unterminated quote");
+                if (text[i] == '"') {
+                    if (i + 1 < text.size() && text[i + 1] == '"') {
+                        field += '"';
+                        ++i;
+                    } else {
+                        ++i;
+                        break;
+                    }
+                } else {
+                    field += text[i];
+                }
+            }
+            fieldStarted = true;
+            if (i < text.size() && text[i] != ',' && text[i] != '\r')
+                throw std::runtime_error("text after a closing quote");
+        } else if (c == ',') {
+            record.push_back(std::move(field));
+            field.clear();
+            fieldStarted = false;
+            ++i;
+        } else if (c == '\r') {
+            if (i + 1 >= text.size() || text[i + 1] != '\n')
+                throw std::runtime_error("CR without LF");
+            i += 2;
+            if (record.empty() && !fieldStarted && field.empty()) {
+                tables.emplace_back(); // the empty line between tables
+                continue;
+            }
+            record.push_back(std::move(field));
+            field.clear();
+            fieldStarted = false;
+            tables.back().push_back(std::move(record));
+            record.clear();
+        } else if (c == '\n' || c == '"') {
+            throw std::runtime_error("bare LF or quote in an unquoted field");
+        } else {
+            field += c;
+            fieldStarted = true;
+            ++i;
+        }
+    }
+    if (!record.empty() || fieldStarted)
+        throw std::runtime_error("last record without CR LF");
+    return tables;
+}
+
+// Just enough JSON (RFC 8259) to read the reports back.
+struct Json;
+using JsonArray = std::vector<Json>;
+using JsonObject = std::map<std::string, Json>;
+struct Json {
+    std::variant<std::nullptr_t, bool, double, std::string, std::shared_ptr<JsonArray>, std::shared_ptr<JsonObject>> v;
+
+    bool IsNull() const { return std::holds_alternative<std::nullptr_t>(v); }
+    double Number() const { return std::get<double>(v); }
+    bool Bool() const { return std::get<bool>(v); }
+    const std::string &String() const { return std::get<std::string>(v); }
+    const JsonArray &Array() const { return *std::get<std::shared_ptr<JsonArray>>(v); }
+    const Json &operator[](std::size_t i) const { return Array().at(i); }
+    const Json &operator[](const std::string &key) const
+    {
+        const JsonObject &o = *std::get<std::shared_ptr<JsonObject>>(v);
+        const auto it = o.find(key);
+        if (it == o.end())
+            throw std::runtime_error("no key " + key);
+        return it->second;
+    }
+};
+
+class JsonReader {
+public:
+    explicit JsonReader(const std::string &text) : Text(text) {}
+
+    Json ReadDocument()
+    {
+        Json value = ReadValue();
+        Blanks();
+        if (At != Text.size())
+            throw std::runtime_error("text after the value");
+        return value;
+    }
+
+private:
+    void Blanks()
+    {
+        while (At < Text.size() && (Text[At] == ' ' || Text[At] == '\n' || Text[At] == '\r' || Text[At] == '\t'))
+            ++At;
+    }
+    char Peek()
+    {
+        Blanks();
+        if (At >= Text.size())
+            throw std::runtime_error("unexpected end");
+        return Text[At];
+    }
+    void Expect(char c)
+    {
+        if (Peek() != c)
+            throw std::runtime_error(std::string("expected ") + c + " at " + std::to_string(At));
+        ++At;
+    }
+    bool Word(const char *w)
+    {
+        const std::string s = w;
+        if (Text.compare(At, s.size(), s) != 0)
+            return false;
+        At += s.size();
+        return true;
+    }
+    static void Append(std::string &out, unsigned c)
+    {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    unsigned Hex4()
+    {
+        if (At + 4 > Text.size())
+            throw std::runtime_error("short \\u");
+        unsigned value = 0;
+        const auto r = std::from_chars(Text.data() + At, Text.data() + At + 4, value, 16);
+        if (r.ptr != Text.data() + At + 4)
+            throw std::runtime_error("bad \\u");
+        At += 4;
+        return value;
+    }
+    std::string ReadString()
+    {
+        Expect('"');
+        std::string out;
+        for (;;) {
+            if (At >= Text.size())
+                throw std::runtime_error("unterminated string");
+            const unsigned char c = static_cast<unsigned char>(Text[At++]);
+            if (c == '"')
+                return out;
+            if (c < 0x20)
+                throw std::runtime_error("raw control character in a string");
+            if (c != '\\') {
+                out += static_cast<char>(c);
+                continue;
+            }
+            const char e = Text.at(At++);
+            switch (e) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': {
+                unsigned u = Hex4();
+                if (u >= 0xD800 && u < 0xDC00) {
+                    if (!Word("\\u"))
+                        throw std::runtime_error("lone surrogate");
+                    u = 0x10000 + ((u - 0xD800) << 10) + (Hex4() - 0xDC00);
+                }
+                Append(out, u);
+                break;
+            }
+            default: throw std::runtime_error("bad escape");
+            }
+        }
+    }
+    Json ReadValue()
+    {
+        const char c = Peek();
+        if (c == '{') {
+            ++At;
+            auto object = std::make_shared<JsonObject>();
+            if (Peek() == '}') {
+                ++At;
+                return {object};
+            }
+            for (;;) {
+                std::string key = ReadString();
+                Expect(':');
+                (*object)[key] = ReadValue();
+                if (Peek() == ',') {
+                    ++At;
+                    continue;
+                }
+                Expect('}');
+                return {object};
+            }
+        }
+        if (c == '[') {
+            ++At;
+            auto array = std::make_shared<JsonArray>();
+            if (Peek() == ']') {
+                ++At;
+                return {array};
+            }
+            for (;;) {
+                array->push_back(ReadValue());
+                if (Peek() == ',') {
+                    ++At;
+                    continue;
+                }
+                Expect(']');
+                return {array};
+            }
+        }
+        if (c == '"')
+            return {ReadString()};
+        if (Word("true"))
+            return {true};
+        if (Word("false"))
+            return {false};
+        if (Word("null"))
+            return {nullptr};
+        // The grammar's number: -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?
+        const std::size_t start = At;
+        auto digits = [&] {
+            const std::size_t from = At;
+            while (At < Text.size() && Text[At] >= '0' && Text[At] <= '9')
+                ++At;
+            return At - from;
+        };
+        if (At < Text.size() && Text[At] == '-')
+            ++At;
+        const std::size_t integer = At;
+        if (digits() == 0 || (Text[integer] == '0' && At - integer > 1))
+            throw std::runtime_error("bad value at " + std::to_string(start));
+        if (At < Text.size() && Text[At] == '.') {
+            ++At;
+            if (digits() == 0)
+                throw std::runtime_error("bad fraction at " + std::to_string(start));
+        }
+        if (At < Text.size() && (Text[At] == 'e' || Text[At] == 'E')) {
+            ++At;
+            if (At < Text.size() && (Text[At] == '+' || Text[At] == '-'))
+                ++At;
+            if (digits() == 0)
+                throw std::runtime_error("bad exponent at " + std::to_string(start));
+        }
+        double value = 0;
+        const auto r = std::from_chars(Text.data() + start, Text.data() + At, value);
+        if (r.ptr != Text.data() + At)
+            throw std::runtime_error("unread number at " + std::to_string(start));
+        return {value};
+    }
+
+    const std::string &Text;
+    std::size_t At = 0;
+};
+
+Json ReadJson(const std::string &text) { return JsonReader(text).ReadDocument(); }
+
+// The cells of a GFM table row, backslash escapes undone.
+std::vector<std::string> MdCells(const std::string &line)
+{
+    if (line.size() < 2 || line.front() != '|' || line.back() != '|')
+        throw std::runtime_error("not a table row: " + line);
+    std::vector<std::string> cells;
+    std::string cell;
+    for (std::size_t i = 1; i + 1 <= line.size() - 1; ++i) {
+        const char c = line[i];
+        if (c == '\\' && i + 1 < line.size() - 1 && std::ispunct(static_cast<unsigned char>(line[i + 1]))) {
+            cell += line[++i];
+        } else if (c == '|') {
+            cells.push_back(cell);
+            cell.clear();
+        } else {
+            cell += c;
+        }
+    }
+    cells.push_back(cell);
+    for (std::string &s : cells) { // a cell's own blanks at its ends are padding
+        s.erase(0, s.find_first_not_of(' '));
+        s.erase(s.find_last_not_of(' ') + 1);
+    }
+    return cells;
+}
+
+// The rows of the Markdown table under a "### title" heading, header first.
+std::vector<std::vector<std::string>> MdTable(const std::string &md, const std::string &title)
+{
+    std::size_t at = md.find("### " + title + "\n\n");
+    if (at == std::string::npos)
+        throw std::runtime_error("no table " + title);
+    at = md.find('\n', at) + 2;
+    std::vector<std::vector<std::string>> rows;
+    while (at < md.size() && md[at] == '|') {
+        const std::size_t end = md.find('\n', at);
+        const std::string line = md.substr(at, end - at);
+        if (line.find("---|") == std::string::npos)
+            rows.push_back(MdCells(line));
+        at = end + 1;
+    }
+    return rows;
+}
+
+std::string HtmlUnescape(const std::string &s)
+{
+    static const std::pair<const char *, char> entities[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}};
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        bool matched = false;
+        for (const auto &[name, c] : entities)
+            if (s.compare(i, std::char_traits<char>::length(name), name) == 0) {
+                out += c;
+                i += std::char_traits<char>::length(name);
+                matched = true;
+                break;
+            }
+        if (!matched)
+            out += s[i++];
+    }
+    return out;
+}
+
+std::size_t Count(const std::string &text, const std::string &what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+CsvTable Find(const std::vector<CsvTable> &tables, const std::string &firstHeading, std::size_t nth = 0)
+{
+    for (const CsvTable &t : tables)
+        if (!t.empty() && !t[0].empty() && t[0][0] == firstHeading && nth-- == 0)
+            return t;
+    throw std::runtime_error("no CSV table " + firstHeading);
+}
+
+// ---- the typical use ----------------------------------------------------------
+
+TEST_F(Reports, TextTypicalUse)
+{
+    const std::string text = Report(TReportFormat::Text, Typical());
+    EXPECT_EQ(text.rfind("Выражение: a+b*2\n"
+                         "Массив:     |a|  |+|  |b|  |*|  |2|\n"
+                         "Полиз:     ab2*+\n"
+                         "Значение:  11\n"
+                         "\n"
+                         "Таблица операций\n"
+                         "Операция  Приоритет\n"
+                         "--------  ---------\n"
+                         "+         1\n",
+                         0),
+              0u)
+        << text;
+    // Columns are counted in characters, not bytes: the Cyrillic heading is 7 wide.
+    EXPECT_NE(text.find("Таблица операндов\n"
+                        "Операнд  Значение\n"
+                        "-------  --------\n"
+                        "a        3\n"
+                        "b        4\n"
+                        "2        2\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("4 * 2 = 8"), std::string::npos);
+    EXPECT_NE(text.find("\nВычисление\n"), std::string::npos);
+    EXPECT_NE(text.find("\nТрансляция\n"), std::string::npos);
+}
+
+TEST_F(Reports, TextColumnsLineUpWithCyrillicCells)
+{
+    std::vector<std::string> lines;
+    {
+        std::istringstream in(Report(TReportFormat::Text, Entry("переменная+x")));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+    }
+    // The column where a text starts, in characters.
+    auto column = [](const std::string &line, const std::string &what) {
+        const std::size_t at = line.find(what);
+        if (at == std::string::npos)
+            return at;
+        std::size_t points = 0;
+        for (std::size_t i = 0; i < at; ++i)
+            points += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+        return points;
+    };
+    const auto table = std::find(lines.begin(), lines.end(), "Трансляция");
+    ASSERT_LT(table + 3, lines.end());
+    const std::size_t actionColumn = column(table[1], "Действие");
+    // Rows for переменная, + and x: each action starts under «Действие».
+    const char *const actions[] = {"операнд →", "операция + →", "операнд →"};
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(column(table[3 + r], actions[r]), actionColumn) << table[3 + r];
+}
+
+TEST_F(Reports, MarkdownTypicalUse)
+{
+    const std::string md = Report(TReportFormat::Markdown, Typical());
+    EXPECT_EQ(md.rfind("# Трансляция Арифметических Выражений\n\n## Выражение 1\n\n"
+                       "- **Выражение:** ` a+b*2 `\n"
+                       "- **Массив:** `  |a|  |+|  |b|  |*|  |2|  `\n"
+                       "- **Полиз:** ` ab2*+ `\n"
+                       "- **Значение:** 11\n",
+                       0),
+              0u)
+        << md;
+    EXPECT_EQ(MdTable(md, "Таблица операндов"),
+              (std::vector<std::vector<std::string>>{{"Операнд", "Значение"}, {"a", "3"}, {"b", "4"}, {"2", "2"}}));
+    const auto steps = MdTable(md, "Вычисление");
+    ASSERT_EQ(steps.size(), 6u);
+    EXPECT_EQ(steps[4][2], "4 * 2 = 8");
+    EXPECT_EQ(steps[5][3], "11");
+    EXPECT_EQ(MdTable(md, "Трансляция").back()[5], "a b 2 * +");
+}
+
+TEST_F(Reports, HtmlTypicalUse)
+{
+    const std::string html = Report(TReportFormat::Html, Typical());
+    EXPECT_EQ(html.rfind("<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">", 0), 0u);
+    EXPECT_TRUE(html.ends_with("</body>\n</html>\n"));
+    EXPECT_NE(html.find("<dt>Полиз</dt><dd class=\"code\">ab2*+</dd>"), std::string::npos);
+    EXPECT_NE(html.find("<dt>Значение</dt><dd class=\"value\">11</dd>"), std::string::npos);
+    EXPECT_NE(html.find("<tr><td>a</td><td>3</td></tr>"), std::string::npos);
+    EXPECT_NE(html.find("<td>4 * 2 = 8</td>"), std::string::npos);
+    // Self-contained: nothing to fetch, nothing to run.
+    for (const char *outside : {"<script", "<link", "<img", "src=", "href=", "url(", "@import"})
+        EXPECT_EQ(html.find(outside), std::string::npos) << outside;
+}
+
+TEST_F(Reports, CsvTypicalUse)
+{
+    const auto tables = ReadCsv(Report(TReportFormat::Csv, Typical()));
+    ASSERT_EQ(tables.size(), 7u);
+    EXPECT_EQ(tables[0], (CsvTable{{"Выражение", "Полиз", "Итог", "Значение", "Ошибка", "Элемент ошибки"},
+                                   {"a+b*2", "ab2*+", "Значение", "11", "", ""}}));
+    EXPECT_EQ(tables[1], (CsvTable{{"№ лексемы", "Лексема", "Смещение", "Длина"},
+                                   {"1", "a", "0", "1"},
+                                   {"2", "+", "1", "1"},
+                                   {"3", "b", "2", "1"},
+                                   {"4", "*", "3", "1"},
+                                   {"5", "2", "4", "1"}}));
+    // Each POLIZ entry names the token it came from.
+    EXPECT_EQ(tables[2], (CsvTable{{"№ элемента", "Элемент Полиза", "№ лексемы"},
+                                   {"1", "a", "1"},
+                                   {"2", "b", "3"},
+                                   {"3", "2", "5"},
+                                   {"4", "*", "4"},
+                                   {"5", "+", "2"}}));
+    EXPECT_EQ(tables[3].size(), 6u);
+    EXPECT_EQ(tables[3][3], (std::vector<std::string>{"*", "2"}));
+    EXPECT_EQ(tables[4], (CsvTable{{"Операнд", "Значение"}, {"a", "3"}, {"b", "4"}, {"2", "2"}}));
+    EXPECT_EQ(tables[5][0][0], "Шаг трансляции");
+    EXPECT_EQ(tables[5].back()[5], "a b 2 * +");
+    const CsvTable &evaluation = tables[6];
+    ASSERT_EQ(evaluation.size(), 6u);
+    EXPECT_EQ(evaluation[0], (std::vector<std::string>{"Шаг вычисления", "Элемент", "Действие", "Стек значений",
+                                                       "Точно (double)", "Сохранено (float)", "Округлено", "Биты"}));
+    EXPECT_EQ(evaluation[4], (std::vector<std::string>{"4", "*", "4 * 2 = 8", "3 8", "8", "8", "", "41000000"}));
+    EXPECT_EQ(evaluation[5][3], "11");
+}
+
+TEST_F(Reports, JsonTypicalUse)
+{
+    const Json j = ReadJson(Report(TReportFormat::Json, Typical()));
+    EXPECT_EQ(j["expression"].String(), "a+b*2");
+    EXPECT_EQ(j["status"].String(), "value");
+    EXPECT_EQ(j["value"].Number(), 11);
+    EXPECT_TRUE(j["error"].IsNull());
+    EXPECT_TRUE(j["errorEntry"].IsNull());
+    EXPECT_EQ(j["polizText"].String(), "ab2*+");
+    ASSERT_EQ(j["tokens"].Array().size(), 5u);
+    EXPECT_EQ(j["tokens"][2]["text"].String(), "b");
+    EXPECT_EQ(j["tokens"][2]["offset"].Number(), 2);
+    const int tokenOf[] = {0, 2, 4, 3, 1}; // a b 2 * +
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(j["poliz"][i]["token"].Number(), tokenOf[i]) << "entry " << i;
+    EXPECT_EQ(j["operations"][4]["name"].String(), "^");
+    EXPECT_EQ(j["operations"][4]["priority"].Number(), 3);
+    EXPECT_EQ(j["operands"][1]["name"].String(), "b");
+    EXPECT_EQ(j["operands"][1]["value"].Number(), 4);
+    EXPECT_EQ(j["translation"].Array().size(), recorder.Translation.size());
+    const Json &last = j["translation"][recorder.Translation.size() - 1];
+    EXPECT_EQ(last["poliz"].Array().size(), 5u);
+    EXPECT_TRUE(last["token"].IsNull()); // a row of the final drain
+    const Json &times = j["evaluation"][3];
+    EXPECT_EQ(times["action"].String(), "4 * 2 = 8");
+    EXPECT_TRUE(times["operation"].Bool());
+    EXPECT_EQ(times["exact"].Number(), 8);
+    EXPECT_FALSE(times["rounded"].Bool());
+    EXPECT_EQ(times["bits"].String(), "41000000");
+    EXPECT_EQ(times["stack"][1].Number(), 8);
+}
+
+TEST_F(Reports, RoundingIsMarkedInEveryFormat)
+{
+    const TReportEntry third = Entry("1/3");
+    const Json j = ReadJson(Report(TReportFormat::Json, third));
+    const Json &row = j["evaluation"][2];
+    EXPECT_TRUE(row["rounded"].Bool());
+    EXPECT_EQ(row["exact"].Number(), 0.333333333333333);
+    EXPECT_EQ(row["stored"].Number(), 0.333333343267441);
+    EXPECT_EQ(row["bits"].String(), "3EAAAAAB");
+    EXPECT_EQ(ReadCsv(Report(TReportFormat::Csv, third))[6][3],
+              (std::vector<std::string>{"3", "/", "1 / 3 = 0.333333343267441", "0.333333343267441",
+                                        "0.333333333333333", "0.333333343267441", "да", "3EAAAAAB"}));
+    EXPECT_NE(Report(TReportFormat::Html, third).find("<tr class=\"rounded\"><td>3</td>"), std::string::npos);
+}
+
+// ---- a failed evaluation and a refused build ------------------------------------
+
+TEST_F(Reports, FailedEvaluationInEachFormat)
+{
+    const TReportEntry e = Failed(); // a / ( b - 4 ) + 1 -> a b 4 - / 1 +
+    ASSERT_EQ(e.Status, TReportStatus::Failed);
+    const std::string error = "Ошибка: деление на ноль";
+
+    const Json j = ReadJson(Report(TReportFormat::Json, e));
+    EXPECT_EQ(j["status"].String(), "failed");
+    EXPECT_TRUE(j["value"].IsNull());
+    EXPECT_EQ(j["error"].String(), error);
+    EXPECT_EQ(j["errorEntry"].Number(), 4);
+    const JsonArray &steps = j["evaluation"].Array();
+    ASSERT_FALSE(steps.empty());
+    EXPECT_TRUE(steps.back()["error"].Bool());
+    EXPECT_EQ(steps.back()["action"].String(), error);
+
+    const auto tables = ReadCsv(Report(TReportFormat::Csv, e));
+    EXPECT_EQ(tables[0][1], (std::vector<std::string>{"a/(b-4)+1", "ab4-/1+", "Ошибка вычисления", "", error, "5"}));
+    EXPECT_EQ(tables[6].back()[2], error);
+
+    const std::string shown = error + " (элемент Полиза 5: /)";
+    EXPECT_NE(Report(TReportFormat::Text, e).find("\nОшибка вычисления: " + shown + "\n"), std::string::npos);
+    EXPECT_NE(Report(TReportFormat::Markdown, e).find("- **Ошибка вычисления:** " + shown + "\n"), std::string::npos);
+    const std::string html = Report(TReportFormat::Html, e);
+    EXPECT_NE(html.find("<dt>Ошибка вычисления</dt><dd class=\"error\">" + shown + "</dd>"), std::string::npos);
+    EXPECT_NE(html.find("<tr class=\"error\">"), std::string::npos);
+}
+
+TEST_F(Reports, RefusedBuildCarriesTheTranslatorsReason)
+{
+    std::string expression = "a0";
+    for (int i = 1; i < 26; ++i)
+        expression += "+a" + std::to_string(i); // 51 tokens
+    const TReportEntry e = Entry(expression);
+    ASSERT_EQ(e.Status, TReportStatus::Refused);
+    const Json j = ReadJson(Report(TReportFormat::Json, e));
+    EXPECT_EQ(j["status"].String(), "refused");
+    EXPECT_EQ(j["error"].String(), "Выражение слишком длинное: не более 50 лексем.");
+    EXPECT_TRUE(j["evaluation"].Array().empty());
+    const auto tables = ReadCsv(Report(TReportFormat::Csv, e));
+    EXPECT_EQ(tables[0][1][2], "Построение отклонено");
+    EXPECT_EQ(tables[6].size(), 1u); // the heading row alone
+}
+
+// ---- text that needs escaping ------------------------------------------------------
+
+// Every kind of trouble in operand names: markup, entities, quotes, commas, a
+// cell border, backslash, backtick, Cyrillic, a tab.
+const std::vector<std::string> Awkward = {"<b>&amp;", "\"q\",'r'", "m,n", "x|y", "переменная\\z", "`c`_", "t\tab"};
+
+std::string AwkwardExpression()
+{
+    std::string e;
+    for (const std::string &n : Awkward)
+        e += (e.empty() ? "" : "+") + n;
+    return e;
+}
+
+TEST_F(Reports, CsvReadsBackCellForCell)
+{
+    const TReportEntry e = Entry(AwkwardExpression());
+    const auto tables = ReadCsv(Report(TReportFormat::Csv, e));
+    EXPECT_EQ(tables[0][1][0], AwkwardExpression());
+    const CsvTable operands = Find(tables, "Операнд");
+    ASSERT_EQ(operands.size(), Awkward.size() + 1);
+    for (std::size_t i = 0; i < Awkward.size(); ++i)
+        EXPECT_EQ(operands[i + 1], (std::vector<std::string>{Awkward[i], "-1"}));
+    const CsvTable tokens = Find(tables, "№ лексемы");
+    EXPECT_EQ(tokens[1][1], Awkward[0]);
+}
+
+TEST_F(Reports, JsonReadsBackTheSame)
+{
+    const Json j = ReadJson(Report(TReportFormat::Json, Entry(AwkwardExpression())));
+    EXPECT_EQ(j["expression"].String(), AwkwardExpression());
+    for (std::size_t i = 0; i < Awkward.size(); ++i) {
+        EXPECT_EQ(j["operands"][i]["name"].String(), Awkward[i]);
+        EXPECT_EQ(j["tokens"][2 * i]["text"].String(), Awkward[i]);
+    }
+}
+
+TEST_F(Reports, JsonEscapesControlsAndKeepsUtf8Valid)
+{
+    const TReportEntry e = Entry(std::string("\x01q+\xD0\xB6\xF0\x9F\x98\x80+bad\xFF\xC0"));
+    const std::string text = Report(TReportFormat::Json, e);
+    EXPECT_NE(text.find("\\u0001q"), std::string::npos);
+    EXPECT_NE(text.find("\xD0\xB6\xF0\x9F\x98\x80"), std::string::npos); // passed through as it is
+    const Json j = ReadJson(text);
+    EXPECT_EQ(j["operands"][0]["name"].String(), "\x01q");
+    EXPECT_EQ(j["operands"][2]["name"].String(), "bad\xEF\xBF\xBD\xEF\xBF\xBD"); // invalid bytes as U+FFFD
+}
+
+TEST_F(Reports, MarkdownCellsReadBackTheSame)
+{
+    const std::string md = Report(TReportFormat::Markdown, Entry(AwkwardExpression()));
+    const auto operands = MdTable(md, "Таблица операндов");
+    ASSERT_EQ(operands.size(), Awkward.size() + 1);
+    for (std::size_t i = 0; i < Awkward.size(); ++i) {
+        std::string name = Awkward[i];
+        if (const std::size_t tab = name.find('\t'); tab != std::string::npos)
+            name.replace(tab, 1, "\xE2\x90\x89"); // a tab shows as ␉ and keeps the row on its line
+        EXPECT_EQ(operands[i + 1][0], name);
+    }
+    EXPECT_NE(md.find("| x\\|y |"), std::string::npos);
+    EXPECT_NE(md.find("\\<b\\>\\&amp;"), std::string::npos);
+    // The expression as a code span: no escapes inside, a fence longer than any backtick run.
+    EXPECT_NE(md.find("- **Выражение:** `` <b>&amp;+\"q\",'r'+m,n+x|y+переменная\\z+`c`_+t\xE2\x90\x89" "ab ``\n"),
+              std::string::npos)
+        << md;
+}
+
+TEST_F(Reports, HtmlHasNoMarkupFromTheInput)
+{
+    const std::string html = Report(TReportFormat::Html, Entry(AwkwardExpression() + "+</td><script>"));
+    // Every "<" opens one of the page's own tags.
+    static const std::vector<std::string> own = {"html", "head", "meta", "title", "style", "body", "h1", "h2",
+                                                 "h3", "section", "dl", "dt", "dd", "table", "thead", "tbody",
+                                                 "tr", "th", "td"};
+    auto isOwn = [&](std::size_t at) {
+        if (html.compare(at, 15, "<!DOCTYPE html>") == 0)
+            return true;
+        std::size_t name = at + 1 + (html[at + 1] == '/');
+        for (const std::string &tag : own)
+            if (html.compare(name, tag.size(), tag) == 0 &&
+                (html[name + tag.size()] == '>' || html[name + tag.size()] == ' '))
+                return true;
+        return false;
+    };
+    for (std::size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1))
+        EXPECT_TRUE(isOwn(at)) << html.substr(at, 40);
+    EXPECT_EQ(html.find("<script>"), std::string::npos);
+    const std::string start = "<dt>Выражение</dt><dd class=\"code\">";
+    const std::size_t at = html.find(start) + start.size();
+    EXPECT_EQ(HtmlUnescape(html.substr(at, html.find("</dd>", at) - at)), AwkwardExpression() + "+</td><script>");
+}
+
+TEST_F(Reports, TextShowsControlsAsPictures)
+{
+    const std::string text = Report(TReportFormat::Text, Entry("t\tab+c\x01"));
+    EXPECT_NE(text.find("Выражение: t\xE2\x90\x89" "ab+c\xE2\x90\x81\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\t'), std::string::npos);
+}
+
+// ---- documents of several entries ---------------------------------------------------
+
+TEST_F(Reports, SeveralEntriesMakeOneDocument)
+{
+    const std::vector<TReportEntry> entries = {Typical(), Failed(), Entry("c")};
+
+    const Json j = ReadJson(Report(TReportFormat::Json, entries));
+    ASSERT_EQ(j.Array().size(), 3u);
+    EXPECT_EQ(j[0]["value"].Number(), 11);
+    EXPECT_EQ(j[1]["status"].String(), "failed");
+    EXPECT_EQ(j[2]["expression"].String(), "c");
+    // The one operand table grew: a, b, 2 first, then 4, 1, then c.
+    EXPECT_EQ(j[2]["operands"].Array().size(), 6u);
+
+    const auto tables = ReadCsv(Report(TReportFormat::Csv, entries));
+    EXPECT_EQ(tables.size(), 21u);
+    EXPECT_EQ(Find(tables, "Выражение", 2)[1][0], "c");
+
+    const std::string html = Report(TReportFormat::Html, entries);
+    EXPECT_EQ(Count(html, "<!DOCTYPE html>"), 1u);
+    EXPECT_EQ(Count(html, "<section>"), 3u);
+    EXPECT_NE(html.find("<h2>Выражение 3</h2>"), std::string::npos);
+
+    const std::string md = Report(TReportFormat::Markdown, entries);
+    EXPECT_EQ(Count(md, "# Трансляция Арифметических Выражений\n"), 1u);
+    EXPECT_NE(md.find("\n## Выражение 3\n"), std::string::npos);
+
+    const std::string text = Report(TReportFormat::Text, entries);
+    EXPECT_EQ(Count(text, "Выражение: "), 3u);
+}
+
+TEST_F(Reports, OneEntryInJsonIsAnObject)
+{
+    EXPECT_EQ(Report(TReportFormat::Json, Typical()).front(), '{');
+    EXPECT_EQ(Report(TReportFormat::Json, std::vector<TReportEntry>{Typical()}).front(), '[');
+    EXPECT_EQ(Report(TReportFormat::Json, std::vector<TReportEntry>{}), "[]\n");
+}
+
+TEST(ReportFormat, Names)
+{
+    TReportFormat f = TReportFormat::Text;
+    EXPECT_TRUE(ParseReportFormat("json", f));
+    EXPECT_EQ(f, TReportFormat::Json);
+    EXPECT_TRUE(ParseReportFormat("markdown", f));
+    EXPECT_EQ(f, TReportFormat::Markdown);
+    EXPECT_FALSE(ParseReportFormat("JSON", f));
+    EXPECT_FALSE(ParseReportFormat("md", f));
+    EXPECT_EQ(f, TReportFormat::Markdown); // left as it was
+}
+
+// ---- the locale's decimal separator ---------------------------------------------------
+
+class CommaLocale : public Reports {
+protected:
+    void SetUp() override
+    {
+        if (!std::setlocale(LC_NUMERIC, "ru_RU.UTF-8"))
+            GTEST_SKIP() << "no ru_RU.UTF-8 locale here";
+    }
+    void TearDown() override { std::setlocale(LC_NUMERIC, "C"); }
+};
+
+TEST_F(CommaLocale, JsonNumbersKeepThePointOthersShowTheComma)
+{
+    const TReportEntry e = Entry("a/2", {{"a", 1.5f}});
+    const Json j = ReadJson(Report(TReportFormat::Json, e));
+    EXPECT_EQ(j["value"].Number(), 0.75);
+    EXPECT_EQ(j["operands"][0]["value"].Number(), 1.5);
+    EXPECT_NE(Report(TReportFormat::Text, e).find("Значение:  0,75\n"), std::string::npos);
+    EXPECT_EQ(ReadCsv(Report(TReportFormat::Csv, e))[0][1][3], "0,75");
+}
+
+} // namespace
