@@ -1,0 +1,250 @@
+#include "Trace.h"
+
+#include "Arith.h"
+#include "Exception.h"
+#include "Report.h"
+#include "Steps.h"
+#include "SysUtils.h"
+
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string_view>
+#include <utility>
+
+#ifndef ARITH_VERSION
+#error "ARITH_VERSION is set by the build"
+#endif
+
+namespace {
+
+const char *const Program = "arith-trace";
+
+const char *const Usage =
+    "Использование: arith-trace [ПАРАМЕТРЫ] [--] [ВЫРАЖЕНИЕ...]\n"
+    "Строит Полиз каждого выражения и вычисляет его, как окно «Трансляция Арифметических\n"
+    "Выражений», и печатает разбор: лексемы, Полиз, таблицы операций и операндов, шаги\n"
+    "трансляции и вычисления, значение или ошибку. Без выражений в аргументах читает по\n"
+    "одному выражению в строке со стандартного ввода. Таблица операндов одна на весь запуск.\n"
+    "\n"
+    "Параметры:\n"
+    "  --set ИМЯ=ЗНАЧЕНИЕ  значение операнда ИМЯ для всех выражений (можно повторять;\n"
+    "                      1,5 и 1.5 равны; имя может содержать «=», значение — нет;\n"
+    "                      числовая константа сохраняет своё значение)\n"
+    "  --format ФОРМАТ     text (по умолчанию), markdown, html, csv или json\n"
+    "  --brief             вместо разбора одна строка на выражение: выражение, Полиз\n"
+    "                      и значение или ошибка через табуляцию\n"
+    "  --help              показать эту справку и выйти\n"
+    "  --version           показать версию и выйти\n"
+    "  --                  конец параметров: дальше только выражения\n"
+    "Вместо «--set ИМЯ=ЗНАЧЕНИЕ» можно писать «--set=ИМЯ=ЗНАЧЕНИЕ», вместо\n"
+    "«--format json» — «--format=json».\n"
+    "\n"
+    "Код выхода: 0 — все выражения вычислены; 1 — построение отклонено или вычисление\n"
+    "дало ошибку; 2 — ошибка в параметрах.\n";
+
+struct TUsageError {
+    std::string Message;
+};
+
+struct TOptions {
+    std::vector<std::pair<std::string, float>> Sets; // in the order given
+    TReportFormat Format = TReportFormat::Text;
+    bool Brief = false;
+    bool Help = false;
+    bool Version = false;
+    std::vector<std::string> Expressions;
+};
+
+// NAME=VALUE split at the last "=": an operand's name may hold "=", a number cannot.
+std::pair<std::string, float> ParseSet(const std::string &text)
+{
+    const std::size_t at = text.rfind('=');
+    if (at == std::string::npos)
+        throw TUsageError{"в --set нет «=»: «" + text + "»"};
+    std::string name = text.substr(0, at);
+    if (name.empty())
+        throw TUsageError{"в --set пустое имя: «" + text + "»"};
+    try {
+        return {std::move(name), static_cast<float>(StrToFloat(text.substr(at + 1)))};
+    } catch (const Exception &e) {
+        throw TUsageError{"--set " + text + ": " + e.Message};
+    }
+}
+
+TOptions ParseArguments(const std::vector<std::string> &args)
+{
+    TOptions options;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (optionsEnded || arg.empty() || arg[0] != '-') {
+            options.Expressions.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        // --name, --name VALUE or --name=VALUE
+        const std::size_t eq = arg.find('=');
+        const std::string name = arg.substr(0, eq);
+        std::optional<std::string> inlineValue;
+        if (eq != std::string::npos)
+            inlineValue = arg.substr(eq + 1);
+        auto value = [&]() -> std::string {
+            if (inlineValue)
+                return *inlineValue;
+            if (i + 1 == args.size())
+                throw TUsageError{"параметру " + name + " нужно значение"};
+            return args[++i];
+        };
+        auto noValue = [&] {
+            if (inlineValue)
+                throw TUsageError{"параметр " + name + " не принимает значения: «" + arg + "»"};
+        };
+
+        if (name == "--set") {
+            options.Sets.push_back(ParseSet(value()));
+        } else if (name == "--format") {
+            const std::string format = value();
+            if (!ParseReportFormat(format, options.Format))
+                throw TUsageError{"неизвестный формат «" + format + "» (text, markdown, html, csv, json)"};
+        } else if (name == "--brief") {
+            noValue();
+            options.Brief = true;
+        } else if (name == "--help") {
+            noValue();
+            options.Help = true;
+            return options;
+        } else if (name == "--version") {
+            noValue();
+            options.Version = true;
+            return options;
+        } else {
+            throw TUsageError{"неизвестный параметр «" + arg + "» (выражение, начинающееся с «-», пишите после «--»)"};
+        }
+    }
+    return options;
+}
+
+// A field of a --brief line: tab, line break and backslash written as escapes.
+std::string BriefField(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\\': out += "\\\\"; break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+// Runs the window's commands on each expression in turn, over one translator.
+class TTrace {
+public:
+    TTrace(const TOptions &options, std::ostream &out) : Options(options), Out(out)
+    {
+        // Brief lines need no steps, and no recorder costs nothing.
+        if (!Options.Brief) {
+            Arith.Observer = &Recorder;
+            Writer.emplace(out, options.Format);
+        }
+        Arith.FillOpTable();
+    }
+
+    // True when the expression was evaluated.
+    bool Run(const std::string &expression)
+    {
+        // «Создать Полиз»
+        Arith.SetExpression(expression);
+        Arith.FillOpTable();
+        Arith.SplitTokens();
+        Arith.BuildPoliz();
+        const bool built = Arith.Error.empty();
+        if (built) {
+            // The values typed into the grid and «Изменить Таблицу»
+            for (const auto &[name, value] : Options.Sets) {
+                const int index = Arith.OperandTable.IndexOf(name);
+                // A numeric literal keeps its own value.
+                if (index >= 0 && !Arith.IsNumber(name))
+                    Arith.OperandTable.Items[index].SetValue(value);
+            }
+            // «ВЫЧИСЛИТЬ!!!»
+            Arith.Evaluate();
+        }
+        const bool evaluated = built && Arith.Error.empty();
+
+        if (Options.Brief) {
+            std::string poliz;
+            for (int i = 0; i < Arith.PolizCount; ++i)
+                poliz += Arith.Poliz[i];
+            Out << BriefField(expression) << '\t' << BriefField(poliz) << '\t'
+                << BriefField(evaluated ? FloatToStr(Arith.Result) : Arith.Error) << '\n';
+        } else {
+            // The recorder clears its tables at the next build.
+            Writer->Add(MakeReportEntry(Arith, built, std::move(Recorder.Translation), std::move(Recorder.Evaluation)));
+        }
+        return evaluated;
+    }
+
+    void Finish()
+    {
+        if (Writer)
+            Writer->Finish();
+    }
+
+private:
+    const TOptions &Options;
+    std::ostream &Out;
+    TArith Arith;
+    TStepRecorder Recorder;
+    std::optional<TReportWriter> Writer; // none for --brief
+};
+
+} // namespace
+
+int RunTrace(const std::vector<std::string> &args, std::istream &in, std::ostream &out, std::ostream &err)
+{
+    TOptions options;
+    try {
+        options = ParseArguments(args);
+    } catch (const TUsageError &e) {
+        err << Program << ": " << e.Message << '\n';
+        return 2;
+    }
+    if (options.Help) {
+        out << Usage;
+        return out.flush() ? 0 : 1;
+    }
+    if (options.Version) {
+        out << Program << ' ' << ARITH_VERSION << '\n';
+        return out.flush() ? 0 : 1;
+    }
+
+    bool allEvaluated = true;
+    {
+        TTrace trace(options, out);
+        if (!options.Expressions.empty()) {
+            for (const std::string &e : options.Expressions)
+                allEvaluated = trace.Run(e) && allEvaluated;
+        } else {
+            std::string line;
+            while (std::getline(in, line)) {
+                if (!line.empty() && line.back() == '\r') // a line ended CR LF
+                    line.pop_back();
+                allEvaluated = trace.Run(line) && allEvaluated;
+            }
+        }
+        trace.Finish();
+    }
+    if (!out.flush()) {
+        err << Program << ": не удалось записать вывод\n";
+        return 1;
+    }
+    return allEvaluated ? 0 : 1;
+}

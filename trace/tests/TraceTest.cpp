@@ -1,0 +1,326 @@
+// arith-trace run as a subprocess: arguments and standard input in, standard
+// output, standard error and the exit status checked.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <ostream>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+struct TRun {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// A temporary file, removed when it goes.
+class TTempFile {
+public:
+    explicit TTempFile(const std::string &content = {})
+    {
+        char name[] = "/tmp/arith-trace-test-XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd < 0)
+            throw std::runtime_error("mkstemp failed");
+        Path = name;
+        if (!content.empty() && write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size()))
+            throw std::runtime_error("write failed");
+        close(fd);
+    }
+    ~TTempFile() { std::remove(Path.c_str()); }
+    TTempFile(const TTempFile &) = delete;
+    TTempFile &operator=(const TTempFile &) = delete;
+
+    std::string Read() const
+    {
+        std::ifstream in(Path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    std::string Path;
+};
+
+// Runs the tool with the environment of the tests but for the locale.
+TRun RunTool(const std::vector<std::string> &args, const std::string &input = {}, const std::string &locale = "C")
+{
+    TTempFile in(input), out, err;
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) {
+        const std::string var = *e;
+        if (var.rfind("LC_", 0) != 0 && var.rfind("LANG", 0) != 0)
+            env.push_back(var);
+    }
+    env.push_back("LC_ALL=" + locale);
+
+    std::vector<std::string> argv0 = {ARITH_TRACE};
+    argv0.insert(argv0.end(), args.begin(), args.end());
+    std::vector<char *> argv, envp;
+    for (std::string &a : argv0)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string &e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.Path.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.Path.c_str(), O_WRONLY | O_TRUNC, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, err.Path.c_str(), O_WRONLY | O_TRUNC, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, ARITH_TRACE, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    TRun run;
+    if (spawned != 0)
+        return run;
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        run.Status = WEXITSTATUS(status);
+    run.Out = out.Read();
+    run.Err = err.Read();
+    return run;
+}
+
+std::size_t Occurrences(const std::string &text, const std::string &what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+const std::vector<std::string> Typical = {"--set", "a=3", "--set", "b=4", "a+b*2"};
+
+std::vector<std::string> With(std::vector<std::string> head, const std::vector<std::string> &tail)
+{
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+// An expression of n operands x1+x2+...
+std::string Sum(const std::string &name, int n)
+{
+    std::string s;
+    for (int i = 1; i <= n; ++i)
+        s += (i > 1 ? "+" : "") + name + std::to_string(i);
+    return s;
+}
+
+// ---- --brief: the whole output is known -------------------------------------
+
+struct BriefCase {
+    const char *name;
+    std::vector<std::string> args; // --brief comes first
+    std::string input;
+    std::string out;
+    int status;
+};
+
+void PrintTo(const BriefCase &c, std::ostream *os) { *os << c.name; }
+
+class Brief : public testing::TestWithParam<BriefCase> {};
+
+TEST_P(Brief, Output)
+{
+    const BriefCase &c = GetParam();
+    const TRun run = RunTool(With({"--brief"}, c.args), c.input);
+    EXPECT_EQ(run.Out, c.out);
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(run.Status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Brief, testing::Values(
+    BriefCase{"typical", Typical, "", "a+b*2\tab2*+\t11\n", 0},
+    BriefCase{"stdin one per line", {"--set", "a=3", "--set", "b=4"}, "a+b*2\n(a+b)*2\n",
+              "a+b*2\tab2*+\t11\n(a+b)*2\tab+2*\t14\n", 0},
+    BriefCase{"last line without newline", {}, "1+2\n2*3", "1+2\t12+\t3\n2*3\t23*\t6\n", 0},
+    BriefCase{"crlf lines", {}, "1+2\r\n", "1+2\t12+\t3\n", 0},
+    BriefCase{"defaults are -1", {"a+b"}, "", "a+b\tab+\t-2\n", 0},
+    BriefCase{"options after the expressions apply too", {"a*b", "--set", "a=2", "--set", "b=5"}, "", "a*b\tab*\t10\n", 0},
+    BriefCase{"a later --set wins", {"--set", "a=2", "--set", "a=7", "a"}, "", "a\ta\t7\n", 0},
+    BriefCase{"a numeric literal keeps its value", {"--set", "2=5", "--set", "a=3", "a*2"}, "", "a*2\ta2*\t6\n", 0},
+    BriefCase{"comma separator", {"--set", "a=1,5", "a*2"}, "", "a*2\ta2*\t3\n", 0},
+    BriefCase{"point separator", {"--set", "a=1.5", "a*2"}, "", "a*2\ta2*\t3\n", 0},
+    BriefCase{"single precision shows", {"1/3"}, "", "1/3\t13/\t0.333333343267441\n", 0},
+    BriefCase{"an unknown --set name is ignored", {"--set", "zz=1", "a"}, "", "a\ta\t-1\n", 0},
+    BriefCase{"= inside a name: split at the last =", {"--set", "a==5", "a=+1"}, "", "a=+1\ta=1+\t6\n", 0},
+    BriefCase{"--set=NAME=VALUE", {"--set=a=4", "a"}, "", "a\ta\t4\n", 0},
+    BriefCase{"--brief wins over --format", {"--format=json", "1"}, "", "1\t1\t1\n", 0},
+    BriefCase{"-- ends the options", {"--", "-a", "--set"}, "",
+              "-a\ta-\tОшибка: операции «-» не хватает операнда\n--set\t-set-\tОшибка: операции «-» не хватает операнда\n", 1},
+    BriefCase{"division by zero", {"1/0"}, "", "1/0\t10/\tОшибка: деление на ноль\n", 1},
+    BriefCase{"one failure among successes", {"1+1", "1/0", "2"}, "",
+              "1+1\t11+\t2\n1/0\t10/\tОшибка: деление на ноль\n2\t2\t2\n", 1},
+    BriefCase{"an empty line is an empty expression", {}, "\n", "\t\tОшибка: выражение пусто\n", 1},
+    BriefCase{"no input, nothing to do", {}, "", "", 0},
+    BriefCase{"tab and backslash escaped", {"a\tb\\c"}, "", "a\\tb\\\\c\ta\\tb\\\\c\t-1\n", 0},
+    BriefCase{"newline escaped", {"x\ny"}, "", "x\\ny\tx\\ny\t-1\n", 0},
+    BriefCase{"too many tokens: the refusal, not «выражение пусто»", {Sum("a", 26)}, "",
+              Sum("a", 26) + "\t\tВыражение слишком длинное: не более 50 лексем.\n", 1},
+    // The one operand table: 10 variables, then 10 more make 20, one over the grid's 19.
+    BriefCase{"one operand table for the run", {Sum("a", 10), Sum("b", 10)}, "",
+              Sum("a", 10) + "\ta1a2+a3+a4+a5+a6+a7+a8+a9+a10+\t-10\n" + Sum("b", 10) +
+                  "\t\tСлишком много операндов: таблица вмещает 20 операндов, из них не более 19 переменных. "
+                  "Нажмите «Обнулить Таблицу».\n",
+              1},
+    BriefCase{"values carry over to later expressions", {"--set", "c=4", "a+b", "c/3"}, "",
+              "a+b\tab+\t-2\nc/3\tc3/\t1.33333337306976\n", 0}));
+
+// ---- usage errors: one line on stderr naming the fault, exit 2 ---------------
+
+struct UsageCase {
+    const char *name;
+    std::vector<std::string> args;
+    std::string named; // a part of the message
+};
+
+void PrintTo(const UsageCase &c, std::ostream *os) { *os << c.name; }
+
+class Usage : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(Usage, OneLineAndStatusTwo)
+{
+    const UsageCase &c = GetParam();
+    const TRun run = RunTool(c.args);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(Occurrences(run.Err, "\n"), 1u) << run.Err;
+    EXPECT_EQ(run.Err.rfind("arith-trace: ", 0), 0u) << run.Err;
+    EXPECT_NE(run.Err.find(c.named), std::string::npos) << run.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Usage, testing::Values(
+    UsageCase{"unknown option", {"--bogus", "a"}, "«--bogus»"},
+    UsageCase{"expression looking like an option", {"-a+b"}, "«-a+b»"},
+    UsageCase{"--set without =", {"--set", "a", "a"}, "нет «=»"},
+    UsageCase{"--set with an empty name", {"--set", "=5", "a"}, "пустое имя"},
+    UsageCase{"--set value not a number", {"--set", "a=x", "a"}, "«x» не является числом"},
+    UsageCase{"--set value out of single range", {"--set", "a=1e39", "a"}, "«1e39» вне диапазона"},
+    UsageCase{"--set value empty", {"a", "--set", "a="}, "не является числом"},
+    UsageCase{"--set=NAME=VALUE is checked too", {"--set=a=x", "a"}, "не является числом"},
+    UsageCase{"unknown format", {"--format", "xml", "a"}, "«xml»"},
+    UsageCase{"unknown format, = form", {"--format=XML", "a"}, "«XML»"},
+    UsageCase{"a flag with a value", {"--brief=yes", "a"}, "--brief"},
+    UsageCase{"--set as the last argument", {"a", "--set"}, "--set нужно значение"},
+    UsageCase{"--format as the last argument", {"a", "--format"}, "--format нужно значение"}));
+
+TEST(TraceInfo, HelpAndVersion)
+{
+    const TRun help = RunTool({"--help"});
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_EQ(help.Out.rfind("Использование: arith-trace [ПАРАМЕТРЫ] [--] [ВЫРАЖЕНИЕ...]\n", 0), 0u) << help.Out;
+    EXPECT_NE(help.Out.find("--format"), std::string::npos);
+    EXPECT_EQ(help.Err, "");
+
+    const TRun version = RunTool({"--version"});
+    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Out, std::string("arith-trace ") + ARITH_VERSION + "\n");
+    EXPECT_EQ(version.Err, "");
+}
+
+// ---- reports: each format, one and several expressions -------------------------
+
+struct FormatCase {
+    const char *format;
+    std::vector<std::string> starts; // the document's head, once
+    std::string ends;
+    std::string perEntry;            // once per expression
+    std::vector<std::string> typical; // in the report of the typical use
+};
+
+void PrintTo(const FormatCase &c, std::ostream *os) { *os << c.format; }
+
+class Formats : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(Formats, TypicalUse)
+{
+    const FormatCase &c = GetParam();
+    const TRun run = RunTool(With({"--format", c.format}, Typical));
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Err, "");
+    for (const std::string &s : c.starts)
+        EXPECT_EQ(Occurrences(run.Out, s), 1u) << s << "\n" << run.Out;
+    EXPECT_TRUE(run.Out.ends_with(c.ends)) << run.Out;
+    EXPECT_EQ(Occurrences(run.Out, c.perEntry), 1u) << run.Out;
+    for (const std::string &s : c.typical)
+        EXPECT_NE(run.Out.find(s), std::string::npos) << s << "\n" << run.Out;
+}
+
+TEST_P(Formats, SeveralExpressionsMakeOneDocument)
+{
+    const FormatCase &c = GetParam();
+    const TRun run = RunTool({"--format", c.format, "--set", "a=3", "--set", "b=4"}, "a+b*2\n1/0\n(a+b)*2\n");
+    EXPECT_EQ(run.Status, 1); // 1/0
+    for (const std::string &s : c.starts)
+        EXPECT_EQ(Occurrences(run.Out, s), 1u) << s;
+    EXPECT_TRUE(run.Out.ends_with(c.ends));
+    EXPECT_EQ(Occurrences(run.Out, c.perEntry), 3u) << run.Out;
+    EXPECT_NE(run.Out.find("Ошибка: деление на ноль"), std::string::npos);
+}
+
+TEST_P(Formats, RefusedBuildReportsTheRefusal)
+{
+    const FormatCase &c = GetParam();
+    const TRun run = RunTool({"--format", c.format, Sum("a", 26)});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Out.find("Выражение слишком длинное: не более 50 лексем."), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Out.find("выражение пусто"), std::string::npos) << run.Out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Formats, testing::Values(
+    FormatCase{"text", {}, "\n", "Выражение: ", {"Выражение: a+b*2\n", "Полиз:     ab2*+\n", "Значение:  11\n", "Трансляция\n", "Вычисление\n"}},
+    FormatCase{"markdown", {"# Трансляция Арифметических Выражений\n"}, "\n", "## Выражение ",
+               {"- **Полиз:** ` ab2*+ `\n", "- **Значение:** 11\n", "### Трансляция\n", "### Вычисление\n", "| a | 3 |\n"}},
+    FormatCase{"html", {"<!DOCTYPE html>", "<html lang=\"ru\">", "</html>"}, "</html>\n", "<section>",
+               {"<dd class=\"code\">ab2*+</dd>", "<dd class=\"value\">11</dd>", "<td>a</td><td>3</td>"}},
+    FormatCase{"csv", {}, "\r\n", "Выражение,Полиз,Итог,Значение,Ошибка,Элемент ошибки\r\n",
+               {"a+b*2,ab2*+,Значение,11,,\r\n", "Операнд,Значение\r\na,3\r\nb,4\r\n2,2\r\n"}},
+    FormatCase{"json", {"[\n{"}, "\n]\n", "{\"expression\":",
+               {"\"expression\":\"a+b*2\"", "\"polizText\":\"ab2*+\"", "\"status\":\"value\"", "\"value\":11,",
+                "{\"name\":\"a\",\"value\":3}"}}));
+
+TEST(TraceReport, OneOperandTableAcrossExpressions)
+{
+    const TRun run = RunTool({"--format", "csv", "--set", "a=3", "a", "b"});
+    // The second expression's table still holds a, with its value.
+    EXPECT_EQ(Occurrences(run.Out, "Операнд,Значение\r\na,3\r\n"), 2u) << run.Out;
+    EXPECT_EQ(Occurrences(run.Out, "a,3\r\nb,-1\r\n"), 1u) << run.Out;
+}
+
+TEST(TraceReport, NoExpressionsStillMakeADocument)
+{
+    EXPECT_EQ(RunTool({"--format", "json"}).Out, "[]\n");
+    const TRun html = RunTool({"--format", "html"});
+    EXPECT_EQ(html.Status, 0);
+    EXPECT_TRUE(html.Out.ends_with("</html>\n"));
+}
+
+// ---- the user's decimal separator ---------------------------------------------
+
+TEST(TraceLocale, RussianSeparatorShowsButJsonKeepsThePoint)
+{
+    if (!std::setlocale(LC_ALL, "ru_RU.UTF-8"))
+        GTEST_SKIP() << "no ru_RU.UTF-8 locale here";
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(RunTool({"--brief", "--set", "a=1.5", "a/2"}, "", "ru_RU.UTF-8").Out, "a/2\ta2/\t0,75\n");
+    const TRun json = RunTool({"--format", "json", "--set", "a=1,5", "a/2"}, "", "ru_RU.UTF-8");
+    EXPECT_NE(json.Out.find("\"value\":0.75,"), std::string::npos) << json.Out;
+    const TRun csv = RunTool({"--format", "csv", "--set", "a=1,5", "a/2"}, "", "ru_RU.UTF-8");
+    EXPECT_NE(csv.Out.find("a/2,a2/,Значение,\"0,75\",,"), std::string::npos) << csv.Out;
+}
+
+} // namespace
