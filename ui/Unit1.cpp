@@ -84,7 +84,7 @@ QString Text(const std::string &utf8) { return QString::fromStdString(utf8); }
 
 } // namespace
 
-TForm1::TForm1(QWidget *owner) : QWidget(owner)
+TForm1::TForm1(QWidget *owner) : QWidget(owner), Recording(Arith)
 {
     setWindowTitle(QStringLiteral("Трансляция Арифметических Выражений"));
     setFixedSize(775, 506);
@@ -134,8 +134,10 @@ TForm1::TForm1(QWidget *owner) : QWidget(owner)
     Button3 = MakeButton(this, "Button3", QStringLiteral("ВЫЧИСЛИТЬ!!!"), {376, 432, 177, 41}, true);
     Button4 = MakeButton(this, "Button4", QStringLiteral("Изменить Таблицу"), {568, 264, 161, 33}, false);
     Button5 = MakeButton(this, "Button5", QStringLiteral("Обнулить Таблицу"), {568, 304, 161, 33}, false);
+    ButtonSteps = MakeButton(this, "ButtonSteps", QStringLiteral("Пошагово…"), {16, 440, 121, 33}, false);
 
-    QWidget *tabOrder[] = {Edit1, Button1, Edit2, Edit3, StringGrid1, StringGrid2, Edit4, Button3, Button4, Button5};
+    QWidget *tabOrder[] = {Edit1, Button1, Edit2, Edit3, StringGrid1, StringGrid2, Edit4, Button3, Button4, Button5,
+                           ButtonSteps};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     Edit1->setFocus();
@@ -144,12 +146,17 @@ TForm1::TForm1(QWidget *owner) : QWidget(owner)
     // Every command runs through the guard: an exception never crosses a Qt frame.
     auto bind = [this](QPushButton *button, void (TForm1::*handler)(QObject *)) {
         connect(button, &QPushButton::clicked, this,
-                [this, button, handler] { Application.Guard([&] { (this->*handler)(button); }); });
+                [this, button, handler] {
+                    Application.Guard([&] { (this->*handler)(button); });
+                    if (StepsWindow)
+                        StepsWindow->Refresh(); // it follows every command, a failed one too
+                });
     };
     bind(Button1, &TForm1::Button1Click);
     bind(Button3, &TForm1::Button3Click);
     bind(Button4, &TForm1::Button4Click);
     bind(Button5, &TForm1::Button5Click);
+    bind(ButtonSteps, &TForm1::ButtonStepsClick);
 
     FormCreate(this);
 }
@@ -224,6 +231,14 @@ void TForm1::Button3Click(QObject *)
 {
     const float value = Arith.Evaluate();
     Edit4->setText(Arith.Error.empty() ? Text(FloatToStr(value)) : Text(Arith.Error));
+    if (Arith.Error.empty())
+        return;
+    // Mark where it failed, if Edit1 still holds the expression that was built.
+    int start = 0, length = 0;
+    if (ErrorSelection(Arith, start, length) && Edit1->text() == Text(Arith.Expression))
+        Edit1->setSelection(start, length);
+    else
+        Edit1->deselect();
 }
 
 void TForm1::Button5Click(QObject *)
@@ -233,4 +248,11 @@ void TForm1::Button5Click(QObject *)
         StringGrid2->SetCell(0, r, QString());
         StringGrid2->SetCell(1, r, QString());
     }
+}
+
+void TForm1::ButtonStepsClick(QObject *)
+{
+    if (!StepsWindow)
+        StepsWindow = new TStepsWindow(Arith, Recording.Recorder, this);
+    StepsWindow->Open();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Arith.h"
+#include "StepsWindow.h"
 #include "StringGrid.h"
 
 #include <QWidget>
@@ -34,12 +35,16 @@ public:
     QPushButton *Button4;
     QPushButton *Button5;
     QLabel *Label7;
+    QPushButton *ButtonSteps;
+    TStepRecording Recording;            // Arith's steps, recorded from the start
+    TStepsWindow *StepsWindow = nullptr; // made on the first click of ButtonSteps
 
     void FormCreate(QObject *sender);
     void Button1Click(QObject *sender);
     void Button3Click(QObject *sender);
     void Button4Click(QObject *sender);
     void Button5Click(QObject *sender);
+    void ButtonStepsClick(QObject *sender);
 };
 
 extern TForm1 *Form1;

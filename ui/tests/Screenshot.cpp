@@ -1,12 +1,16 @@
-// Opens the real window, plays the typical use and saves the window as a PNG.
-// Usage: arith_screenshot FILE.png [Qt options such as -platform xcb]
+// Opens the real window, plays the typical use and saves the window as a PNG;
+// with a second file, also the step window on its evaluation tab.
+// Usage: arith_screenshot WINDOW.png [STEPS.png] [Qt options such as -platform xcb]
 #include "Application.h"
+#include "StepsWindow.h"
 #include "Unit1.h"
 
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QWindow>
 
@@ -25,14 +29,26 @@ void SetValue(TStringGrid *grid, int row, const QString &text)
     QCoreApplication::sendPostedEvents(); // the editor commits on the next turn of the loop
 }
 
+// Read back from the screen, so the picture is what the display shows.
+bool Save(QWidget *window, const QString &file)
+{
+    const QPixmap shot = window->screen()->grabWindow(window->winId());
+    if (shot.isNull() || !shot.save(file, "PNG")) {
+        std::fprintf(stderr, "could not save %s\n", qPrintable(file));
+        return false;
+    }
+    std::printf("saved %s (%dx%d)\n", qPrintable(file), shot.width(), shot.height());
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     Application.Initialize(argc, argv);
     const QStringList arguments = QApplication::arguments();
-    if (arguments.size() != 2) {
-        std::fprintf(stderr, "usage: %s FILE.png\n", argc > 0 ? argv[0] : "arith_screenshot");
+    if (arguments.size() != 2 && arguments.size() != 3) {
+        std::fprintf(stderr, "usage: %s WINDOW.png [STEPS.png]\n", argc > 0 ? argv[0] : "arith_screenshot");
         return 2;
     }
 
@@ -56,15 +72,25 @@ int main(int argc, char *argv[])
     Form1->Edit1->setFocus();
     QTest::qWait(200);
 
-    // Read back from the screen, so the picture is what the display shows.
-    const QPixmap shot = Form1->screen()->grabWindow(Form1->winId());
-    if (shot.isNull() || !shot.save(arguments.at(1), "PNG")) {
-        std::fprintf(stderr, "could not save %s\n", qPrintable(arguments.at(1)));
-        return 1;
-    }
     const bool played = Form1->Edit4->text() == QStringLiteral("11");
-    std::printf("saved %s (%dx%d), Edit4 shows %s\n", qPrintable(arguments.at(1)), shot.width(), shot.height(),
-                qPrintable(Form1->Edit4->text()));
+    std::printf("Edit4 shows %s\n", qPrintable(Form1->Edit4->text()));
+    bool saved = Save(Form1, arguments.at(1));
+
+    if (arguments.size() == 3) {
+        // The step window beside the main one, at the fourth evaluation step (4 * 2 = 8).
+        QTest::mouseClick(Form1->ButtonSteps, Qt::LeftButton);
+        TStepsWindow *steps = Form1->StepsWindow;
+        steps->resize(980, 600);
+        steps->Tabs->setCurrentIndex(TStepsWindow::EvaluationTab);
+        steps->EvaluationView->setFocus();
+        steps->EvaluationView->selectRow(3);
+        if (!QTest::qWaitForWindowExposed(steps)) {
+            std::fprintf(stderr, "the step window was not shown\n");
+            return 1;
+        }
+        QTest::qWait(300);
+        saved = Save(steps, arguments.at(2)) && saved;
+    }
     Application.Shutdown();
-    return played ? 0 : 1;
+    return played && saved ? 0 : 1;
 }

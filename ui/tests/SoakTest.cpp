@@ -1,7 +1,10 @@
 // Thousands of random steps on the real window from a fixed seed; after each
 // one the window must agree with the translator.
 #include "FormFixture.h"
+#include "MarkedLine.h"
 #include "SysUtils.h"
+
+#include <QTabWidget>
 
 #include <QtTest>
 
@@ -96,12 +99,52 @@ private:
             QVERIFY2(std::isfinite(Arith.OperandTable.Items[i].GetValue()), where);
     }
 
+    // A few steps in the step window, which must agree with the translator.
+    void TakeSteps(int step)
+    {
+        const QByteArray where = QByteArray("steps at step ") + QByteArray::number(step);
+        TStepsWindow *steps = form->StepsWindow;
+        QApplication::setActiveWindow(steps);
+        steps->Tabs->setCurrentIndex(Pick(3));
+        steps->Tabs->setFocus();
+        for (int n = Pick(4); n >= 0; --n)
+            QTest::keyClick(steps, PickOf<Qt::Key>({Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End}));
+        if (Pick(2))
+            QTest::mouseClick(Pick(2) ? steps->ButtonNext : steps->ButtonPrevious, Qt::LeftButton);
+
+        const std::vector<std::string> poliz(Arith.Poliz.begin(), Arith.Poliz.begin() + Arith.PolizCount);
+        const auto &translation = steps->Snapshot().Translation;
+        QVERIFY2(translation.empty() ? poliz.empty() : translation.back().Poliz == poliz, where);
+        const auto &evaluation = steps->Snapshot().Evaluation;
+        if (!evaluation.empty()) {
+            const TEvaluationRow &last = evaluation.back();
+            if (last.IsError)
+                QVERIFY2(last.Action == Arith.Error, where);
+            else
+                QVERIFY2(!last.Stack.empty() && last.Stack.back() == Arith.Result, where);
+        }
+        if (steps->Tabs->currentIndex() == TStepsWindow::TranslationTab && steps->CurrentStep() >= 0) {
+            const TTranslationRow &row = translation.at(std::size_t(steps->CurrentStep()));
+            const QString entry = row.PolizEntry >= 0 ? QString::fromStdString(poliz.at(std::size_t(row.PolizEntry))) : QString();
+            QVERIFY2(steps->PolizLine->MarkedText() == entry, where);
+        }
+        // What the main window shows of the POLIZ, pasted back (tabs and all), is right.
+        if (!poliz.empty() && Pick(4) == 0) {
+            steps->StudentPoliz->setText(form->Edit3->text());
+            QTest::mouseClick(steps->ButtonCheck, Qt::LeftButton);
+            QVERIFY2(steps->CheckResult->text() == QStringLiteral("Верно"), where + " " + steps->CheckResult->text().toUtf8());
+        }
+        QApplication::setActiveWindow(form.get());
+    }
+
 private slots:
     void initTestCase() { PinCLocale(); }
 
     void randomSteps()
     {
         form = OpenForm();
+        QTest::mouseClick(form->ButtonSteps, Qt::LeftButton);
+        QVERIFY(form->StepsWindow);
         int boxesSeen = 0, valuesShown = 0, errorsShown = 0;
         for (int step = 0; step < Steps; ++step) {
             const QString before = form->Edit4->text();
@@ -162,6 +205,8 @@ private slots:
             if (action != 8)
                 QCOMPARE(form->Edit4->text(), before);
             boxesSeen += int(boxes.size());
+            if (Pick(4) == 0)
+                TakeSteps(step);
             CheckAgreement(step);
             if (QTest::currentTestFailed())
                 return;

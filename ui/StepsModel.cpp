@@ -1,0 +1,236 @@
+#include "StepsModel.h"
+
+#include "SysUtils.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QFontDatabase>
+#include <QStringList>
+
+namespace {
+
+QString Text(const std::string &utf8) { return QString::fromStdString(utf8); }
+
+QString Number(double value) { return Text(FloatToStr(value)); }
+
+QString Joined(const std::vector<std::string> &items)
+{
+    QStringList list;
+    for (const std::string &item : items)
+        list << Text(item);
+    return list.join(QLatin1Char(' '));
+}
+
+// Each value in its own brackets: with a decimal comma, blanks alone would read badly.
+QString Joined(const std::vector<float> &values)
+{
+    QString text;
+    for (const float value : values)
+        text += QLatin1Char('[') + Number(value) + QLatin1Char(']');
+    return text;
+}
+
+const QColor RoundedBackground(255, 236, 179);
+const QColor ErrorText(176, 0, 32);
+
+bool SameRow(const TTranslationRow &a, const TTranslationRow &b)
+{
+    return a.Number == b.Number && a.Token == b.Token && a.TokenText == b.TokenText && a.Action == b.Action &&
+           a.Rule == b.Rule && a.Stack == b.Stack && a.Poliz == b.Poliz && a.PolizEntry == b.PolizEntry;
+}
+
+bool SameRow(const TEvaluationRow &a, const TEvaluationRow &b)
+{
+    return a.Number == b.Number && a.Entry == b.Entry && a.EntryText == b.EntryText && a.Action == b.Action &&
+           a.Stack == b.Stack && a.IsOperation == b.IsOperation && a.Exact == b.Exact && a.Stored == b.Stored &&
+           a.IsError == b.IsError;
+}
+
+template <typename Row>
+bool SameRows(const std::vector<Row> &a, const std::vector<Row> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!SameRow(a[i], b[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool PushedValue(const TEvaluationRow &row, float &value)
+{
+    if (row.IsError)
+        return false;
+    if (row.IsOperation) {
+        value = row.Stored;
+        return true;
+    }
+    if (row.Stack.empty())
+        return false;
+    value = row.Stack.back();
+    return true;
+}
+
+bool TTranslationModel::SetRows(const std::vector<TTranslationRow> &rows)
+{
+    if (SameRows(rows, Steps))
+        return false;
+    beginResetModel();
+    Steps = rows;
+    endResetModel();
+    return true;
+}
+
+int TTranslationModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(Steps.size());
+}
+
+int TTranslationModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant TTranslationModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const TTranslationRow &row = Steps[static_cast<std::size_t>(index.row())];
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+        switch (index.column()) {
+        case NumberColumn: return row.Number;
+        case TokenColumn: return row.Token < 0 && role == Qt::ToolTipRole ? QStringLiteral("конец выражения") : Text(row.TokenText);
+        case ActionColumn: return Text(row.Action);
+        case RuleColumn: return Text(row.Rule);
+        case StackColumn:
+            return row.Stack.empty() && role == Qt::ToolTipRole ? QStringLiteral("стек пуст") : Joined(row.Stack);
+        case PolizColumn: return Joined(row.Poliz);
+        }
+    }
+    if (role == Qt::TextAlignmentRole && (index.column() == NumberColumn || index.column() == TokenColumn))
+        return int(Qt::AlignCenter);
+    return {};
+}
+
+QVariant TTranslationModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::DisplayRole) {
+        switch (section) {
+        case NumberColumn: return QStringLiteral("№");
+        case TokenColumn: return QStringLiteral("Лексема");
+        case ActionColumn: return QStringLiteral("Действие");
+        case RuleColumn: return QStringLiteral("Правило");
+        case StackColumn: return QStringLiteral("Стек операций");
+        case PolizColumn: return QStringLiteral("Полиз");
+        }
+    }
+    if (role == Qt::ToolTipRole) {
+        switch (section) {
+        case RuleColumn: return QStringLiteral("Что решило шаг: приоритеты сравниваются с операцией на вершине стека");
+        case StackColumn: return QStringLiteral("Стек операций после шага, от дна к вершине");
+        case PolizColumn: return QStringLiteral("Полиз после шага");
+        }
+    }
+    return {};
+}
+
+bool TEvaluationModel::SetRows(const std::vector<TEvaluationRow> &rows)
+{
+    if (SameRows(rows, Steps))
+        return false;
+    beginResetModel();
+    Steps = rows;
+    endResetModel();
+    return true;
+}
+
+int TEvaluationModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(Steps.size());
+}
+
+int TEvaluationModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant TEvaluationModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const TEvaluationRow &row = Steps[static_cast<std::size_t>(index.row())];
+    const int column = index.column();
+    const bool valueColumn = column == ExactColumn || column == StoredColumn;
+    float pushed = 0;
+    const bool hasPushed = PushedValue(row, pushed);
+
+    if (role == Qt::DisplayRole) {
+        switch (column) {
+        case NumberColumn: return row.Number;
+        case EntryColumn: return Text(row.EntryText);
+        case ActionColumn: return Text(row.Action);
+        case StackColumn: return Joined(row.Stack);
+        case ExactColumn: return row.IsOperation ? Number(row.Exact) : QString();
+        case StoredColumn: return row.IsOperation ? Number(row.Stored) : QString();
+        case BitsColumn: return hasPushed ? Text(FloatBits(pushed)) : QString();
+        }
+        return {};
+    }
+    if (role == Qt::ToolTipRole) {
+        if (row.IsError)
+            return Text(row.Action);
+        if (valueColumn && row.Rounded())
+            return QStringLiteral("Округлено до одинарной точности: %1 → %2").arg(Number(row.Exact), Number(row.Stored));
+        if (valueColumn && row.IsOperation)
+            return QStringLiteral("Одинарная точность хранит результат без потерь");
+        if (column == StackColumn)
+            return row.Stack.empty() ? QStringLiteral("стек пуст") : Joined(row.Stack);
+        if (hasPushed && (column == BitsColumn || column == ActionColumn))
+            return QStringLiteral("%1 в одинарной точности: %2").arg(Number(pushed), Text(FloatBits(pushed)));
+        return {};
+    }
+    if (role == Qt::BackgroundRole && valueColumn && row.Rounded())
+        return QBrush(RoundedBackground);
+    if (role == Qt::ForegroundRole && row.IsError)
+        return QBrush(ErrorText);
+    if (role == Qt::FontRole && column == BitsColumn)
+        return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (role == Qt::FontRole && row.IsError) {
+        QFont font;
+        font.setBold(true);
+        return font;
+    }
+    if (role == Qt::TextAlignmentRole) {
+        if (column == NumberColumn || column == EntryColumn)
+            return int(Qt::AlignCenter);
+        if (valueColumn || column == BitsColumn)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    return {};
+}
+
+QVariant TEvaluationModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::DisplayRole) {
+        switch (section) {
+        case NumberColumn: return QStringLiteral("№");
+        case EntryColumn: return QStringLiteral("Запись");
+        case ActionColumn: return QStringLiteral("Действие");
+        case StackColumn: return QStringLiteral("Стек значений");
+        case ExactColumn: return QStringLiteral("Точно (double)");
+        case StoredColumn: return QStringLiteral("Сохранено (float)");
+        case BitsColumn: return QStringLiteral("Биты (hex)");
+        }
+    }
+    if (role == Qt::ToolTipRole) {
+        switch (section) {
+        case StackColumn: return QStringLiteral("Стек значений после шага, от дна к вершине");
+        case ExactColumn: return QStringLiteral("Результат операции в двойной точности из двух операндов одинарной точности");
+        case StoredColumn: return QStringLiteral("Значение после округления до одинарной точности; цветом отмечено, где "
+                                     "оно отличается от точного");
+        case BitsColumn: return QStringLiteral("32 бита сохранённого значения одинарной точности, шестнадцатерично");
+        }
+    }
+    return {};
+}

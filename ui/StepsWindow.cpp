@@ -1,0 +1,586 @@
+#include "StepsWindow.h"
+
+#include "Arith.h"
+#include "ExpressionTree.h"
+#include "MarkedLine.h"
+#include "PolizCheck.h"
+#include "StepsModel.h"
+#include "SysUtils.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+QString Text(const std::string &utf8) { return QString::fromStdString(utf8); }
+
+// A byte offset into UTF-8 text as a position in the QString made of it.
+int Utf16Position(const std::string &utf8, int offset)
+{
+    offset = std::clamp(offset, 0, static_cast<int>(utf8.size()));
+    return static_cast<int>(QString::fromUtf8(utf8.data(), offset).size());
+}
+
+struct TFormatInfo {
+    TReportFormat Format;
+    const char *Filter;
+    const char *Suffix;
+};
+
+const TFormatInfo Formats[] = {
+    {TReportFormat::Markdown, "Markdown (*.md)", "md"},
+    {TReportFormat::Html, "HTML (*.html *.htm)", "html"},
+    {TReportFormat::Csv, "CSV (*.csv)", "csv"},
+    {TReportFormat::Json, "JSON (*.json)", "json"},
+};
+
+QPushButton *MakeButton(const QString &text, const char *name, const QString &tip, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(tip);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QTableView *MakeView(QAbstractItemModel *model, const char *name, QWidget *parent)
+{
+    auto *view = new QTableView(parent);
+    view->setObjectName(QString::fromLatin1(name));
+    view->setModel(model);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setAlternatingRowColors(true);
+    view->setWordWrap(false);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    view->horizontalHeader()->setHighlightSections(false);
+    return view;
+}
+
+QScrollArea *MakeLineArea(TMarkedLine *line, QWidget *parent)
+{
+    auto *area = new QScrollArea(parent);
+    area->setWidget(line);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::StyledPanel);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    area->setBackgroundRole(QPalette::Base);
+    // Room for the line and for a scroll bar under a long expression.
+    area->setFixedHeight(line->sizeHint().height() + area->horizontalScrollBar()->sizeHint().height() +
+                         2 * area->frameWidth());
+    return area;
+}
+
+void ShowError(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, parent->windowTitle(), text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+} // namespace
+
+TStepRecording::TStepRecording(TArith &arith) : Translator(arith), Previous(arith.Observer)
+{
+    arith.Observer = &Recorder;
+}
+
+TStepRecording::~TStepRecording()
+{
+    if (Translator.Observer == &Recorder)
+        Translator.Observer = Previous;
+}
+
+bool ErrorSelection(const TArith &arith, int &start, int &length)
+{
+    if (arith.Error.empty() || arith.ErrorEntry < 0 || arith.ErrorEntry >= arith.PolizCount)
+        return false;
+    const int token = arith.PolizToken[static_cast<std::size_t>(arith.ErrorEntry)];
+    if (token < 0 || token >= arith.TokenCount)
+        return false;
+    const TTokenSpan &span = arith.TokenSpans[static_cast<std::size_t>(token)];
+    start = Utf16Position(arith.Expression, span.Offset);
+    length = Utf16Position(arith.Expression, span.Offset + span.Length) - start;
+    return length > 0;
+}
+
+QString ReportFilters()
+{
+    QStringList filters;
+    for (const TFormatInfo &f : Formats)
+        filters << QString::fromLatin1(f.Filter);
+    return filters.join(QStringLiteral(";;"));
+}
+
+TReportFile ReportFileFor(const QString &fileName, const QString &selectedFilter)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    for (const TFormatInfo &f : Formats)
+        if (suffix == QLatin1String(f.Suffix) || (f.Format == TReportFormat::Html && suffix == QLatin1String("htm")))
+            return {fileName, f.Format};
+    const TFormatInfo *chosen = &Formats[0];
+    for (const TFormatInfo &f : Formats)
+        if (selectedFilter == QLatin1String(f.Filter))
+            chosen = &f;
+    TReportFile file{fileName, chosen->Format};
+    if (suffix.isEmpty() && !fileName.endsWith(QLatin1Char('.')))
+        file.FileName += QLatin1Char('.') + QLatin1String(chosen->Suffix);
+    return file;
+}
+
+QString WriteWholeFile(const QString &fileName, const QByteArray &data)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (file.write(data) != data.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return reason;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return {};
+}
+
+TStepsWindow::TStepsWindow(const TArith &arith, const TStepRecorder &recorder, QWidget *owner)
+    : QWidget(owner, Qt::Window), Translator(arith), Recorder(recorder), SaveFolder(QDir::homePath())
+{
+    setObjectName(QStringLiteral("StepsWindow"));
+    setWindowTitle(QStringLiteral("Пошаговый разбор"));
+    setAttribute(Qt::WA_QuitOnClose, false); // closing the main window ends the program
+    resize(1000, 660);
+    setMinimumSize(640, 480);
+
+    TranslationModel = new TTranslationModel(this);
+    EvaluationModel = new TEvaluationModel(this);
+
+    // The expression and the POLIZ, with the current step's token and entry marked.
+    ExpressionLine = new TMarkedLine(this);
+    ExpressionLine->setObjectName(QStringLiteral("ExpressionLine"));
+    PolizLine = new TMarkedLine(this);
+    PolizLine->setObjectName(QStringLiteral("PolizLine"));
+    ExpressionArea = MakeLineArea(ExpressionLine, this);
+    PolizArea = MakeLineArea(PolizLine, this);
+    auto *top = new QGridLayout;
+    auto *expressionCaption = new QLabel(QStringLiteral("Выражение:"), this);
+    auto *polizCaption = new QLabel(QStringLiteral("Полиз:"), this);
+    top->addWidget(expressionCaption, 0, 0);
+    top->addWidget(ExpressionArea, 0, 1);
+    top->addWidget(polizCaption, 1, 0);
+    top->addWidget(PolizArea, 1, 1);
+    top->setColumnStretch(1, 1);
+
+    Tabs = new QTabWidget(this);
+    Tabs->setObjectName(QStringLiteral("Tabs"));
+
+    TranslationView = MakeView(TranslationModel, "TranslationView", Tabs);
+    Tabs->addTab(TranslationView, QStringLiteral("Трансляция"));
+
+    auto *evaluation = new QWidget(Tabs);
+    EvaluationStatus = new QLabel(evaluation);
+    EvaluationStatus->setObjectName(QStringLiteral("EvaluationStatus"));
+    EvaluationStatus->setTextFormat(Qt::PlainText);
+    EvaluationStatus->setWordWrap(true);
+    EvaluationView = MakeView(EvaluationModel, "EvaluationView", evaluation);
+    ShowBits = new QCheckBox(QStringLiteral("Показать биты"), evaluation);
+    ShowBits->setObjectName(QStringLiteral("ShowBits"));
+    ShowBits->setToolTip(QStringLiteral("Столбец с 32 битами каждого значения одинарной точности"));
+    auto *legend = new QLabel(QStringLiteral("Цветом отмечены результаты, которые одинарная точность округлила"),
+                              evaluation);
+    legend->setTextFormat(Qt::PlainText);
+    legend->setStyleSheet(QStringLiteral("QLabel { background-color: #ffecb3; padding: 2px 6px; }"));
+    auto *evaluationBar = new QHBoxLayout;
+    evaluationBar->addWidget(ShowBits);
+    evaluationBar->addStretch(1);
+    evaluationBar->addWidget(legend);
+    auto *evaluationLayout = new QVBoxLayout(evaluation);
+    evaluationLayout->addWidget(EvaluationStatus);
+    evaluationLayout->addWidget(EvaluationView, 1);
+    evaluationLayout->addLayout(evaluationBar);
+    Tabs->addTab(evaluation, QStringLiteral("Вычисление"));
+    EvaluationView->setColumnHidden(TEvaluationModel::BitsColumn, true);
+    // The numbers stay beside each other; the stack takes the room that is left.
+    EvaluationView->horizontalHeader()->setStretchLastSection(false);
+    EvaluationView->horizontalHeader()->setSectionResizeMode(TEvaluationModel::StackColumn, QHeaderView::Stretch);
+
+    auto *treePage = new QWidget(Tabs);
+    TreeStatus = new QLabel(treePage);
+    TreeStatus->setObjectName(QStringLiteral("TreeStatus"));
+    TreeStatus->setTextFormat(Qt::PlainText);
+    TreeStatus->setWordWrap(true);
+    Tree = new TExpressionTree;
+    Tree->setObjectName(QStringLiteral("Tree"));
+    auto *treeArea = new QScrollArea(treePage);
+    treeArea->setWidget(Tree);
+    treeArea->setWidgetResizable(true);
+    treeArea->setAlignment(Qt::AlignCenter);
+    auto *treeLayout = new QVBoxLayout(treePage);
+    treeLayout->addWidget(TreeStatus);
+    treeLayout->addWidget(treeArea, 1);
+    Tabs->addTab(treePage, QStringLiteral("Дерево"));
+
+    // Stepping, and the report.
+    ButtonPrevious = MakeButton(QStringLiteral("◀"), "ButtonPrevious", QStringLiteral("Шаг назад (←)"), this);
+    ButtonNext = MakeButton(QStringLiteral("▶"), "ButtonNext", QStringLiteral("Шаг вперёд (→)"), this);
+    ButtonPlay = MakeButton(QStringLiteral("▶▶"), "ButtonPlay",
+                            QStringLiteral("Показать шаги по одному в секунду; ещё раз — остановить"), this);
+    ButtonPlay->setCheckable(true);
+    StepLabel = new QLabel(this);
+    StepLabel->setObjectName(QStringLiteral("StepLabel"));
+    StepLabel->setTextFormat(Qt::PlainText);
+    ButtonSave = MakeButton(QStringLiteral("Сохранить…"), "ButtonSave",
+                            QStringLiteral("Записать разбор в файл: Markdown, HTML, CSV или JSON"), this);
+    ButtonCopy = MakeButton(QStringLiteral("Копировать"), "ButtonCopy",
+                            QStringLiteral("Положить разбор в буфер обмена (Markdown)"), this);
+    auto *steps = new QHBoxLayout;
+    steps->addWidget(ButtonPrevious);
+    steps->addWidget(ButtonNext);
+    steps->addWidget(ButtonPlay);
+    steps->addSpacing(8);
+    steps->addWidget(StepLabel, 1);
+    steps->addWidget(ButtonSave);
+    steps->addWidget(ButtonCopy);
+    for (QPushButton *button : {ButtonPrevious, ButtonNext, ButtonPlay})
+        button->setMinimumWidth(48);
+
+    // The student's own POLIZ.
+    auto *check = new QGroupBox(QStringLiteral("Проверить мой Полиз"), this);
+    StudentPoliz = new QLineEdit(check);
+    StudentPoliz->setObjectName(QStringLiteral("StudentPoliz"));
+    StudentPoliz->setMaxLength(std::numeric_limits<int>::max()); // a pasted POLIZ is never cut
+    StudentPoliz->setPlaceholderText(QStringLiteral("Ваш Полиз: через пробел (a b 2 * +) или слитно (ab2*+)"));
+    StudentPoliz->setClearButtonEnabled(true);
+    ButtonCheck = MakeButton(QStringLiteral("Проверить"), "ButtonCheck",
+                             QStringLiteral("Сравнить с Полизом, построенным по выражению"), check);
+    CheckResult = new QLabel(check);
+    CheckResult->setObjectName(QStringLiteral("CheckResult"));
+    CheckResult->setTextFormat(Qt::PlainText);
+    CheckResult->setWordWrap(true);
+    CheckResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *checkRow = new QHBoxLayout;
+    checkRow->addWidget(StudentPoliz, 1);
+    checkRow->addWidget(ButtonCheck);
+    auto *checkLayout = new QVBoxLayout(check);
+    checkLayout->addLayout(checkRow);
+    checkLayout->addWidget(CheckResult);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(Tabs, 1);
+    layout->addLayout(steps);
+    layout->addWidget(check);
+
+    PlayTimer = new QTimer(this);
+    PlayTimer->setObjectName(QStringLiteral("PlayTimer"));
+    PlayTimer->setInterval(1000);
+
+    setTabOrder(Tabs, TranslationView);
+    setTabOrder(TranslationView, EvaluationView);
+    setTabOrder(EvaluationView, ShowBits);
+    setTabOrder(ShowBits, ButtonPrevious);
+    setTabOrder(ButtonPrevious, ButtonNext);
+    setTabOrder(ButtonNext, ButtonPlay);
+    setTabOrder(ButtonPlay, ButtonSave);
+    setTabOrder(ButtonSave, ButtonCopy);
+    setTabOrder(ButtonCopy, StudentPoliz);
+    setTabOrder(StudentPoliz, ButtonCheck);
+
+    connect(ButtonPrevious, &QPushButton::clicked, this, [this] { MoveStep(-1); });
+    connect(ButtonNext, &QPushButton::clicked, this, [this] { MoveStep(1); });
+    connect(ButtonPlay, &QPushButton::toggled, this, &TStepsWindow::Play);
+    connect(PlayTimer, &QTimer::timeout, this, &TStepsWindow::PlayNext);
+    connect(ButtonSave, &QPushButton::clicked, this, &TStepsWindow::Save);
+    connect(ButtonCopy, &QPushButton::clicked, this, &TStepsWindow::Copy);
+    connect(ButtonCheck, &QPushButton::clicked, this, &TStepsWindow::CheckStudentPoliz);
+    connect(StudentPoliz, &QLineEdit::returnPressed, this, &TStepsWindow::CheckStudentPoliz);
+    connect(ShowBits, &QCheckBox::toggled, this,
+            [this](bool on) { EvaluationView->setColumnHidden(TEvaluationModel::BitsColumn, !on); });
+    connect(Tabs, &QTabWidget::currentChanged, this, [this] { UpdateMarks(); });
+    for (QTableView *view : {TranslationView, EvaluationView})
+        connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { UpdateMarks(); });
+    // A line edit keeps these keys for its cursor; everywhere else they step.
+    const std::pair<Qt::Key, void (TStepsWindow::*)()> keys[] = {
+        {Qt::Key_Left, nullptr}, {Qt::Key_Right, nullptr}, {Qt::Key_Home, &TStepsWindow::FirstStep},
+        {Qt::Key_End, &TStepsWindow::LastStep}};
+    for (const auto &[key, action] : keys) {
+        auto *shortcut = new QShortcut(QKeySequence(key), this);
+        const int delta = key == Qt::Key_Left ? -1 : 1;
+        connect(shortcut, &QShortcut::activated, this, [this, action, delta] {
+            if (action)
+                (this->*action)();
+            else
+                MoveStep(delta);
+        });
+    }
+
+    Refresh();
+}
+
+void TStepsWindow::Open()
+{
+    Refresh();
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+void TStepsWindow::Refresh()
+{
+    State = MakeReportEntry(Translator, !Recorder.Evaluation.empty(), Recorder.Translation, Recorder.Evaluation);
+
+    if (TranslationModel->SetRows(State.Translation)) {
+        TranslationView->resizeColumnsToContents();
+        SelectStep(TranslationView, 0);
+    }
+    if (EvaluationModel->SetRows(State.Evaluation)) {
+        EvaluationView->resizeColumnsToContents();
+        SelectStep(EvaluationView, 0);
+    }
+
+    std::vector<std::string> entries;
+    for (const TReportPolizEntry &entry : State.Poliz)
+        entries.push_back(entry.Text);
+    Tree->SetForest(BuildForest(entries));
+    Tree->SetEvaluation(State.Evaluation);
+
+    const TExpressionForest &forest = Tree->Forest();
+    if (forest.Nodes.empty()) {
+        TreeStatus->setText(State.Status == TReportStatus::Refused
+                                ? Text(State.Error)
+                                : QStringLiteral("Полиз пуст: введите выражение и нажмите «Создать Полиз»."));
+    } else if (forest.IsTree()) {
+        TreeStatus->setText(State.Evaluation.empty()
+                                ? QStringLiteral("Дерево выражения. Значения узлов появятся после «ВЫЧИСЛИТЬ!!!».")
+                                : QStringLiteral("Дерево выражения; в каждом узле — его значение."));
+    } else {
+        QStringList problems;
+        for (const std::string &problem : forest.Problems)
+            problems << Text(problem);
+        TreeStatus->setText(QStringLiteral("Полиз не образует одного дерева, построено что можно: ") +
+                            problems.join(QStringLiteral("; ")) + QLatin1Char('.'));
+    }
+    UpdateStatus();
+    UpdateMarks();
+}
+
+void TStepsWindow::UpdateStatus()
+{
+    QString status;
+    switch (State.Status) {
+    case TReportStatus::Built:
+        status = State.Poliz.empty() ? QStringLiteral("Полиз пуст.")
+                                     : QStringLiteral("Вычисления ещё не было: нажмите «ВЫЧИСЛИТЬ!!!» в главном окне.");
+        break;
+    case TReportStatus::Refused: status = QStringLiteral("Полиз не построен: ") + Text(State.Error); break;
+    case TReportStatus::Value:
+        status = QStringLiteral("Значение выражения: ") + Text(FloatToStr(State.Value));
+        break;
+    case TReportStatus::Failed: status = Text(State.Error); break;
+    }
+    EvaluationStatus->setText(status);
+    QPalette palette = EvaluationStatus->palette();
+    palette.setColor(QPalette::WindowText, State.Status == TReportStatus::Failed ? QColor(176, 0, 32)
+                                                                                 : this->palette().color(QPalette::WindowText));
+    EvaluationStatus->setPalette(palette);
+}
+
+QTableView *TStepsWindow::CurrentView() const
+{
+    return Tabs->currentIndex() == TranslationTab ? TranslationView : EvaluationView;
+}
+
+int TStepsWindow::Rows(const QTableView *view) const { return view->model()->rowCount(); }
+
+int TStepsWindow::CurrentStep() const
+{
+    const QModelIndex current = CurrentView()->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TStepsWindow::SelectStep(QTableView *view, int row)
+{
+    if (Rows(view) == 0)
+        return;
+    row = std::clamp(row, 0, Rows(view) - 1);
+    view->selectRow(row);
+    view->scrollTo(view->model()->index(row, 0));
+}
+
+void TStepsWindow::MoveStep(int delta) { SelectStep(CurrentView(), std::max(0, CurrentStep()) + delta); }
+
+void TStepsWindow::FirstStep() { SelectStep(CurrentView(), 0); }
+
+void TStepsWindow::LastStep() { SelectStep(CurrentView(), Rows(CurrentView()) - 1); }
+
+void TStepsWindow::UpdateMarks()
+{
+    int token = -1;
+    int entry = -1;
+    int reached = static_cast<int>(State.Poliz.size());
+    const QModelIndex translation = TranslationView->currentIndex();
+    const QModelIndex evaluation = EvaluationView->currentIndex();
+
+    // The evaluation's entry marks the tree on every tab.
+    int evaluated = -1;
+    bool failed = false;
+    if (evaluation.isValid()) {
+        const TEvaluationRow &row = EvaluationModel->Rows()[static_cast<std::size_t>(evaluation.row())];
+        evaluated = row.Entry;
+        failed = row.IsError;
+    }
+    Tree->SetMarkedEntry(evaluated, failed);
+
+    if (Tabs->currentIndex() == TranslationTab) {
+        if (translation.isValid()) {
+            const TTranslationRow &row = TranslationModel->Rows()[static_cast<std::size_t>(translation.row())];
+            token = row.Token;
+            entry = row.PolizEntry;
+            reached = static_cast<int>(row.Poliz.size());
+        }
+    } else if (evaluation.isValid()) {
+        entry = evaluated;
+        if (entry >= 0 && entry < static_cast<int>(State.Poliz.size())) {
+            token = State.Poliz[static_cast<std::size_t>(entry)].Token;
+            reached = entry + 1;
+        }
+    }
+
+    const QString expression = Text(State.Expression);
+    if (token >= 0 && token < static_cast<int>(State.Tokens.size()) && State.Tokens[token].Offset >= 0) {
+        const TReportToken &t = State.Tokens[static_cast<std::size_t>(token)];
+        const int start = Utf16Position(State.Expression, t.Offset);
+        const int end = Utf16Position(State.Expression, t.Offset + t.Length);
+        ExpressionLine->SetPieces({{expression.left(start)}, {expression.mid(start, end - start), true},
+                                   {expression.mid(end)}},
+                                  QString());
+    } else if (expression.isEmpty()) {
+        ExpressionLine->SetPieces({}, QString(), QStringLiteral("(выражение пусто)"));
+    } else {
+        ExpressionLine->SetPieces({{expression}}, QString());
+    }
+
+    QList<TMarkedLine::Piece> pieces;
+    for (int i = 0; i < static_cast<int>(State.Poliz.size()); ++i)
+        pieces.append({Text(State.Poliz[static_cast<std::size_t>(i)].Text), i == entry, i >= reached});
+    PolizLine->SetPieces(pieces, QStringLiteral(" "), QStringLiteral("(Полиз пуст)"));
+    for (auto [area, line] : {std::pair{ExpressionArea, ExpressionLine}, std::pair{PolizArea, PolizLine}})
+        if (const QRect mark = line->MarkRect(); !mark.isEmpty())
+            area->ensureVisible(mark.center().x(), mark.center().y(), mark.width() / 2 + 12, 0);
+
+    const int rows = Rows(CurrentView());
+    const int step = CurrentStep();
+    if (rows == 0)
+        StepLabel->setText(Tabs->currentIndex() == TranslationTab
+                               ? QStringLiteral("Шагов нет: нажмите «Создать Полиз» в главном окне")
+                               : QStringLiteral("Шагов нет: нажмите «ВЫЧИСЛИТЬ!!!» в главном окне"));
+    else
+        StepLabel->setText(QStringLiteral("Шаг %1 из %2").arg(step + 1).arg(rows));
+    ButtonPrevious->setEnabled(rows > 0 && step > 0);
+    ButtonNext->setEnabled(rows > 0 && step < rows - 1);
+}
+
+void TStepsWindow::Play(bool on)
+{
+    if (!on) {
+        PlayTimer->stop();
+        return;
+    }
+    if (CurrentStep() >= Rows(CurrentView()) - 1)
+        FirstStep();
+    PlayTimer->start();
+}
+
+void TStepsWindow::PlayNext()
+{
+    if (CurrentStep() < Rows(CurrentView()) - 1)
+        MoveStep(1);
+    if (CurrentStep() >= Rows(CurrentView()) - 1)
+        ButtonPlay->setChecked(false);
+}
+
+void TStepsWindow::CheckStudentPoliz()
+{
+    std::vector<std::string> expected;
+    for (const TReportPolizEntry &entry : State.Poliz)
+        expected.push_back(entry.Text);
+    const TPolizCheck check = CheckPoliz(StudentPoliz->text().toStdString(), expected);
+    CheckResult->setText(Text(check.Message));
+    QPalette palette = CheckResult->palette();
+    palette.setColor(QPalette::WindowText,
+                     check.Verdict == TPolizVerdict::Correct ? QColor(27, 122, 43) : QColor(176, 0, 32));
+    CheckResult->setPalette(palette);
+    if (check.Entry < 0)
+        return;
+
+    // The step that appends the right entry; past the end, the last one.
+    const auto &rows = TranslationModel->Rows();
+    int step = static_cast<int>(rows.size()) - 1;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].PolizEntry == check.Entry) {
+            step = static_cast<int>(i);
+            break;
+        }
+    Tabs->setCurrentIndex(TranslationTab);
+    SelectStep(TranslationView, step);
+}
+
+bool TStepsWindow::SaveTo(const QString &fileName, TReportFormat format)
+{
+    const std::string report = Report(format, State);
+    const QString reason = WriteWholeFile(fileName, QByteArray::fromStdString(report));
+    if (reason.isEmpty())
+        return true;
+    ShowError(this, QStringLiteral("Не удалось сохранить «%1»: %2").arg(QDir::toNativeSeparators(fileName), reason));
+    return false;
+}
+
+void TStepsWindow::Save()
+{
+    QString filter = QString::fromLatin1(Formats[0].Filter);
+    const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить разбор"),
+                                                        QDir(SaveFolder).filePath(QStringLiteral("разбор.md")),
+                                                        ReportFilters(), &filter);
+    if (chosen.isEmpty())
+        return;
+    const TReportFile file = ReportFileFor(chosen, filter);
+    SaveFolder = QFileInfo(file.FileName).absolutePath();
+    SaveTo(file.FileName, file.Format);
+}
+
+void TStepsWindow::Copy()
+{
+    QGuiApplication::clipboard()->setText(Text(Report(TReportFormat::Markdown, State)));
+}

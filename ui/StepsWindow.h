@@ -1,0 +1,124 @@
+#pragma once
+
+#include "Report.h"
+#include "Steps.h"
+
+#include <QString>
+#include <QWidget>
+
+class IArithObserver;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QTabWidget;
+class QTableView;
+class QTimer;
+class TArith;
+class TEvaluationModel;
+class TExpressionTree;
+class TMarkedLine;
+class TTranslationModel;
+
+// Keeps a step recorder attached to a translator while it lives, so that the
+// step window shows the latest steps even when it is opened later.
+class TStepRecording {
+public:
+    explicit TStepRecording(TArith &arith);
+    ~TStepRecording();
+    TStepRecording(const TStepRecording &) = delete;
+    TStepRecording &operator=(const TStepRecording &) = delete;
+
+    TStepRecorder Recorder;
+
+private:
+    TArith &Translator;
+    IArithObserver *Previous;
+};
+
+// Where the token of the POLIZ entry that a failed evaluation stopped at
+// stands in the expression, in QString positions; false when the evaluation
+// did not fail or its error is tied to no entry.
+bool ErrorSelection(const TArith &arith, int &start, int &length);
+
+// The file dialog's filters for the report formats, and the format a chosen
+// file is written in: its extension's when it names one, else the filter's,
+// whose extension is then added to a name that has none.
+QString ReportFilters();
+struct TReportFile {
+    QString FileName;
+    TReportFormat Format = TReportFormat::Markdown;
+};
+TReportFile ReportFileFor(const QString &fileName, const QString &selectedFilter);
+
+// Writes the whole file or nothing (QSaveFile). Empty on success, else why not.
+QString WriteWholeFile(const QString &fileName, const QByteArray &data);
+
+// «Пошаговый разбор»: the recorded translation and evaluation of the main
+// window's expression as tables, its expression tree, and a check of the
+// student's own POLIZ. It reads the translator and the recorder only in Refresh.
+class TStepsWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    enum Tab { TranslationTab, EvaluationTab, TreeTab };
+
+    TStepsWindow(const TArith &arith, const TStepRecorder &recorder, QWidget *owner = nullptr);
+
+    // Takes the translator's state and the steps recorded for it.
+    void Refresh();
+    // Shows the window, or raises it when it is open already.
+    void Open();
+
+    // The current step of the shown table (the evaluation's on the tree tab), -1 for none.
+    int CurrentStep() const;
+    void MoveStep(int delta);
+    void FirstStep();
+    void LastStep();
+
+    // Writes the report; a failure is shown in an error box. False on failure.
+    bool SaveTo(const QString &fileName, TReportFormat format);
+    const TReportEntry &Snapshot() const { return State; }
+
+    TMarkedLine *ExpressionLine;
+    TMarkedLine *PolizLine;
+    QTabWidget *Tabs;
+    QTableView *TranslationView;
+    QLabel *EvaluationStatus;
+    QTableView *EvaluationView;
+    QCheckBox *ShowBits;
+    QLabel *TreeStatus;
+    TExpressionTree *Tree;
+    QPushButton *ButtonPrevious;
+    QPushButton *ButtonNext;
+    QPushButton *ButtonPlay;
+    QLabel *StepLabel;
+    QPushButton *ButtonSave;
+    QPushButton *ButtonCopy;
+    QLineEdit *StudentPoliz;
+    QPushButton *ButtonCheck;
+    QLabel *CheckResult;
+    QTimer *PlayTimer;
+
+private:
+    QTableView *CurrentView() const;
+    int Rows(const QTableView *view) const;
+    void SelectStep(QTableView *view, int row);
+    void UpdateMarks();
+    void UpdateStatus();
+    void Play(bool on);
+    void PlayNext();
+    void CheckStudentPoliz();
+    void Save();
+    void Copy();
+
+    const TArith &Translator;
+    const TStepRecorder &Recorder;
+    TReportEntry State;
+    TTranslationModel *TranslationModel;
+    TEvaluationModel *EvaluationModel;
+    QScrollArea *ExpressionArea;
+    QScrollArea *PolizArea;
+    QString SaveFolder;
+};

@@ -1,0 +1,644 @@
+// «Пошаговый разбор» on the real windows: opened from the main window,
+// following its commands, stepped with the keys and buttons, the tree, the
+// check of a student's POLIZ, the report, and the error marked in Edit1.
+#include "ExpressionTree.h"
+#include "FormFixture.h"
+#include "MarkedLine.h"
+#include "StepsModel.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace FormFixture;
+
+Q_DECLARE_METATYPE(TReportFormat)
+
+class StepsWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TForm1> form;
+
+    void Build(const QString &expression)
+    {
+        Type(form->Edit1, expression);
+        QVERIFY(Click(form->Button1).isEmpty());
+    }
+    void TypicalUse()
+    {
+        Build("a+b*2");
+        TypeIntoCell(form->StringGrid2, 1, 1, "3");
+        TypeIntoCell(form->StringGrid2, 1, 2, "4");
+        QVERIFY(Click(form->Button4).isEmpty());
+        QVERIFY(Click(form->Button3).isEmpty());
+        QCOMPARE(form->Edit4->text(), QStringLiteral("11"));
+    }
+    TStepsWindow *OpenSteps()
+    {
+        QTest::mouseClick(form->ButtonSteps, Qt::LeftButton);
+        TStepsWindow *steps = form->StepsWindow;
+        if (steps) {
+            QApplication::setActiveWindow(steps);
+            steps->TranslationView->setFocus();
+        }
+        return steps;
+    }
+    static QStringList Row(const QAbstractItemModel *model, int row, const QList<int> &columns)
+    {
+        QStringList cells;
+        for (const int column : columns)
+            cells << model->data(model->index(row, column)).toString();
+        return cells;
+    }
+    static QList<QStringList> Rows(const QAbstractItemModel *model, const QList<int> &columns)
+    {
+        QList<QStringList> rows;
+        for (int r = 0; r < model->rowCount(); ++r)
+            rows << Row(model, r, columns);
+        return rows;
+    }
+    static void Key(TStepsWindow *steps, Qt::Key key)
+    {
+        QWidget *target = QApplication::focusWidget();
+        QTest::keyClick(target && target->window() == steps ? target : steps, key);
+    }
+
+    void CheckTypicalRows(TStepsWindow *steps)
+    {
+        using T = TTranslationModel;
+        const QList<QStringList> translation = {
+            {"a", "операнд → в Полиз", "", "a"},
+            {"+", "операция + → в стек", "+", "a"},
+            {"b", "операнд → в Полиз", "+", "a b"},
+            {"*", "операция * → в стек", "+ *", "a b"},
+            {"2", "операнд → в Полиз", "+ *", "a b 2"},
+            {"", "конец: стек → в Полиз", "+", "a b 2 *"},
+            {"", "конец: стек → в Полиз", "", "a b 2 * +"},
+        };
+        QCOMPARE(Rows(steps->TranslationView->model(), {T::TokenColumn, T::ActionColumn, T::StackColumn, T::PolizColumn}),
+                 translation);
+        QCOMPARE(steps->TranslationView->model()->data(steps->TranslationView->model()->index(3, T::RuleColumn)),
+                 QStringLiteral("в стеке + (1) ниже * (2): * в стек"));
+
+        using E = TEvaluationModel;
+        const QList<QStringList> evaluation = {
+            {"a", "a = 3 → в стек", "[3]", "", ""},
+            {"b", "b = 4 → в стек", "[3][4]", "", ""},
+            {"2", "2 = 2 → в стек", "[3][4][2]", "", ""},
+            {"*", "4 * 2 = 8", "[3][8]", "8", "8"},
+            {"+", "3 + 8 = 11", "[11]", "11", "11"},
+        };
+        QCOMPARE(Rows(steps->EvaluationView->model(),
+                      {E::EntryColumn, E::ActionColumn, E::StackColumn, E::ExactColumn, E::StoredColumn}),
+                 evaluation);
+        QCOMPARE(steps->EvaluationStatus->text(), QStringLiteral("Значение выражения: 11"));
+        QCOMPARE(steps->PolizLine->Text(), QStringLiteral("a b 2 * +"));
+    }
+
+private slots:
+    void initTestCase() { PinCLocale(); }
+    void init() { form = OpenForm(); }
+    void cleanup() { form.reset(); }
+
+    void buttonInTheMainWindow()
+    {
+        QPushButton *button = form->ButtonSteps;
+        QCOMPARE(button->objectName(), QStringLiteral("ButtonSteps"));
+        QCOMPARE(button->geometry(), QRect(16, 440, 121, 33));
+        QCOMPARE(button->text(), QStringLiteral("Пошагово…"));
+        QVERIFY(button->sizeHint().width() <= button->width());
+        QCOMPARE(button->font().family(), QStringLiteral("Times New Roman"));
+        QCOMPARE(button->font().pixelSize(), 15);
+        QVERIFY(!button->font().bold());
+        QCOMPARE(button->palette().color(QPalette::ButtonText), QColor(0, 0, 0));
+        QVERIFY(!button->isDefault());
+        QVERIFY(!button->autoDefault());
+        // Last in the tab order, after «Обнулить Таблицу»; then round to Edit1.
+        form->Button5->setFocus();
+        QTest::keyClick(form->Button5, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), button);
+        QTest::keyClick(button, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form->Edit1);
+        QVERIFY(!form->StepsWindow); // made only when asked for
+    }
+
+    void opensOneWindowAndRaisesIt()
+    {
+        TStepsWindow *steps = OpenSteps();
+        QVERIFY(steps);
+        QVERIFY(QTest::qWaitForWindowExposed(steps));
+        QVERIFY(steps->isWindow());
+        QCOMPARE(steps->windowTitle(), QStringLiteral("Пошаговый разбор"));
+        QCOMPARE(steps->windowModality(), Qt::NonModal);
+        QVERIFY(form->isVisible());
+
+        // Back to the main window, which still takes commands; a second click raises the same one.
+        QApplication::setActiveWindow(form.get());
+        Build("a+b");
+        QCOMPARE(form->Edit3->text(), QStringLiteral("ab+"));
+        QTest::mouseClick(form->ButtonSteps, Qt::LeftButton);
+        QCOMPARE(form->StepsWindow, steps);
+        QVERIFY(QTest::qWaitForWindowActive(steps));
+        QCOMPARE(form->findChildren<TStepsWindow *>().size(), 1);
+
+        // Closed and asked for again: the same window comes back.
+        steps->close();
+        QVERIFY(!steps->isVisible());
+        QTest::mouseClick(form->ButtonSteps, Qt::LeftButton);
+        QCOMPARE(form->StepsWindow, steps);
+        QVERIFY(steps->isVisible());
+    }
+
+    void tablesOfTheTypicalUse_data()
+    {
+        QTest::addColumn<bool>("openFirst");
+        QTest::newRow("opened before") << true;
+        QTest::newRow("opened after") << false; // the steps were recorded all the same
+    }
+    void tablesOfTheTypicalUse()
+    {
+        QFETCH(bool, openFirst);
+        TStepsWindow *steps = openFirst ? OpenSteps() : nullptr;
+        TypicalUse();
+        if (!openFirst)
+            steps = OpenSteps();
+        QVERIFY(steps);
+        CheckTypicalRows(steps);
+    }
+
+    void followsEveryCommand()
+    {
+        TStepsWindow *steps = OpenSteps();
+        QCOMPARE(steps->TranslationView->model()->rowCount(), 0);
+        QCOMPARE(steps->PolizLine->Text(), QString());
+
+        Build("a+b*2");
+        QCOMPARE(steps->TranslationView->model()->rowCount(), 7);
+        QCOMPARE(steps->EvaluationView->model()->rowCount(), 0);
+        QCOMPARE(steps->ExpressionLine->Text(), QStringLiteral("a+b*2"));
+
+        TypeIntoCell(form->StringGrid2, 1, 1, "3");
+        QVERIFY(Click(form->Button4).isEmpty());
+        const auto &operands = steps->Snapshot().Operands;
+        QCOMPARE(operands.at(0), (std::pair<std::string, float>("a", 3.0f)));
+
+        QVERIFY(Click(form->Button3).isEmpty());
+        QCOMPARE(steps->EvaluationView->model()->rowCount(), 5);
+        QCOMPARE(steps->Snapshot().Status, TReportStatus::Value);
+
+        QVERIFY(Click(form->Button5).isEmpty());
+        QVERIFY(steps->Snapshot().Operands.empty());
+
+        // A refused build: no steps, and the reason shown.
+        QString tooLong;
+        for (int i = 0; i < 30; ++i)
+            tooLong += "x+";
+        Type(form->Edit1, tooLong);
+        QCOMPARE(Click(form->Button1).size(), 1);
+        QCOMPARE(steps->TranslationView->model()->rowCount(), 0);
+        QCOMPARE(steps->Snapshot().Status, TReportStatus::Refused);
+    }
+
+    void steppingMovesTheMarks_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("keys");      // H Home, E End, L Left, R Right, < ◀, > ▶
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("token");     // marked in the expression
+        QTest::addColumn<QString>("entry");     // marked in the POLIZ
+        QTest::addColumn<QString>("label");
+
+        const int T = TStepsWindow::TranslationTab, E = TStepsWindow::EvaluationTab;
+        QTest::newRow("translation: first") << T << "H" << 0 << "a" << "a" << "Шаг 1 из 7";
+        QTest::newRow("translation: push +") << T << "HR" << 1 << "+" << "" << "Шаг 2 из 7";
+        QTest::newRow("translation: button ▶") << T << "H>>" << 2 << "b" << "b" << "Шаг 3 из 7";
+        QTest::newRow("translation: last, the drain") << T << "E" << 6 << "" << "+" << "Шаг 7 из 7";
+        QTest::newRow("translation: back from the end") << T << "EL" << 5 << "" << "*" << "Шаг 6 из 7";
+        QTest::newRow("translation: ◀ stops at the first") << T << "H<<" << 0 << "a" << "a" << "Шаг 1 из 7";
+        QTest::newRow("translation: ▶ stops at the last") << T << "ERR>" << 6 << "" << "+" << "Шаг 7 из 7";
+        QTest::newRow("evaluation: first") << E << "H" << 0 << "a" << "a" << "Шаг 1 из 5";
+        QTest::newRow("evaluation: 4 * 2") << E << "ELL>" << 3 << "*" << "*" << "Шаг 4 из 5";
+        QTest::newRow("evaluation: last") << E << "E" << 4 << "+" << "+" << "Шаг 5 из 5";
+        QTest::newRow("evaluation: number 2") << E << "E<<" << 2 << "2" << "2" << "Шаг 3 из 5";
+    }
+    void steppingMovesTheMarks()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, keys);
+        QFETCH(int, step);
+        QFETCH(QString, token);
+        QFETCH(QString, entry);
+        QFETCH(QString, label);
+        TypicalUse();
+        TStepsWindow *steps = OpenSteps();
+        steps->Tabs->setCurrentIndex(tab);
+        (tab == TStepsWindow::TranslationTab ? steps->TranslationView : steps->EvaluationView)->setFocus();
+        for (const QChar k : keys) {
+            switch (k.toLatin1()) {
+            case 'H': Key(steps, Qt::Key_Home); break;
+            case 'E': Key(steps, Qt::Key_End); break;
+            case 'L': Key(steps, Qt::Key_Left); break;
+            case 'R': Key(steps, Qt::Key_Right); break;
+            case '<': if (steps->ButtonPrevious->isEnabled()) QTest::mouseClick(steps->ButtonPrevious, Qt::LeftButton); break;
+            case '>': if (steps->ButtonNext->isEnabled()) QTest::mouseClick(steps->ButtonNext, Qt::LeftButton); break;
+            }
+        }
+        QCOMPARE(steps->CurrentStep(), step);
+        QCOMPARE(steps->ExpressionLine->MarkedText(), token);
+        QCOMPARE(steps->PolizLine->MarkedText(), entry);
+        QCOMPARE(steps->StepLabel->text(), label);
+        QCOMPARE(steps->ButtonPrevious->isEnabled(), step > 0);
+    }
+
+    void selectingARowMarksItsToken()
+    {
+        Build("длина+ш*2");
+        TStepsWindow *steps = OpenSteps();
+        QTableView *view = steps->TranslationView;
+        const QRect cell = view->visualRect(view->model()->index(2, TTranslationModel::ActionColumn));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(steps->CurrentStep(), 2);
+        QCOMPARE(steps->ExpressionLine->MarkedText(), QStringLiteral("ш"));
+        QCOMPARE(steps->PolizLine->MarkedText(), QStringLiteral("ш"));
+        // The entries this step has not produced yet are there, dimmed.
+        QCOMPARE(steps->PolizLine->Text(), QStringLiteral("длина ш 2 * +"));
+    }
+
+    void playShowsEachStepAndStopsAtTheLast()
+    {
+        TypicalUse();
+        TStepsWindow *steps = OpenSteps();
+        steps->Tabs->setCurrentIndex(TStepsWindow::EvaluationTab);
+        QCOMPARE(steps->PlayTimer->interval(), 1000); // about one step a second
+        steps->PlayTimer->setInterval(5);
+        QList<int> seen;
+        connect(steps->EvaluationView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [&seen](const QModelIndex &current) { seen << current.row(); });
+        Key(steps, Qt::Key_End);
+        seen.clear();
+        QTest::mouseClick(steps->ButtonPlay, Qt::LeftButton); // from the last it starts over
+        QVERIFY(steps->PlayTimer->isActive());
+        QTRY_VERIFY(!steps->PlayTimer->isActive());
+        QCOMPARE(seen, (QList<int>{0, 1, 2, 3, 4}));
+        QVERIFY(!steps->ButtonPlay->isChecked());
+
+        // A second click stops it where it is.
+        steps->PlayTimer->setInterval(60000);
+        QTest::mouseClick(steps->ButtonPlay, Qt::LeftButton);
+        QVERIFY(steps->PlayTimer->isActive());
+        QTest::mouseClick(steps->ButtonPlay, Qt::LeftButton);
+        QVERIFY(!steps->PlayTimer->isActive());
+        QCOMPARE(steps->CurrentStep(), 0);
+    }
+
+    void evaluationShowsTheRounding()
+    {
+        Build("1/3");
+        QVERIFY(Click(form->Button3).isEmpty());
+        TStepsWindow *steps = OpenSteps();
+        const QAbstractItemModel *model = steps->EvaluationView->model();
+        const int division = 2;
+        QCOMPARE(model->data(model->index(division, TEvaluationModel::ExactColumn)).toString(),
+                 QStringLiteral("0.333333333333333"));
+        QCOMPARE(model->data(model->index(division, TEvaluationModel::StoredColumn)).toString(),
+                 QStringLiteral("0.333333343267441"));
+        QVERIFY(model->data(model->index(division, TEvaluationModel::StoredColumn), Qt::BackgroundRole).isValid());
+        QVERIFY(!model->data(model->index(0, TEvaluationModel::StoredColumn), Qt::BackgroundRole).isValid());
+
+        // The bits on demand.
+        QVERIFY(steps->EvaluationView->isColumnHidden(TEvaluationModel::BitsColumn));
+        steps->Tabs->setCurrentIndex(TStepsWindow::EvaluationTab);
+        QTest::mouseClick(steps->ShowBits, Qt::LeftButton);
+        QVERIFY(!steps->EvaluationView->isColumnHidden(TEvaluationModel::BitsColumn));
+        QCOMPARE(model->data(model->index(division, TEvaluationModel::BitsColumn)).toString(), QStringLiteral("3EAAAAAB"));
+        QCOMPARE(model->data(model->index(0, TEvaluationModel::BitsColumn)).toString(), QStringLiteral("3F800000"));
+    }
+
+    void treeOfTheExpression()
+    {
+        Build("(a+b)*c");
+        TStepsWindow *steps = OpenSteps();
+        steps->Tabs->setCurrentIndex(TStepsWindow::TreeTab);
+        const TExpressionForest &forest = steps->Tree->Forest();
+        QVERIFY(forest.IsTree());
+        const TTreeNode &root = forest.Nodes.at(forest.Roots.at(0));
+        QCOMPARE(root.Text, std::string("*"));
+        const TTreeNode &left = forest.Nodes.at(root.Left);
+        QCOMPARE(left.Text, std::string("+"));
+        QCOMPARE(forest.Nodes.at(left.Left).Text, std::string("a"));
+        QCOMPARE(forest.Nodes.at(left.Right).Text, std::string("b"));
+        QCOMPARE(forest.Nodes.at(root.Right).Text, std::string("c"));
+        QCOMPARE(steps->Tree->ValueText(root.Entry), QString()); // not evaluated yet
+        // Each refresh builds the forest anew: keep the entries, not the nodes.
+        const int rootEntry = root.Entry;
+        const int leftEntry = left.Entry;
+
+        QApplication::setActiveWindow(form.get());
+        TypeIntoCell(form->StringGrid2, 1, 1, "1");
+        TypeIntoCell(form->StringGrid2, 1, 2, "2");
+        TypeIntoCell(form->StringGrid2, 1, 3, "4");
+        QVERIFY(Click(form->Button4).isEmpty());
+        QVERIFY(Click(form->Button3).isEmpty());
+        QCOMPARE(steps->Tree->ValueText(rootEntry), QStringLiteral("12"));
+        QCOMPARE(steps->Tree->ValueText(leftEntry), QStringLiteral("3"));
+
+        // The tab steps through the evaluation and marks its node.
+        QApplication::setActiveWindow(steps);
+        steps->Tabs->setFocus();
+        Key(steps, Qt::Key_End);
+        QCOMPARE(steps->Tree->MarkedEntry(), rootEntry);
+        Key(steps, Qt::Key_Left);
+        Key(steps, Qt::Key_Left);
+        QCOMPARE(steps->Tree->MarkedEntry(), leftEntry);
+        QCOMPARE(steps->PolizLine->MarkedText(), QStringLiteral("+"));
+
+        // Fifty tokens still fit: scaled, or scrolled where they must.
+        QString longest = "v0";
+        for (int i = 1; i < 25; ++i)
+            longest += QStringLiteral("*v%1").arg(i % 10);
+        QApplication::setActiveWindow(form.get());
+        Build(longest);
+        QCOMPARE(Arith.TokenCount, 49); // the longest a well-formed expression gets
+        QVERIFY(steps->Tree->Forest().IsTree());
+        steps->grab(); // paints at every size without a fault
+        QVERIFY(steps->Tree->minimumSizeHint().width() < steps->Tree->sizeHint().width());
+    }
+
+    void malformedPolizDrawsAForest_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<int>("roots");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("stray )") << "a)+b" << 2 << "запись 2: непарная скобка «)»";
+        QTest::newRow("unmatched (") << "(a+b" << 2 << "запись 4: непарная скобка «(»";
+        QTest::newRow("missing operand") << "a+" << 1 << "запись 2: операции «+» не хватает операнда";
+        QTest::newRow("no operand at all") << "*" << 1 << "запись 1: операции «*» не хватает операнда";
+        QTest::newRow("surplus operand") << "a b" << 2 << "лишний операнд: деревьев 2 вместо одного";
+        QTest::newRow("only brackets") << "())(" << 2 << "запись 1: непарная скобка «)»";
+    }
+    void malformedPolizDrawsAForest()
+    {
+        QFETCH(QString, expression);
+        QFETCH(int, roots);
+        QFETCH(QString, problem);
+        Build(expression);
+        QVERIFY(Click(form->Button3).isEmpty());
+        TStepsWindow *steps = OpenSteps();
+        steps->Tabs->setCurrentIndex(TStepsWindow::TreeTab);
+        const TExpressionForest &forest = steps->Tree->Forest();
+        QCOMPARE(int(forest.Roots.size()), roots);
+        QVERIFY(!forest.IsTree());
+        QVERIFY2(steps->TreeStatus->text().contains(problem), qPrintable(steps->TreeStatus->text()));
+        QVERIFY(steps->TreeStatus->text().startsWith(QStringLiteral("Полиз не образует одного дерева")));
+        for (const Qt::Key key : {Qt::Key_Home, Qt::Key_Right, Qt::Key_End})
+            Key(steps, key);
+        steps->grab();
+        // The error row marks the node where the evaluation failed, if there is one.
+        const QAbstractItemModel *model = steps->EvaluationView->model();
+        QCOMPARE(steps->CurrentStep(), model->rowCount() - 1);
+        QCOMPARE(steps->Tree->MarkedEntry(), Arith.ErrorEntry);
+    }
+
+    void checksTheStudentsPoliz_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("selectedStep"); // -1: the selection stays
+        QTest::addColumn<QString>("token");
+        QTest::newRow("together") << "ab2*+" << "Верно" << -1 << "";
+        QTest::newRow("with spaces") << "a b 2 * +" << "Верно" << -1 << "";
+        QTest::newRow("third entry differs") << "ab+2*" << "Запись 3: ожидалось «2», введено «+»" << 4 << "2";
+        QTest::newRow("one short") << "ab2*" << "Запись 5: ожидалось «+», а введённые записи кончились" << 6 << "";
+        QTest::newRow("one too many") << "ab2*++" << "Запись 6: введено «+», а Полиз уже закончился" << 6 << "";
+        QTest::newRow("nothing typed")
+            << "" << "Введите свой Полиз: записи через пробел (a b 2 * +) или слитно (ab2*+)" << -1 << "";
+    }
+    void checksTheStudentsPoliz()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, answer);
+        QFETCH(int, selectedStep);
+        QFETCH(QString, token);
+        Build("a+b*2");
+        TStepsWindow *steps = OpenSteps();
+        steps->Tabs->setCurrentIndex(TStepsWindow::EvaluationTab);
+        Type(steps->StudentPoliz, typed);
+        QTest::mouseClick(steps->ButtonCheck, Qt::LeftButton);
+        QCOMPARE(steps->CheckResult->text(), answer);
+        QCOMPARE(steps->CheckResult->textFormat(), Qt::PlainText);
+        if (selectedStep >= 0) {
+            QCOMPARE(steps->Tabs->currentIndex(), int(TStepsWindow::TranslationTab));
+            QCOMPARE(steps->CurrentStep(), selectedStep);
+            QCOMPARE(steps->ExpressionLine->MarkedText(), token);
+        } else {
+            QCOMPARE(steps->Tabs->currentIndex(), int(TStepsWindow::EvaluationTab));
+        }
+        // Enter in the line checks as well; the keys there move the cursor, not the steps.
+        Type(steps->StudentPoliz, typed);
+        const int before = steps->CurrentStep();
+        QTest::keyClick(steps->StudentPoliz, Qt::Key_Home);
+        QTest::keyClick(steps->StudentPoliz, Qt::Key_Right);
+        QCOMPARE(steps->StudentPoliz->cursorPosition(), typed.isEmpty() ? 0 : 1);
+        QCOMPARE(steps->CurrentStep(), before);
+        steps->CheckResult->clear();
+        QTest::keyClick(steps->StudentPoliz, Qt::Key_Return);
+        QCOMPARE(steps->CheckResult->text(), answer);
+    }
+
+    void failedEvaluationSelectsInEdit1_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<bool>("windowOpen");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("stray )") << "a+b)" << false << 3 << ")";
+        QTest::newRow("unmatched (") << "(a" << true << 0 << "(";
+        QTest::newRow("operation lacks an operand") << "a*b+" << false << 3 << "+";
+        QTest::newRow("division by zero in the middle") << "a*2/(b-b)+1" << true << 3 << "/";
+        QTest::newRow("Cyrillic before it") << "длина/(ш-ш)" << false << 5 << "/";
+        QTest::newRow("Cyrillic stray bracket") << "длина + ширина)" << true << 14 << ")";
+        QTest::newRow("operand not in the table") << "a+b" << false << 0 << "a";
+        QTest::newRow("empty expression") << "" << false << -1 << "";
+        QTest::newRow("surplus operand") << "a b" << true << -1 << "";
+    }
+    void failedEvaluationSelectsInEdit1()
+    {
+        QFETCH(QString, expression);
+        QFETCH(bool, windowOpen);
+        QFETCH(int, start);
+        QFETCH(QString, selected);
+        if (windowOpen)
+            OpenSteps();
+        Build(expression);
+        if (QTest::currentDataTag() == QByteArray("operand not in the table"))
+            QVERIFY(Click(form->Button5).isEmpty()); // the operands are gone
+        QApplication::setActiveWindow(form.get());
+        form->Edit1->setSelection(0, 0);
+        QVERIFY(Click(form->Button3).isEmpty());
+        QVERIFY(form->Edit4->text().startsWith(QStringLiteral("Ошибка: ")));
+        QCOMPARE(form->Edit4->text(), QString::fromStdString(Arith.Error));
+        QCOMPARE(form->Edit1->selectionStart(), start);
+        QCOMPARE(form->Edit1->selectedText(), selected);
+        QCOMPARE(form->Edit1->text(), expression); // only selected, never changed
+        if (windowOpen)
+            QCOMPARE(form->StepsWindow->Snapshot().Status, TReportStatus::Failed);
+    }
+
+    void errorInAnEditedExpressionSelectsNothing()
+    {
+        Build("a)");
+        Type(form->Edit1, "a)+b");
+        QVERIFY(Click(form->Button3).isEmpty());
+        QCOMPARE(form->Edit4->text(), QStringLiteral("Ошибка: непарная скобка"));
+        QCOMPARE(form->Edit1->selectedText(), QString());
+    }
+
+    void saveWritesEachFormat_data()
+    {
+        QTest::addColumn<TReportFormat>("format");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("marker");
+        QTest::newRow("Markdown") << TReportFormat::Markdown << "разбор.md" << "3 + 8 = 11";
+        QTest::newRow("HTML") << TReportFormat::Html << "разбор.html" << "<html";
+        QTest::newRow("CSV") << TReportFormat::Csv << "разбор.csv" << "a = 3 → в стек";
+        QTest::newRow("JSON") << TReportFormat::Json << "разбор.json" << "3 + 8 = 11";
+    }
+    void saveWritesEachFormat()
+    {
+        QFETCH(TReportFormat, format);
+        QFETCH(QString, name);
+        QFETCH(QString, marker);
+        TypicalUse();
+        TStepsWindow *steps = OpenSteps();
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(name);
+        QFile::remove(path);
+        QList<Box> boxes;
+        bool saved = false;
+        boxes = CloseBoxes([&] { saved = steps->SaveTo(path, format); });
+        QVERIFY(saved);
+        QVERIFY(boxes.isEmpty());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        QCOMPARE(written, QByteArray::fromStdString(Report(format, steps->Snapshot())));
+        QVERIFY(QString::fromUtf8(written).contains(marker));
+        if (format == TReportFormat::Json)
+            QVERIFY(!QJsonDocument::fromJson(written).isNull());
+        // Saved again over it: replaced whole.
+        QVERIFY(steps->SaveTo(path, format));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{name});
+    }
+
+    void formatFromTheFilterOrTheExtension_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<TReportFormat>("format");
+        const QString md = "Markdown (*.md)", html = "HTML (*.html *.htm)", csv = "CSV (*.csv)", json = "JSON (*.json)";
+        QTest::newRow("extension and filter agree") << "/t/r.csv" << csv << "/t/r.csv" << TReportFormat::Csv;
+        QTest::newRow("extension wins") << "/t/r.json" << md << "/t/r.json" << TReportFormat::Json;
+        QTest::newRow("upper-case extension") << "/t/r.HTML" << json << "/t/r.HTML" << TReportFormat::Html;
+        QTest::newRow("htm") << "/t/r.htm" << csv << "/t/r.htm" << TReportFormat::Html;
+        QTest::newRow("no extension: the filter's") << "/t/r" << csv << "/t/r.csv" << TReportFormat::Csv;
+        QTest::newRow("unknown extension kept") << "/t/r.txt" << json << "/t/r.txt" << TReportFormat::Json;
+        QTest::newRow("no filter") << "/t/разбор" << "" << "/t/разбор.md" << TReportFormat::Markdown;
+    }
+    void formatFromTheFilterOrTheExtension()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, filter);
+        QFETCH(QString, fileName);
+        QFETCH(TReportFormat, format);
+        const TReportFile file = ReportFileFor(chosen, filter);
+        QCOMPARE(file.FileName, fileName);
+        QCOMPARE(file.Format, format);
+        QVERIFY(filter.isEmpty() || ReportFilters().split(";;").contains(filter));
+    }
+
+    void unwritableFileGivesAnErrorBox_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("folder that is a file") << "plain.txt/разбор.md";
+        QTest::newRow("name of a folder") << "folder.md";
+        QTest::newRow("missing folder") << "missing/разбор.md";
+    }
+    void unwritableFileGivesAnErrorBox()
+    {
+        QFETCH(QString, where);
+        TypicalUse();
+        TStepsWindow *steps = OpenSteps();
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        {
+            QFile plain(dir.filePath("plain.txt"));
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QDir(dir.path()).mkdir("folder.md"));
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        const QString path = dir.filePath(where);
+
+        bool saved = true;
+        const auto boxes = CloseBoxes([&] { saved = steps->SaveTo(path, TReportFormat::Markdown); });
+        QVERIFY(!saved);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().icon, QMessageBox::Critical);
+        QCOMPARE(boxes.first().format, Qt::PlainText);
+        QVERIFY2(boxes.first().text.startsWith(QStringLiteral("Не удалось сохранить «%1»: ").arg(path)),
+                 qPrintable(boxes.first().text));
+        QVERIFY(!boxes.first().text.endsWith(QStringLiteral(": "))); // the reason is there
+        // Nothing left behind, not even a temporary file.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+        QVERIFY(QDir(dir.filePath("folder.md")).isEmpty());
+    }
+
+    void copyPutsTheMarkdownOnTheClipboard()
+    {
+        TypicalUse();
+        TStepsWindow *steps = OpenSteps();
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(steps->ButtonCopy, Qt::LeftButton);
+        const QString copied = QGuiApplication::clipboard()->text();
+        QCOMPARE(copied, QString::fromStdString(Report(TReportFormat::Markdown, steps->Snapshot())));
+        QVERIFY(copied.contains(QStringLiteral("3 + 8 = 11")));
+    }
+
+    void userTextIsNeverMarkup()
+    {
+        Build("<b>x</b>+&amp;");
+        TStepsWindow *steps = OpenSteps();
+        QCOMPARE(steps->ExpressionLine->Text(), QStringLiteral("<b>x</b>+&amp;"));
+        QCOMPARE(steps->TreeStatus->textFormat(), Qt::PlainText);
+        Type(steps->StudentPoliz, "<i>");
+        QTest::mouseClick(steps->ButtonCheck, Qt::LeftButton);
+        QCOMPARE(steps->CheckResult->textFormat(), Qt::PlainText);
+        QVERIFY(steps->CheckResult->text().contains(QStringLiteral("введено «<i>»")));
+    }
+
+    // Last: it runs the event loop until the application quits.
+    void closingTheMainWindowEndsTheProgram()
+    {
+        TStepsWindow *steps = OpenSteps();
+        QVERIFY(steps->isVisible());
+        QTimer::singleShot(0, form.get(), [this] { form->close(); });
+        QTimer guard; // fires only if the step window kept the program running
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(5000);
+        QCOMPARE(QApplication::exec(), 0);
+    }
+};
+
+QTEST_MAIN(StepsWindowTest)
+#include "StepsWindowTest.moc"
