@@ -1,8 +1,16 @@
 #include "Application.h"
+#include "CommandLine.h"
 #include "Unit1.h"
 
 int main(int argc, char *argv[])
 {
+    // --help, --version, a usage error and a missing display end here,
+    // before the window's application object would need a display.
+    if (const auto status = HandleCommandLine(argc, argv))
+        return *status;
+
+    // Wayland finds the desktop entry, and so the icon, by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("ru.poliz.Arith"));
     const bool ok = Application.Guard([&] {
         Application.Initialize(argc, argv);
         Application.CreateForm(Form1);
