@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 
 #include <algorithm>
 
@@ -204,6 +205,37 @@ QSize TExpressionTree::NaturalSize() const
     return {width, height};
 }
 
+QTransform TExpressionTree::ToWidget() const
+{
+    const QSize natural = NaturalSize();
+    const double scale = std::clamp(std::min(width() / double(natural.width()), height() / double(natural.height())),
+                                    MinScale, 1.0);
+    // Centred in the room there is.
+    QTransform transform;
+    transform.translate(std::max(0.0, (width() - natural.width() * scale) / 2),
+                        std::max(0.0, (height() - natural.height() * scale) / 2));
+    transform.scale(scale, scale);
+    transform.translate(Margin, Margin);
+    return transform;
+}
+
+QRectF TExpressionTree::NodeBox(std::size_t node) const
+{
+    const Place &place = Places[node];
+    return {place.X - place.Width / 2.0, double(place.Depth * LevelHeight()), double(place.Width),
+            double(NodeHeight())};
+}
+
+QRect TExpressionTree::MarkRect() const
+{
+    if (Marked < 0)
+        return {};
+    for (std::size_t i = 0; i < Trees.Nodes.size(); ++i)
+        if (Trees.Nodes[i].Entry == Marked)
+            return ToWidget().mapRect(NodeBox(i)).toAlignedRect();
+    return {};
+}
+
 QSize TExpressionTree::sizeHint() const { return NaturalSize(); }
 
 QSize TExpressionTree::minimumSizeHint() const
@@ -221,14 +253,7 @@ void TExpressionTree::paintEvent(QPaintEvent *)
         painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Полиз пуст: нажмите «Создать Полиз»"));
         return;
     }
-    const QSize natural = NaturalSize();
-    const double scale = std::clamp(std::min(width() / double(natural.width()), height() / double(natural.height())),
-                                    MinScale, 1.0);
-    // Centred in the room there is.
-    painter.translate(std::max(0.0, (width() - natural.width() * scale) / 2),
-                      std::max(0.0, (height() - natural.height() * scale) / 2));
-    painter.scale(scale, scale);
-    painter.translate(Margin, Margin);
+    painter.setTransform(ToWidget());
 
     const double h = NodeHeight();
     auto centre = [this, h](int node) {
@@ -245,11 +270,9 @@ void TExpressionTree::paintEvent(QPaintEvent *)
     bold.setBold(true);
     for (std::size_t i = 0; i < Trees.Nodes.size(); ++i) {
         const TTreeNode &node = Trees.Nodes[i];
-        const Place &place = Places[i];
-        const QPointF c = centre(static_cast<int>(i));
         const bool operation = node.Left >= 0 || node.Right >= 0;
         const bool marked = node.Entry >= 0 && node.Entry == Marked;
-        const QRectF box(c.x() - place.Width / 2.0, c.y() - h / 2, place.Width, h);
+        const QRectF box = NodeBox(i);
 
         QColor fill = operation ? OperationFill : OperandFill;
         QPen frame(palette().color(QPalette::Dark), 1.2);

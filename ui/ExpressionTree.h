@@ -48,6 +48,8 @@ public:
     int MarkedEntry() const { return Marked; }
     // The value shown under the node of an entry; empty before an evaluation.
     QString ValueText(int entry) const;
+    // Where the marked node is drawn; empty when no node is marked.
+    QRect MarkRect() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -64,6 +66,9 @@ private:
     void Layout();
     double PlaceNode(int node, int depth, double &x);
     QSize NaturalSize() const;
+    // From layout coordinates to the widget's: scaled and centred.
+    QTransform ToWidget() const;
+    QRectF NodeBox(std::size_t node) const;
     QString NodeValue(const TTreeNode &node) const;
 
     TExpressionForest Trees;

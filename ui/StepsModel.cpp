@@ -48,7 +48,7 @@ bool SameRow(const TEvaluationRow &a, const TEvaluationRow &b)
 }
 
 template <typename Row>
-bool SameRows(const std::vector<Row> &a, const std::vector<Row> &b)
+bool SameRowsOf(const std::vector<Row> &a, const std::vector<Row> &b)
 {
     if (a.size() != b.size())
         return false;
@@ -59,6 +59,10 @@ bool SameRows(const std::vector<Row> &a, const std::vector<Row> &b)
 }
 
 } // namespace
+
+bool SameRows(const std::vector<TTranslationRow> &a, const std::vector<TTranslationRow> &b) { return SameRowsOf(a, b); }
+
+bool SameRows(const std::vector<TEvaluationRow> &a, const std::vector<TEvaluationRow> &b) { return SameRowsOf(a, b); }
 
 bool PushedValue(const TEvaluationRow &row, float &value)
 {
@@ -74,28 +78,12 @@ bool PushedValue(const TEvaluationRow &row, float &value)
     return true;
 }
 
-bool TTranslationModel::SetRows(const std::vector<TTranslationRow> &rows)
-{
-    if (SameRows(rows, Steps))
-        return false;
-    beginResetModel();
-    Steps = rows;
-    endResetModel();
-    return true;
-}
-
-int TTranslationModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(Steps.size());
-}
-
-int TTranslationModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
-
 QVariant TTranslationModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount())
+    const TTranslationRow *step = At(index);
+    if (!step)
         return {};
-    const TTranslationRow &row = Steps[static_cast<std::size_t>(index.row())];
+    const TTranslationRow &row = *step;
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         switch (index.column()) {
         case NumberColumn: return row.Number;
@@ -136,28 +124,12 @@ QVariant TTranslationModel::headerData(int section, Qt::Orientation orientation,
     return {};
 }
 
-bool TEvaluationModel::SetRows(const std::vector<TEvaluationRow> &rows)
-{
-    if (SameRows(rows, Steps))
-        return false;
-    beginResetModel();
-    Steps = rows;
-    endResetModel();
-    return true;
-}
-
-int TEvaluationModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(Steps.size());
-}
-
-int TEvaluationModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
-
 QVariant TEvaluationModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount())
+    const TEvaluationRow *step = At(index);
+    if (!step)
         return {};
-    const TEvaluationRow &row = Steps[static_cast<std::size_t>(index.row())];
+    const TEvaluationRow &row = *step;
     const int column = index.column();
     const bool valueColumn = column == ExactColumn || column == StoredColumn;
     float pushed = 0;

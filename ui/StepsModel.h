@@ -6,31 +6,64 @@
 
 #include <vector>
 
+// Row by row, every field alike.
+bool SameRows(const std::vector<TTranslationRow> &a, const std::vector<TTranslationRow> &b);
+bool SameRows(const std::vector<TEvaluationRow> &a, const std::vector<TEvaluationRow> &b);
+
+// What the two step tables share: the rows, replaced whole, and their count.
+template <typename Row>
+class TStepsModel : public QAbstractTableModel {
+public:
+    TStepsModel(int columns, QObject *parent) : QAbstractTableModel(parent), Columns(columns) {}
+
+    // Returns false, and keeps the views' selection, when the rows are the ones shown.
+    bool SetRows(const std::vector<Row> &rows)
+    {
+        if (SameRows(rows, Steps))
+            return false;
+        beginResetModel();
+        Steps = rows;
+        endResetModel();
+        return true;
+    }
+    const std::vector<Row> &Rows() const { return Steps; }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(Steps.size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : Columns; }
+
+protected:
+    // The row an index of this model stands for; null for any other index.
+    const Row *At(const QModelIndex &index) const
+    {
+        return index.isValid() && index.model() == this && index.row() < rowCount()
+                   ? &Steps[static_cast<std::size_t>(index.row())]
+                   : nullptr;
+    }
+
+private:
+    const int Columns;
+    std::vector<Row> Steps;
+};
+
 // The recorded translation steps as a table: one row per action.
-class TTranslationModel : public QAbstractTableModel {
+class TTranslationModel : public TStepsModel<TTranslationRow> {
     Q_OBJECT
 
 public:
     enum Column { NumberColumn, TokenColumn, ActionColumn, RuleColumn, StackColumn, PolizColumn, ColumnCount };
 
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit TTranslationModel(QObject *parent = nullptr) : TStepsModel(ColumnCount, parent) {}
 
-    // Returns false, and keeps the views' selection, when the rows are the ones shown.
-    bool SetRows(const std::vector<TTranslationRow> &rows);
-    const std::vector<TTranslationRow> &Rows() const { return Steps; }
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
-private:
-    std::vector<TTranslationRow> Steps;
 };
 
 // The recorded evaluation steps: one row per POLIZ entry, the operation's
 // result in double beside the single it was rounded to, and its bits.
-class TEvaluationModel : public QAbstractTableModel {
+class TEvaluationModel : public TStepsModel<TEvaluationRow> {
     Q_OBJECT
 
 public:
@@ -38,18 +71,10 @@ public:
         NumberColumn, EntryColumn, ActionColumn, StackColumn, ExactColumn, StoredColumn, BitsColumn, ColumnCount
     };
 
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit TEvaluationModel(QObject *parent = nullptr) : TStepsModel(ColumnCount, parent) {}
 
-    bool SetRows(const std::vector<TEvaluationRow> &rows);
-    const std::vector<TEvaluationRow> &Rows() const { return Steps; }
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
-private:
-    std::vector<TEvaluationRow> Steps;
 };
 
 // The value an evaluation row leaves on top of the stack: the operand pushed

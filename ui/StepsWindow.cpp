@@ -62,7 +62,8 @@ QPushButton *MakeButton(const QString &text, const char *name, const QString &ti
     auto *button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setToolTip(tip);
-    button->setAutoDefault(false);
+    // Enter on the focused button presses it, as Space does.
+    button->setAutoDefault(true);
     return button;
 }
 
@@ -74,6 +75,11 @@ QTableView *MakeView(QAbstractItemModel *model, const char *name, QWidget *paren
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table for the next control instead of walking its cells, which moved the step.
+    view->setTabKeyNavigation(false);
+    // A selected row looks the same with and without the focus: the frame tells.
+    view->setStyleSheet(QStringLiteral("QTableView { border: 1px solid palette(mid); padding: 1px; }"
+                                       "QTableView:focus { border: 2px solid palette(highlight); padding: 0; }"));
     view->setAlternatingRowColors(true);
     view->setWordWrap(false);
     view->verticalHeader()->hide();
@@ -94,6 +100,7 @@ QScrollArea *MakeLineArea(TMarkedLine *line, QWidget *parent)
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     area->setBackgroundRole(QPalette::Base);
+    area->setFocusPolicy(Qt::NoFocus); // it follows the mark; a focus there would be invisible
     // Room for the line and for a scroll bar under a long expression.
     area->setFixedHeight(line->sizeHint().height() + area->horizontalScrollBar()->sizeHint().height() +
                          2 * area->frameWidth());
@@ -240,13 +247,14 @@ TStepsWindow::TStepsWindow(const TArith &arith, const TStepRecorder &recorder, Q
     TreeStatus->setWordWrap(true);
     Tree = new TExpressionTree;
     Tree->setObjectName(QStringLiteral("Tree"));
-    auto *treeArea = new QScrollArea(treePage);
-    treeArea->setWidget(Tree);
-    treeArea->setWidgetResizable(true);
-    treeArea->setAlignment(Qt::AlignCenter);
+    TreeArea = new QScrollArea(treePage);
+    TreeArea->setWidget(Tree);
+    TreeArea->setWidgetResizable(true);
+    TreeArea->setAlignment(Qt::AlignCenter);
+    TreeArea->setFocusPolicy(Qt::NoFocus); // it follows the marked node
     auto *treeLayout = new QVBoxLayout(treePage);
     treeLayout->addWidget(TreeStatus);
-    treeLayout->addWidget(treeArea, 1);
+    treeLayout->addWidget(TreeArea, 1);
     Tabs->addTab(treePage, QStringLiteral("Дерево"));
 
     // Stepping, and the report.
@@ -344,6 +352,13 @@ TStepsWindow::TStepsWindow(const TArith &arith, const TStepRecorder &recorder, Q
     }
 
     Refresh();
+    TranslationView->setFocus(); // the keys step from the first moment
+}
+
+void TStepsWindow::hideEvent(QHideEvent *event)
+{
+    ButtonPlay->setChecked(false); // nobody watches a closed window
+    QWidget::hideEvent(event);
 }
 
 void TStepsWindow::Open()
@@ -382,9 +397,12 @@ void TStepsWindow::Refresh()
                                 ? Text(State.Error)
                                 : QStringLiteral("Полиз пуст: введите выражение и нажмите «Создать Полиз»."));
     } else if (forest.IsTree()) {
-        TreeStatus->setText(State.Evaluation.empty()
-                                ? QStringLiteral("Дерево выражения. Значения узлов появятся после «ВЫЧИСЛИТЬ!!!».")
-                                : QStringLiteral("Дерево выражения; в каждом узле — его значение."));
+        if (State.Evaluation.empty())
+            TreeStatus->setText(QStringLiteral("Дерево выражения. Значения узлов появятся после «ВЫЧИСЛИТЬ!!!»."));
+        else if (State.Status == TReportStatus::Failed)
+            TreeStatus->setText(QStringLiteral("Дерево выражения; вычисление остановилось: ") + Text(State.Error));
+        else
+            TreeStatus->setText(QStringLiteral("Дерево выражения; в каждом узле — его значение."));
     } else {
         QStringList problems;
         for (const std::string &problem : forest.Problems)
@@ -499,6 +517,12 @@ void TStepsWindow::UpdateMarks()
     for (auto [area, line] : {std::pair{ExpressionArea, ExpressionLine}, std::pair{PolizArea, PolizLine}})
         if (const QRect mark = line->MarkRect(); !mark.isEmpty())
             area->ensureVisible(mark.center().x(), mark.center().y(), mark.width() / 2 + 12, 0);
+    // A tree too big for the tab scrolls to the marked node; the tree lays out before it can tell.
+    QTimer::singleShot(0, this, [this] {
+        if (const QRect mark = Tree->MarkRect(); !mark.isEmpty())
+            TreeArea->ensureVisible(mark.center().x(), mark.center().y(), mark.width() / 2 + 12,
+                                    mark.height() / 2 + 12);
+    });
 
     const int rows = Rows(CurrentView());
     const int step = CurrentStep();
@@ -510,6 +534,7 @@ void TStepsWindow::UpdateMarks()
         StepLabel->setText(QStringLiteral("Шаг %1 из %2").arg(step + 1).arg(rows));
     ButtonPrevious->setEnabled(rows > 0 && step > 0);
     ButtonNext->setEnabled(rows > 0 && step < rows - 1);
+    ButtonPlay->setEnabled(rows > 1);
 }
 
 void TStepsWindow::Play(bool on)

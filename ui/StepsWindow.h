@@ -101,6 +101,9 @@ public:
     QLabel *CheckResult;
     QTimer *PlayTimer;
 
+protected:
+    void hideEvent(QHideEvent *event) override;
+
 private:
     QTableView *CurrentView() const;
     int Rows(const QTableView *view) const;
@@ -120,5 +123,6 @@ private:
     TEvaluationModel *EvaluationModel;
     QScrollArea *ExpressionArea;
     QScrollArea *PolizArea;
+    QScrollArea *TreeArea;
     QString SaveFolder;
 };

@@ -13,6 +13,9 @@
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -66,10 +69,10 @@ private:
             rows << Row(model, r, columns);
         return rows;
     }
-    static void Key(TStepsWindow *steps, Qt::Key key)
+    static void Key(TStepsWindow *steps, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QWidget *target = QApplication::focusWidget();
-        QTest::keyClick(target && target->window() == steps ? target : steps, key);
+        QTest::keyClick(target && target->window() == steps ? target : steps, key, modifiers);
     }
 
     void CheckTypicalRows(TStepsWindow *steps)
@@ -257,6 +260,195 @@ private slots:
         QCOMPARE(steps->PolizLine->MarkedText(), entry);
         QCOMPARE(steps->StepLabel->text(), label);
         QCOMPARE(steps->ButtonPrevious->isEnabled(), step > 0);
+    }
+
+    void keyboardOnly()
+    {
+        TypicalUse();
+        // Tab from «Обнулить Таблицу» reaches the button, Space opens the window.
+        form->Button5->setFocus();
+        QTest::keyClick(form->Button5, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form->ButtonSteps);
+        QTest::keyClick(form->ButtonSteps, Qt::Key_Space);
+        TStepsWindow *steps = form->StepsWindow;
+        QVERIFY(steps);
+        QApplication::setActiveWindow(steps);
+        // The keys step at once, without a click into the table first.
+        QCOMPARE(QApplication::focusWidget(), steps->TranslationView);
+        Key(steps, Qt::Key_Right);
+        QCOMPARE(steps->CurrentStep(), 1);
+        // Ctrl+Tab turns to the next tab, whose table takes the keys.
+        Key(steps, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(steps->Tabs->currentIndex(), int(TStepsWindow::EvaluationTab));
+        Key(steps, Qt::Key_End);
+        QCOMPARE(steps->CurrentStep(), 4);
+        QCOMPARE(steps->PolizLine->MarkedText(), QStringLiteral("+"));
+    }
+
+    void tabVisitsEachControlOnce_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QStringList>("order"); // after the tab bar, round to it
+        const QStringList rest = {"ButtonPrevious", "ButtonNext", "ButtonPlay", "ButtonSave",
+                                  "ButtonCopy",     "StudentPoliz", "ButtonCheck"};
+        QTest::newRow("translation") << int(TStepsWindow::TranslationTab) << QStringList{"TranslationView"} + rest;
+        QTest::newRow("evaluation") << int(TStepsWindow::EvaluationTab)
+                                    << QStringList{"EvaluationView", "ShowBits"} + rest;
+        QTest::newRow("tree") << int(TStepsWindow::TreeTab) << rest;
+    }
+    void tabVisitsEachControlOnce()
+    {
+        QFETCH(int, tab);
+        QFETCH(QStringList, order);
+        TypicalUse();
+        TStepsWindow *steps = OpenSteps();
+        steps->Tabs->setCurrentIndex(tab);
+        Key(steps, Qt::Key_Right); // ◀ comes into play
+        const int step = steps->CurrentStep();
+        QTabBar *bar = steps->Tabs->tabBar();
+        bar->setFocus();
+        QStringList visited;
+        for (int i = 0; i <= order.size(); ++i) {
+            Key(steps, Qt::Key_Tab);
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            if (focus == bar)
+                break;
+            visited << focus->objectName();
+        }
+        QCOMPARE(visited, order);
+        QCOMPARE(QApplication::focusWidget(), bar);
+        // Passing through the table moved no step.
+        QCOMPARE(steps->CurrentStep(), step);
+        QCOMPARE(steps->Tabs->currentIndex(), tab);
+    }
+
+    void enterOrSpacePressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        for (const char *button : {"ButtonPrevious", "ButtonNext", "ButtonPlay", "ButtonCheck", "ButtonCopy"})
+            for (const auto &[name, key] : {std::pair{"Enter", Qt::Key_Return}, std::pair{"Space", Qt::Key_Space}})
+                QTest::addRow("%s, %s", button, name) << QString::fromLatin1(button) << int(key);
+    }
+    void enterOrSpacePressesTheFocusedButton()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        TypicalUse();
+        TStepsWindow *steps = OpenSteps();
+        steps->PlayTimer->setInterval(60000);
+        Key(steps, Qt::Key_Right);
+        Type(steps->StudentPoliz, "ab2*+");
+        QGuiApplication::clipboard()->clear();
+        auto *target = steps->findChild<QPushButton *>(button);
+        QVERIFY(target);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key(key));
+        if (button == "ButtonPrevious")
+            QCOMPARE(steps->CurrentStep(), 0);
+        else if (button == "ButtonNext")
+            QCOMPARE(steps->CurrentStep(), 2);
+        else if (button == "ButtonPlay")
+            QVERIFY(steps->PlayTimer->isActive());
+        else if (button == "ButtonCheck")
+            QCOMPARE(steps->CheckResult->text(), QStringLiteral("Верно"));
+        else
+            QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("3 + 8 = 11")));
+    }
+
+    void unchangedRefreshKeepsTheStep()
+    {
+        TypicalUse();
+        TStepsWindow *steps = OpenSteps();
+        steps->Tabs->setCurrentIndex(TStepsWindow::EvaluationTab);
+        Key(steps, Qt::Key_End);
+        const int last = steps->CurrentStep();
+        QVERIFY(last > 0);
+        // «Изменить Таблицу» and «ВЫЧИСЛИТЬ!!!» again with the same values: the same rows, the same step.
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(Click(form->Button4).isEmpty());
+        QVERIFY(Click(form->Button3).isEmpty());
+        QCOMPARE(steps->CurrentStep(), last);
+    }
+
+    void treeStatus_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<bool>("evaluate");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("built") << "a+b" << false
+                               << "Дерево выражения. Значения узлов появятся после «ВЫЧИСЛИТЬ!!!».";
+        QTest::newRow("evaluated") << "a+b" << true << "Дерево выражения; в каждом узле — его значение.";
+        QTest::newRow("failed in the middle")
+            << "a/(b-b)*2" << true << "Дерево выражения; вычисление остановилось: Ошибка: деление на ноль";
+    }
+    void treeStatus()
+    {
+        QFETCH(QString, expression);
+        QFETCH(bool, evaluate);
+        QFETCH(QString, status);
+        Build(expression);
+        if (evaluate)
+            QVERIFY(Click(form->Button3).isEmpty());
+        TStepsWindow *steps = OpenSteps();
+        steps->Tabs->setCurrentIndex(TStepsWindow::TreeTab);
+        QCOMPARE(steps->TreeStatus->text(), status);
+    }
+
+    void bigTreeScrollsToTheMarkedNode()
+    {
+        QString longest = "v0";
+        for (int i = 1; i < 25; ++i)
+            longest += QStringLiteral("*v%1").arg(i % 10);
+        Build(longest);
+        QVERIFY(Click(form->Button3).isEmpty());
+        TStepsWindow *steps = OpenSteps();
+        steps->Tabs->setCurrentIndex(TStepsWindow::TreeTab);
+        auto *area = qobject_cast<QScrollArea *>(steps->Tree->parentWidget()->parentWidget());
+        QVERIFY(area);
+        QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0); // too tall for the tab even scaled down
+        auto shown = [&] {
+            const QRect mark = steps->Tree->MarkRect();
+            return !mark.isEmpty() &&
+                   area->viewport()->rect().contains(QRect(steps->Tree->mapTo(area->viewport(), mark.topLeft()), mark.size()));
+        };
+        // The first operand at the bottom left, then the root at the top right.
+        for (const Qt::Key key : {Qt::Key_Home, Qt::Key_End, Qt::Key_Home}) {
+            Key(steps, key);
+            QTRY_VERIFY(shown());
+        }
+        QCOMPARE(steps->Tree->MarkedEntry(), 0);
+    }
+
+    void playOnlyWhereThereIsSomethingToPlay_data()
+    {
+        QTest::addColumn<QString>("expression"); // null: nothing built
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("nothing built") << QString() << false;
+        QTest::newRow("a single operand") << "a" << false;
+        QTest::newRow("two steps") << "(a)" << true;
+    }
+    void playOnlyWhereThereIsSomethingToPlay()
+    {
+        QFETCH(QString, expression);
+        QFETCH(bool, enabled);
+        if (!expression.isNull())
+            Build(expression);
+        TStepsWindow *steps = OpenSteps();
+        QCOMPARE(steps->ButtonPlay->isEnabled(), enabled);
+    }
+
+    void closingStopsThePlay()
+    {
+        TypicalUse();
+        TStepsWindow *steps = OpenSteps();
+        steps->PlayTimer->setInterval(60000);
+        QTest::mouseClick(steps->ButtonPlay, Qt::LeftButton);
+        QVERIFY(steps->PlayTimer->isActive());
+        steps->close();
+        QVERIFY(!steps->PlayTimer->isActive());
+        QVERIFY(!steps->ButtonPlay->isChecked());
     }
 
     void selectingARowMarksItsToken()
