@@ -1,6 +1,9 @@
 #include "Application.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 #include <QWidget>
 
 #include <cstdio>
@@ -12,6 +15,7 @@ TApplication::~TApplication() { Shutdown(); }
 void TApplication::Shutdown()
 {
     MainForm.reset();
+    QtTranslation.reset();
     App.reset();
 }
 
@@ -19,6 +23,16 @@ void TApplication::Initialize(int &argc, char **argv)
 {
     if (!App && !QApplication::instance())
         App = std::make_unique<QApplication>(argc, argv);
+    // The window speaks Russian whatever the session's language, and so do
+    // Qt's own dialogs and buttons; without the translation they stay English.
+    if (!QtTranslation) {
+        auto translation = std::make_unique<QTranslator>();
+        if (translation->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                              QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(translation.get());
+            QtTranslation = std::move(translation);
+        }
+    }
 }
 
 int TApplication::Run()

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class QTranslator;
 class QWidget;
 
 // Our stand-in for the toolkit's application object: it owns the Qt
@@ -56,6 +57,7 @@ public:
 
 private:
     std::unique_ptr<QApplication> App;
+    std::unique_ptr<QTranslator> QtTranslation;
     std::unique_ptr<QWidget> MainForm;
 };
 

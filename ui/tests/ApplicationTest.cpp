@@ -42,6 +42,13 @@ private slots:
         }
     }
 
+    void qtDialogsSpeakRussian()
+    {
+        // What Qt's own message boxes and file dialogs show on their buttons.
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("&Имя файла:"));
+    }
+
     // Last: the application then owns the main window until the process ends.
     void runEndsWithZeroWhenTheWindowCloses()
     {
