@@ -78,7 +78,7 @@ bool PushedValue(const TEvaluationRow &row, float &value)
     return true;
 }
 
-QVariant TTranslationModel::data(const QModelIndex &index, int role) const
+QVariant TTranslationModel::CellData(const QModelIndex &index, int role) const
 {
     const TTranslationRow *step = At(index);
     if (!step)
@@ -124,7 +124,7 @@ QVariant TTranslationModel::headerData(int section, Qt::Orientation orientation,
     return {};
 }
 
-QVariant TEvaluationModel::data(const QModelIndex &index, int role) const
+QVariant TEvaluationModel::CellData(const QModelIndex &index, int role) const
 {
     const TEvaluationRow *step = At(index);
     if (!step)

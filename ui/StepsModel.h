@@ -3,6 +3,7 @@
 #include "Steps.h"
 
 #include <QAbstractTableModel>
+#include <QTextDocument>
 
 #include <vector>
 
@@ -34,7 +35,18 @@ public:
     }
     int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : Columns; }
 
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const final
+    {
+        QVariant value = CellData(index, role);
+        // A tooltip reads text that looks like markup as markup: names such as <h1>x stay as typed.
+        if (role == Qt::ToolTipRole && value.typeId() == QMetaType::QString)
+            return Qt::convertFromPlainText(value.toString(), Qt::WhiteSpaceNormal);
+        return value;
+    }
+
 protected:
+    virtual QVariant CellData(const QModelIndex &index, int role) const = 0;
+
     // The row an index of this model stands for; null for any other index.
     const Row *At(const QModelIndex &index) const
     {
@@ -57,8 +69,10 @@ public:
 
     explicit TTranslationModel(QObject *parent = nullptr) : TStepsModel(ColumnCount, parent) {}
 
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+protected:
+    QVariant CellData(const QModelIndex &index, int role) const override;
 };
 
 // The recorded evaluation steps: one row per POLIZ entry, the operation's
@@ -73,8 +87,10 @@ public:
 
     explicit TEvaluationModel(QObject *parent = nullptr) : TStepsModel(ColumnCount, parent) {}
 
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+protected:
+    QVariant CellData(const QModelIndex &index, int role) const override;
 };
 
 // The value an evaluation row leaves on top of the stack: the operand pushed

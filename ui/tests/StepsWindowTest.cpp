@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
 
 using namespace FormFixture;
@@ -132,6 +133,18 @@ private slots:
         QTest::keyClick(button, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), form->Edit1);
         QVERIFY(!form->StepsWindow); // made only when asked for
+    }
+
+    void tooltipsShowNamesAsTyped()
+    {
+        Build("<h1>x+y");
+        TStepsWindow *steps = OpenSteps();
+        QAbstractItemModel *model = steps->TranslationView->model();
+        const QModelIndex token = model->index(0, TTranslationModel::TokenColumn);
+        QCOMPARE(model->data(token).toString(), QStringLiteral("<h1>x"));
+        QTextDocument shown; // a tooltip renders what looks like markup as markup
+        shown.setHtml(model->data(token, Qt::ToolTipRole).toString());
+        QCOMPARE(shown.toPlainText(), QStringLiteral("<h1>x"));
     }
 
     void opensOneWindowAndRaisesIt()
