@@ -144,6 +144,42 @@ std::string BriefField(std::string_view text)
     return out;
 }
 
+// A message on one line, whatever the user's text in it holds: control
+// characters as escapes (\n, \t, \r, \xHH), a backslash doubled.
+std::string OneLine(std::string_view text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        case '\\': out += "\\\\"; break;
+        default:
+            if (byte < 0x20 || byte == 0x7F) {
+                out += "\\x";
+                out += hex[byte >> 4];
+                out += hex[byte & 15];
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out;
+}
+
+// Flushes; a failed write is said on stderr, not left to the exit status alone.
+bool Flushed(std::ostream &out, std::ostream &err)
+{
+    if (out.flush())
+        return true;
+    err << Program << ": не удалось записать вывод\n";
+    return false;
+}
+
 // Runs the window's commands on each expression in turn, over one translator.
 class TTrace {
 public:
@@ -214,27 +250,29 @@ int RunTrace(const std::vector<std::string> &args, std::istream &in, std::ostrea
     try {
         options = ParseArguments(args);
     } catch (const TUsageError &e) {
-        err << Program << ": " << e.Message << '\n';
+        err << Program << ": " << OneLine(e.Message) << '\n';
         return 2;
     }
     if (options.Help) {
         out << Usage;
-        return out.flush() ? 0 : 1;
+        return Flushed(out, err) ? 0 : 1;
     }
     if (options.Version) {
         out << Program << ' ' << ARITH_VERSION << '\n';
-        return out.flush() ? 0 : 1;
+        return Flushed(out, err) ? 0 : 1;
     }
 
     bool allEvaluated = true;
     {
         TTrace trace(options, out);
+        // Output that cannot be written ends the run: endless input would
+        // otherwise be read to no purpose.
         if (!options.Expressions.empty()) {
-            for (const std::string &e : options.Expressions)
-                allEvaluated = trace.Run(e) && allEvaluated;
+            for (std::size_t i = 0; i < options.Expressions.size() && out; ++i)
+                allEvaluated = trace.Run(options.Expressions[i]) && allEvaluated;
         } else {
             std::string line;
-            while (std::getline(in, line)) {
+            while (out && std::getline(in, line)) {
                 if (!line.empty() && line.back() == '\r') // a line ended CR LF
                     line.pop_back();
                 allEvaluated = trace.Run(line) && allEvaluated;
@@ -242,9 +280,7 @@ int RunTrace(const std::vector<std::string> &args, std::istream &in, std::ostrea
         }
         trace.Finish();
     }
-    if (!out.flush()) {
-        err << Program << ": не удалось записать вывод\n";
+    if (!Flushed(out, err))
         return 1;
-    }
     return allEvaluated ? 0 : 1;
 }

@@ -54,8 +54,15 @@ public:
     std::string Path;
 };
 
+// Where the tool's standard output goes, when not to a file the test reads.
+struct TOutput {
+    const char *Path = nullptr; // such as /dev/full
+    off_t *InputRead = nullptr; // receives how far the tool read its standard input
+};
+
 // Runs the tool with the environment of the tests but for the locale.
-TRun RunTool(const std::vector<std::string> &args, const std::string &input = {}, const std::string &locale = "C")
+TRun RunTool(const std::vector<std::string> &args, const std::string &input = {}, const std::string &locale = "C",
+             TOutput output = {})
 {
     TTempFile in(input), out, err;
     std::vector<std::string> env;
@@ -78,18 +85,28 @@ TRun RunTool(const std::vector<std::string> &args, const std::string &input = {}
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.Path.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.Path.c_str(), O_WRONLY | O_TRUNC, 0);
+    // Shared with the child, so that its offset shows how much the tool read.
+    const int inputFd = open(in.Path.c_str(), O_RDONLY);
+    if (inputFd < 0)
+        throw std::runtime_error("open failed");
+    posix_spawn_file_actions_adddup2(&actions, inputFd, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output.Path ? output.Path : out.Path.c_str(), O_WRONLY | O_TRUNC,
+                                     0);
     posix_spawn_file_actions_addopen(&actions, 2, err.Path.c_str(), O_WRONLY | O_TRUNC, 0);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, ARITH_TRACE, &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     TRun run;
-    if (spawned != 0)
+    if (spawned != 0) {
+        close(inputFd);
         return run;
+    }
     int status = 0;
     if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
         run.Status = WEXITSTATUS(status);
+    if (output.InputRead)
+        *output.InputRead = lseek(inputFd, 0, SEEK_CUR);
+    close(inputFd);
     run.Out = out.Read();
     run.Err = err.Read();
     return run;
@@ -216,7 +233,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, Usage, testing::Values(
     UsageCase{"unknown format, = form", {"--format=XML", "a"}, "«XML»"},
     UsageCase{"a flag with a value", {"--brief=yes", "a"}, "--brief"},
     UsageCase{"--set as the last argument", {"a", "--set"}, "--set нужно значение"},
-    UsageCase{"--format as the last argument", {"a", "--format"}, "--format нужно значение"}));
+    UsageCase{"--format as the last argument", {"a", "--format"}, "--format нужно значение"},
+    // The user's text is quoted in the message; its line breaks must not break the line.
+    UsageCase{"a line break in an unknown option", {"--bo\ngus"}, "«--bo\\ngus»"},
+    UsageCase{"a line break in a --set name", {"--set", "a\r\nb", "a"}, "«a\\r\\nb»"},
+    UsageCase{"a control character in a --set value", {"--set", "a=1\x1b[2J"}, "1\\x1B[2J"}));
 
 TEST(TraceInfo, HelpAndVersion)
 {
@@ -231,6 +252,42 @@ TEST(TraceInfo, HelpAndVersion)
     EXPECT_EQ(version.Out, std::string("arith-trace ") + ARITH_VERSION + "\n");
     EXPECT_EQ(version.Err, "");
 }
+
+// ---- output that cannot be written: said on stderr, and the run stops ---------
+
+struct FullCase {
+    const char *name;
+    std::vector<std::string> args;
+    bool longInput; // many lines on standard input
+};
+
+void PrintTo(const FullCase &c, std::ostream *os) { *os << c.name; }
+
+class FullOutput : public testing::TestWithParam<FullCase> {};
+
+TEST_P(FullOutput, OneLineStatusOneAndNoFurtherReading)
+{
+    const FullCase &c = GetParam();
+    std::string input;
+    if (c.longInput)
+        for (int i = 0; i < 100000; ++i)
+            input += "a+b*2\n";
+    off_t read = -1;
+    const TRun run = RunTool(c.args, input, "C", {"/dev/full", &read});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "arith-trace: не удалось записать вывод\n");
+    // A tool that went on would read all of its input, however long.
+    if (c.longInput) {
+        EXPECT_LT(read, static_cast<off_t>(input.size()) / 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FullOutput, testing::Values(
+    FullCase{"help", {"--help"}, false},
+    FullCase{"version", {"--version"}, false},
+    FullCase{"brief lines", {"--brief"}, true},
+    FullCase{"text report", {}, true},
+    FullCase{"json report", {"--format", "json"}, true}));
 
 // ---- reports: each format, one and several expressions -------------------------
 
