@@ -143,42 +143,46 @@ std::string FloatToStr(double value)
 
     constexpr int precision = 15;
     // "d.dddddddddddddde[+-]XX": rounding to 15 digits is done by to_chars.
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                      std::chars_format::scientific, precision - 1);
-    const std::string scientific(buffer, result.ptr);
-    const std::size_t e = scientific.find('e');
-    std::string digits = scientific.substr(0, 1) + scientific.substr(2, e - 2);
-    const int exponent = std::stoi(scientific.substr(e + 1));
+    char scientific[32];
+    const char *end = std::to_chars(scientific, scientific + sizeof scientific, std::fabs(value),
+                                    std::chars_format::scientific, precision - 1).ptr;
+    char digits[precision];
+    digits[0] = scientific[0];
+    std::copy(scientific + 2, scientific + 1 + precision, digits + 1);
+    const char *sign = scientific + precision + 2; // after the digits and the 'e'
+    int exponent = 0;
+    std::from_chars(sign + 1, end, exponent);
+    if (*sign == '-')
+        exponent = -exponent;
+    // The significant digits without trailing zeros; the first is never zero.
+    int count = precision;
+    while (digits[count - 1] == '0')
+        --count;
 
+    // Appended in place, without temporaries: a report writes many numbers.
     const char *separator = std::localeconv()->decimal_point;
-    std::string text = value < 0 ? "-" : "";
-    auto trimZeros = [](std::string s) {
-        while (!s.empty() && s.back() == '0')
-            s.pop_back();
-        return s;
-    };
-
-    if (exponent >= -5 && exponent < precision) {
-        std::string integerPart;
-        std::string fraction;
-        if (exponent >= 0) {
-            integerPart = digits.substr(0, exponent + 1);
-            fraction = digits.substr(exponent + 1);
-        } else {
-            integerPart = "0";
-            fraction = std::string(-exponent - 1, '0') + digits;
+    std::string text;
+    if (value < 0)
+        text += '-';
+    if (exponent >= 0 && exponent < precision) {
+        text.append(digits, exponent + 1);
+        if (count > exponent + 1) {
+            text += separator;
+            text.append(digits + exponent + 1, count - exponent - 1);
         }
-        fraction = trimZeros(fraction);
-        text += integerPart;
-        if (!fraction.empty())
-            text += separator + fraction;
+    } else if (exponent >= -5 && exponent < 0) {
+        text += '0';
+        text += separator;
+        text.append(-exponent - 1, '0');
+        text.append(digits, count);
     } else {
-        const std::string fraction = trimZeros(digits.substr(1));
         text += digits[0];
-        if (!fraction.empty())
-            text += separator + fraction;
-        text += 'E' + std::to_string(exponent);
+        if (count > 1) {
+            text += separator;
+            text.append(digits + 1, count - 1);
+        }
+        text += 'E';
+        text += std::to_string(exponent);
     }
     return text;
 }

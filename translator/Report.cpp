@@ -4,15 +4,25 @@
 #include "SysUtils.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 
 namespace {
 
 const char *const Title = "Трансляция Арифметических Выражений";
 
+// Every writer appends to one string per entry and writes it to the stream
+// at once: a long run writes tens of megabytes, and a stream insertion or a
+// temporary string per cell cost more than the text itself.
+
 // ---- UTF-8 ----------------------------------------------------------------
+
+const std::string_view Replacement = "\xEF\xBF\xBD"; // U+FFFD
 
 void AppendCodePoint(std::string &out, char32_t c)
 {
@@ -68,143 +78,236 @@ std::size_t SequenceLength(std::string_view text, std::size_t i)
     return n;
 }
 
-// Calls f(sequence) for each code point; a byte that starts no well-formed
-// sequence comes as U+FFFD, so every output is valid UTF-8.
-template <typename F>
-void ForEachCodePoint(std::string_view text, F f)
-{
-    static const std::string replacement = "\xEF\xBF\xBD";
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t n = SequenceLength(text, i);
-        if (n == 0) {
-            f(std::string_view(replacement));
-            ++i;
-        } else {
-            f(text.substr(i, n));
-            i += n;
-        }
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The ASCII bytes that a format writes otherwise than as they are.
+struct TAsciiSet {
+    bool Has[128] = {};
+
+    bool Holds(char c) const
+    {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return u < 0x80 && Has[u];
     }
+};
+
+// The listed bytes, and the control characters (0x00..0x1F, 0x7F) when
+// `controls` is set, but for those in `keptControls`.
+constexpr TAsciiSet AsciiSet(std::string_view listed, bool controls, std::string_view keptControls = "")
+{
+    TAsciiSet set;
+    for (int c = 0; c < 0x80; ++c) {
+        const bool control = c < 0x20 || c == 0x7F;
+        set.Has[c] = control && controls && keptControls.find(static_cast<char>(c)) == std::string_view::npos;
+    }
+    for (const char c : listed)
+        set.Has[static_cast<unsigned char>(c)] = true;
+    return set;
 }
 
-// Of valid UTF-8, as Visible makes it: every byte but a continuation starts a character.
+// Appends text as valid UTF-8 (a byte that starts no well-formed sequence
+// becomes U+FFFD) with each byte of `special` passed to escape(out, byte).
+// Runs of bytes that need nothing are copied whole.
+template <typename Escape>
+void AppendEscaped(std::string &out, std::string_view text, const TAsciiSet &special, Escape escape)
+{
+    std::size_t from = 0; // the start of the run not yet copied
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        // A well-formed two-byte sequence, as Cyrillic is, tested inline for speed.
+        if (c >= 0xC2 && c <= 0xDF && i + 1 < text.size() && IsContinuation(text[i + 1])) {
+            i += 2;
+            continue;
+        }
+        if (c >= 0x80) {
+            if (const std::size_t n = SequenceLength(text, i)) {
+                i += n;
+                continue;
+            }
+            out.append(text, from, i - from);
+            out += Replacement;
+        } else if (special.Has[c]) {
+            out.append(text, from, i - from);
+            escape(out, static_cast<char>(c));
+        } else {
+            ++i;
+            continue;
+        }
+        from = ++i;
+    }
+    out.append(text, from);
+}
+
+// A control character as its visible picture (U+2400.., U+2421 for DEL),
+// so that a tab or a line break inside a name cannot break a line or a column.
+void AppendPicture(std::string &out, char c)
+{
+    AppendCodePoint(out, c == 0x7F ? char32_t(0x2421) : char32_t(0x2400 + c));
+}
+
+constexpr TAsciiSet Controls = AsciiSet("", true);
+
+void AppendVisible(std::string &out, std::string_view text) { AppendEscaped(out, text, Controls, AppendPicture); }
+
+std::string Visible(std::string_view text)
+{
+    std::string out;
+    AppendVisible(out, text);
+    return out;
+}
+
+// The width of text that AppendVisible would leave as it is (valid UTF-8
+// without control characters), or npos for any other.
+std::size_t PlainWidth(std::string_view text)
+{
+    std::size_t width = 0;
+    for (std::size_t i = 0; i < text.size(); ++width) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            ++i;
+        } else if (const std::size_t n = c >= 0x80 ? SequenceLength(text, i) : 0) {
+            i += n;
+        } else {
+            return std::string_view::npos;
+        }
+    }
+    return width;
+}
+
+// Of valid UTF-8, as AppendVisible makes it: every byte but a continuation starts a character.
 std::size_t Width(std::string_view text)
 {
     std::size_t width = 0;
     for (const char c : text)
-        width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        width += !IsContinuation(c);
     return width;
-}
-
-// Valid UTF-8 without control characters (tab and line feed allowed when
-// keepLayout) needs neither a picture nor a replacement.
-bool IsPlain(std::string_view text, bool keepLayout = false)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c < 0x7F) {
-            ++i;
-        } else if (c < 0x80) {
-            if (!(keepLayout && (c == '\t' || c == '\n')))
-                return false;
-            ++i;
-        } else {
-            const std::size_t n = SequenceLength(text, i);
-            if (n == 0)
-                return false;
-            i += n;
-        }
-    }
-    return true;
-}
-
-// Control characters as their visible pictures (U+2400..), so that a tab or
-// a line break inside a name cannot break a line or a column. keepLayout
-// leaves tab and line feed as they are.
-std::string Visible(std::string_view text, bool keepLayout = false)
-{
-    if (IsPlain(text, keepLayout))
-        return std::string(text);
-    std::string out;
-    out.reserve(text.size());
-    ForEachCodePoint(text, [&](std::string_view s) {
-        const unsigned char c = static_cast<unsigned char>(s[0]);
-        if (s.size() == 1 && (c < 0x20 || c == 0x7F) && !(keepLayout && (c == '\t' || c == '\n')))
-            AppendCodePoint(out, c == 0x7F ? char32_t(0x2421) : char32_t(0x2400 + c));
-        else
-            out += s;
-    });
-    return out;
-}
-
-std::string ValidUtf8(std::string_view text)
-{
-    if (IsPlain(text, true))
-        return std::string(text);
-    std::string out;
-    out.reserve(text.size());
-    ForEachCodePoint(text, [&](std::string_view s) { out += s; });
-    return out;
 }
 
 // ---- numbers and joined lists ------------------------------------------------
 
-std::string Number(double value) { return FloatToStr(value); }
+// The texts of one entry's numbers as FloatToStr writes them, each written
+// once: the value stacks show the same values row after row, and FloatToStr
+// is the dearest part of a cell.
+class TNumberTexts {
+public:
+    // The text holds until the next call.
+    const std::string &operator()(double value)
+    {
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+        for (std::size_t i = 0; i < Bits.size(); ++i)
+            if (Bits[i] == bits)
+                return Texts[i];
+        Bits.push_back(bits);
+        Texts.push_back(FloatToStr(value));
+        return Texts.back();
+    }
+
+private:
+    std::vector<std::uint64_t> Bits;
+    std::vector<std::string> Texts;
+};
+
+void AppendInt(std::string &out, long long value)
+{
+    char text[24];
+    out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
 
 // JSON wants a point whatever the locale's separator, and no NaN or infinity.
-std::string JsonNumber(double value)
+void AppendJsonNumber(std::string &out, double value, TNumberTexts &numbers)
 {
-    if (!std::isfinite(value))
-        return "null";
-    std::string text = FloatToStr(value);
-    const std::string separator = std::localeconv()->decimal_point;
-    if (separator != ".")
-        if (const std::size_t at = text.find(separator); at != std::string::npos)
-            text.replace(at, separator.size(), ".");
-    return text;
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    const std::string &text = numbers(value);
+    const std::string_view separator = std::localeconv()->decimal_point;
+    const std::size_t at = separator == "." ? std::string::npos : text.find(separator);
+    if (at == std::string::npos) {
+        out += text;
+        return;
+    }
+    out.append(text, 0, at);
+    out += '.';
+    out.append(text, at + separator.size());
 }
 
 // No token holds a blank, so entries joined by blanks stay apart.
-std::string Joined(const std::vector<std::string> &items)
+void AppendJoined(std::string &out, const std::vector<std::string> &items)
 {
-    std::string out;
-    for (const std::string &s : items) {
-        if (!out.empty())
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i)
             out += ' ';
-        out += s;
+        out += items[i];
     }
-    return out;
 }
 
-std::string Joined(const std::vector<float> &values)
+void AppendJoined(std::string &out, const std::vector<float> &values, TNumberTexts &numbers)
 {
-    std::string out;
-    for (const float v : values) {
-        if (!out.empty())
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i)
             out += ' ';
-        out += Number(v);
+        out += numbers(values[i]);
     }
-    return out;
 }
 
 // The tokens framed as the window's «Массив» shows them.
 std::string FramedTokens(const TReportEntry &e)
 {
     std::string out;
-    for (const TReportToken &t : e.Tokens)
-        out += " |" + t.Text + "| ";
+    for (const TReportToken &t : e.Tokens) {
+        out += " |";
+        out += t.Text;
+        out += "| ";
+    }
     return out;
 }
 
 // ---- the parts of an entry as tables of text ---------------------------------
 
-struct TTable {
-    std::string Title;
-    std::vector<std::string> Header;
-    std::vector<std::vector<std::string>> Rows;
-    std::vector<std::string> RowClass; // HTML class of each row, may be empty
+// The cells of a table row after row in one string, each cell's end kept:
+// no string per cell. Add a cell whole, or append to Text and call End.
+struct TCells {
+    std::string Text;
+    std::vector<std::size_t> Ends;
+
+    void End() { Ends.push_back(Text.size()); }
+    void Add(std::string_view cell)
+    {
+        Text += cell;
+        End();
+    }
+    void AddInt(long long value)
+    {
+        AppendInt(Text, value);
+        End();
+    }
+    std::size_t Size() const { return Ends.size(); }
+    std::string_view operator[](std::size_t i) const
+    {
+        const std::size_t begin = i ? Ends[i - 1] : 0;
+        return std::string_view(Text).substr(begin, Ends[i] - begin);
+    }
 };
 
-std::string StatusLabel(const TReportEntry &e)
+struct TTable {
+    std::string_view Title;
+    std::vector<std::string_view> Header;
+    TCells Cells;                       // Header.size() to a row
+    std::vector<const char *> RowClass; // HTML class of each row, may be empty
+
+    TTable(std::string_view title, std::vector<std::string_view> header, std::size_t rows)
+        : Title(title), Header(std::move(header))
+    {
+        Cells.Ends.reserve(rows * Header.size());
+        Cells.Text.reserve(rows * Header.size() * 16);
+    }
+
+    std::size_t Rows() const { return Cells.Size() / Header.size(); }
+    std::string_view Cell(std::size_t row, std::size_t column) const { return Cells[row * Header.size() + column]; }
+};
+
+std::string_view StatusLabel(const TReportEntry &e)
 {
     switch (e.Status) {
     case TReportStatus::Built: return "Значение";
@@ -215,70 +318,118 @@ std::string StatusLabel(const TReportEntry &e)
     return {};
 }
 
-std::string StatusText(const TReportEntry &e)
+std::string StatusText(const TReportEntry &e, TNumberTexts &numbers)
 {
+    std::string out;
     switch (e.Status) {
-    case TReportStatus::Built: return "не вычислено";
-    case TReportStatus::Value: return Number(e.Value);
-    case TReportStatus::Refused: return e.Error;
+    case TReportStatus::Built: out = "не вычислено"; break;
+    case TReportStatus::Value: out = numbers(e.Value); break;
+    case TReportStatus::Refused: out = e.Error; break;
     case TReportStatus::Failed:
-        if (e.ErrorEntry >= 0 && e.ErrorEntry < static_cast<int>(e.Poliz.size()))
-            return e.Error + " (элемент Полиза " + std::to_string(e.ErrorEntry + 1) + ": " +
-                   e.Poliz[e.ErrorEntry].Text + ")";
-        return e.Error;
+        out = e.Error;
+        if (e.ErrorEntry >= 0 && e.ErrorEntry < static_cast<int>(e.Poliz.size())) {
+            out += " (элемент Полиза ";
+            AppendInt(out, e.ErrorEntry + 1);
+            out += ": ";
+            out += e.Poliz[e.ErrorEntry].Text;
+            out += ')';
+        }
+        break;
     }
-    return {};
+    return out;
 }
 
+struct TSummaryLine {
+    std::string_view Label;
+    std::string Text;
+};
+
 // Label and text of the lines above the tables.
-std::vector<std::pair<std::string, std::string>> Summary(const TReportEntry &e)
+std::vector<TSummaryLine> Summary(const TReportEntry &e, TNumberTexts &numbers)
 {
-    return {{"Выражение", e.Expression},
-            {"Массив", FramedTokens(e)},
-            {"Полиз", PolizText(e)},
-            {StatusLabel(e), StatusText(e)}};
+    std::vector<TSummaryLine> lines;
+    lines.reserve(4);
+    lines.push_back({"Выражение", e.Expression});
+    lines.push_back({"Массив", FramedTokens(e)});
+    lines.push_back({"Полиз", PolizText(e)});
+    lines.push_back({StatusLabel(e), StatusText(e, numbers)});
+    return lines;
 }
 
 TTable OperationTable(const TReportEntry &e)
 {
-    TTable t{"Таблица операций", {"Операция", "Приоритет"}, {}, {}};
-    for (const auto &[name, priority] : e.Operations)
-        t.Rows.push_back({name, std::to_string(priority)});
-    return t;
-}
-
-TTable OperandTable(const TReportEntry &e)
-{
-    TTable t{"Таблица операндов", {"Операнд", "Значение"}, {}, {}};
-    for (const auto &[name, value] : e.Operands)
-        t.Rows.push_back({name, Number(value)});
-    return t;
-}
-
-TTable TranslationTable(const TReportEntry &e, const std::string &numberHeading = "№")
-{
-    TTable t{"Трансляция", {numberHeading, "Лексема", "Действие", "Правило", "Стек операций", "Полиз"}, {}, {}};
-    for (const TTranslationRow &r : e.Translation) {
-        t.Rows.push_back({std::to_string(r.Number), r.TokenText, r.Action, r.Rule, Joined(r.Stack), Joined(r.Poliz)});
-        t.RowClass.emplace_back();
+    TTable t("Таблица операций", {"Операция", "Приоритет"}, e.Operations.size());
+    for (const auto &[name, priority] : e.Operations) {
+        t.Cells.Add(name);
+        t.Cells.AddInt(priority);
     }
     return t;
 }
 
-TTable EvaluationTable(const TReportEntry &e, const std::string &numberHeading = "№")
+TTable OperandTable(const TReportEntry &e, TNumberTexts &numbers)
 {
-    TTable t{"Вычисление",
+    TTable t("Таблица операндов", {"Операнд", "Значение"}, e.Operands.size());
+    for (const auto &[name, value] : e.Operands) {
+        t.Cells.Add(name);
+        t.Cells.Add(numbers(value));
+    }
+    return t;
+}
+
+TTable TranslationTable(const TReportEntry &e, std::string_view numberHeading)
+{
+    TTable t("Трансляция", {numberHeading, "Лексема", "Действие", "Правило", "Стек операций", "Полиз"},
+             e.Translation.size());
+    t.RowClass.reserve(e.Translation.size());
+    TCells &cells = t.Cells;
+    for (const TTranslationRow &r : e.Translation) {
+        cells.AddInt(r.Number);
+        cells.Add(r.TokenText);
+        cells.Add(r.Action);
+        cells.Add(r.Rule);
+        AppendJoined(cells.Text, r.Stack);
+        cells.End();
+        AppendJoined(cells.Text, r.Poliz);
+        cells.End();
+        t.RowClass.push_back("");
+    }
+    return t;
+}
+
+TTable EvaluationTable(const TReportEntry &e, TNumberTexts &numbers, std::string_view numberHeading)
+{
+    TTable t("Вычисление",
              {numberHeading, "Элемент", "Действие", "Стек значений", "Точно (double)", "Сохранено (float)",
               "Округлено", "Биты"},
-             {},
-             {}};
+             e.Evaluation.size());
+    t.RowClass.reserve(e.Evaluation.size());
+    TCells &cells = t.Cells;
     for (const TEvaluationRow &r : e.Evaluation) {
-        const bool op = r.IsOperation;
-        t.Rows.push_back({std::to_string(r.Number), r.EntryText, r.Action, Joined(r.Stack), op ? Number(r.Exact) : "",
-                          op ? Number(r.Stored) : "", r.Rounded() ? "да" : "", op ? FloatBits(r.Stored) : ""});
+        cells.AddInt(r.Number);
+        cells.Add(r.EntryText);
+        cells.Add(r.Action);
+        AppendJoined(cells.Text, r.Stack, numbers);
+        cells.End();
+        if (r.IsOperation) {
+            cells.Add(numbers(r.Exact));
+            cells.Add(numbers(r.Stored));
+            cells.Add(r.Rounded() ? "да" : "");
+            cells.Add(FloatBits(r.Stored));
+        } else {
+            for (int c = 0; c < 4; ++c)
+                cells.End();
+        }
         t.RowClass.push_back(r.IsError ? "error" : r.Rounded() ? "rounded" : "");
     }
     return t;
+}
+
+// The tables every format shows, in their order; CSV names the steps' numbers.
+std::array<TTable, 4> Tables(const TReportEntry &e, TNumberTexts &numbers, std::string_view translationNumber = "№",
+                             std::string_view evaluationNumber = "№")
+{
+    return {OperationTable(e), OperandTable(e, numbers), TranslationTable(e, translationNumber),
+            EvaluationTable(e, numbers, evaluationNumber)};
 }
 
 // ---- text --------------------------------------------------------------------
@@ -286,194 +437,247 @@ TTable EvaluationTable(const TReportEntry &e, const std::string &numberHeading =
 void WriteTextTable(std::string &out, const TTable &t)
 {
     const std::size_t columns = t.Header.size();
-    // Cells as shown, with their widths, header first.
-    std::vector<std::pair<std::string, std::size_t>> cells;
-    cells.reserve((t.Rows.size() + 1) * columns);
-    std::vector<std::size_t> width(columns, 0);
-    auto take = [&](const std::vector<std::string> &row) {
-        for (std::size_t c = 0; c < columns; ++c) {
-            std::string shown = Visible(row[c]);
-            const std::size_t w = Width(shown);
-            width[c] = std::max(width[c], w);
-            cells.emplace_back(std::move(shown), w);
+    // Cells as shown, header first, with their widths. A cell that holds a
+    // control character or a broken sequence is shown through a copy made
+    // visible; most hold none, and are shown as they are.
+    std::vector<std::string_view> shown(t.Header.begin(), t.Header.end());
+    shown.reserve(columns + t.Cells.Size());
+    for (std::size_t i = 0; i < t.Cells.Size(); ++i)
+        shown.push_back(t.Cells[i]);
+    std::vector<std::size_t> cellWidth(shown.size());
+    std::vector<std::size_t> copied;
+    TCells visible;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        cellWidth[i] = PlainWidth(shown[i]);
+        if (cellWidth[i] == std::string_view::npos) {
+            AppendVisible(visible.Text, shown[i]);
+            visible.End();
+            copied.push_back(i);
         }
-    };
-    take(t.Header);
-    for (const auto &row : t.Rows)
-        take(row);
+    }
+    for (std::size_t k = 0; k < copied.size(); ++k) { // visible.Text grows no more
+        shown[copied[k]] = visible[k];
+        cellWidth[copied[k]] = Width(visible[k]);
+    }
+    std::vector<std::size_t> width(columns, 0);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        width[i % columns] = std::max(width[i % columns], cellWidth[i]);
 
     // Blanks only between cells: a line ends with its last non-empty cell.
-    auto line = [&](const std::pair<std::string, std::size_t> *row) {
+    auto line = [&](std::size_t row) {
         std::size_t pending = 0; // blanks owed before the next cell that shows anything
         for (std::size_t c = 0; c < columns; ++c) {
+            const std::size_t i = row * columns + c;
             if (c > 0)
                 pending += 2;
-            if (!row[c].first.empty()) {
+            if (!shown[i].empty()) {
                 out.append(pending, ' ');
-                out += row[c].first;
+                out += shown[i];
                 pending = 0;
             }
-            pending += width[c] - row[c].second;
+            pending += width[c] - cellWidth[i];
         }
         out += '\n';
     };
 
     out += t.Title;
     out += '\n';
-    line(cells.data());
+    line(0);
     for (std::size_t c = 0; c < columns; ++c) {
         if (c > 0)
             out += "  ";
         out.append(width[c], '-');
     }
     out += '\n';
-    for (std::size_t r = 1; r <= t.Rows.size(); ++r)
-        line(cells.data() + r * columns);
+    for (std::size_t r = 1; r <= t.Rows(); ++r)
+        line(r);
 }
 
-void WriteText(std::ostream &out, const TReportEntry &e)
+void WriteText(std::string &out, const TReportEntry &e)
 {
-    std::string text;
-    const auto summary = Summary(e);
+    TNumberTexts numbers;
+    const auto summary = Summary(e, numbers);
     std::size_t labelWidth = 0;
-    for (const auto &[label, value] : summary)
-        labelWidth = std::max(labelWidth, Width(label));
-    for (const auto &[label, value] : summary) {
-        std::string line = label + ":" + std::string(labelWidth - Width(label) + 1, ' ') + Visible(value);
-        while (!line.empty() && line.back() == ' ')
-            line.pop_back();
-        text += line;
-        text += '\n';
+    for (const TSummaryLine &s : summary)
+        labelWidth = std::max(labelWidth, Width(s.Label));
+    for (const TSummaryLine &s : summary) {
+        out += s.Label;
+        out += ':';
+        out.append(labelWidth - Width(s.Label) + 1, ' ');
+        AppendVisible(out, s.Text);
+        while (out.back() == ' ') // the label ends the trimming
+            out.pop_back();
+        out += '\n';
     }
-    for (const TTable &t : {OperationTable(e), OperandTable(e), TranslationTable(e), EvaluationTable(e)}) {
-        text += '\n';
-        WriteTextTable(text, t);
+    for (const TTable &t : Tables(e, numbers)) {
+        out += '\n';
+        WriteTextTable(out, t);
     }
-    out << text;
 }
 
 // ---- Markdown ----------------------------------------------------------------
 
 // Inline text: the punctuation that could start emphasis, code, a link, an
 // entity, markup, strike-through, math or a cell border is escaped.
-std::string MdText(std::string_view text)
+void AppendMdText(std::string &out, std::string_view text)
 {
-    std::string out;
-    for (const char c : Visible(text)) {
-        switch (c) {
-        case '\\': case '`': case '*': case '_': case '[': case ']': case '<': case '>':
-        case '&': case '|': case '~': case '$': case '#': case '!':
-            out += '\\';
-            break;
-        default:
-            break;
+    static constexpr TAsciiSet special = AsciiSet("\\`*_[]<>&|~$#!", true);
+    AppendEscaped(out, text, special, [](std::string &o, char c) {
+        if (Controls.Holds(c)) {
+            AppendPicture(o, c);
+        } else {
+            o += '\\';
+            o += c;
         }
-        out += c;
-    }
-    return out;
+    });
 }
 
 // A code span that shows the text exactly, blanks included.
-std::string MdCode(std::string_view text)
+void AppendMdCode(std::string &out, std::string_view text)
 {
     const std::string s = Visible(text);
-    if (s.empty())
-        return "*пусто*";
+    if (s.empty()) {
+        out += "*пусто*";
+        return;
+    }
     std::size_t longest = 0, run = 0;
     for (const char c : s) {
         run = c == '`' ? run + 1 : 0;
         longest = std::max(longest, run);
     }
-    const std::string fence(longest + 1, '`');
     const bool blanks = s.find_first_not_of(' ') == std::string::npos;
     // One blank on each side is stripped by the reader, and protects a
     // leading or trailing backtick or blank.
-    return blanks ? fence + s + fence : fence + " " + s + " " + fence;
+    out.append(longest + 1, '`');
+    if (!blanks)
+        out += ' ';
+    out += s;
+    if (!blanks)
+        out += ' ';
+    out.append(longest + 1, '`');
 }
 
-void WriteMdTable(std::ostream &out, const TTable &t)
+void WriteMdTable(std::string &out, const TTable &t)
 {
-    out << "### " << t.Title << "\n\n";
-    auto row = [&](const std::vector<std::string> &cells) {
-        out << '|';
-        for (const std::string &c : cells)
-            out << ' ' << MdText(c) << " |";
-        out << '\n';
-    };
-    row(t.Header);
-    out << '|';
-    for (std::size_t c = 0; c < t.Header.size(); ++c)
-        out << "---|";
-    out << '\n';
-    for (const auto &r : t.Rows)
-        row(r);
-    out << '\n';
-}
-
-void WriteMarkdown(std::ostream &out, const TReportEntry &e, int number)
-{
-    out << "## Выражение " << number << "\n\n";
-    const auto summary = Summary(e);
-    for (std::size_t i = 0; i < summary.size(); ++i) {
-        const auto &[label, text] = summary[i];
-        // The expression, the tokens and the POLIZ as code; the outcome as text.
-        out << "- **" << label << ":** " << (i + 1 < summary.size() ? MdCode(text) : MdText(text)) << '\n';
+    out += "### ";
+    out += t.Title;
+    out += "\n\n|";
+    for (const std::string_view h : t.Header) {
+        out += ' ';
+        AppendMdText(out, h);
+        out += " |";
     }
-    out << '\n';
-    for (const TTable &t : {OperationTable(e), OperandTable(e), TranslationTable(e), EvaluationTable(e)})
+    out += "\n|";
+    for (std::size_t c = 0; c < t.Header.size(); ++c)
+        out += "---|";
+    out += '\n';
+    for (std::size_t r = 0; r < t.Rows(); ++r) {
+        out += '|';
+        for (std::size_t c = 0; c < t.Header.size(); ++c) {
+            out += ' ';
+            AppendMdText(out, t.Cell(r, c));
+            out += " |";
+        }
+        out += '\n';
+    }
+    out += '\n';
+}
+
+void WriteMarkdown(std::string &out, const TReportEntry &e, int number)
+{
+    out += "## Выражение ";
+    AppendInt(out, number);
+    out += "\n\n";
+    TNumberTexts numbers;
+    const auto summary = Summary(e, numbers);
+    for (std::size_t i = 0; i < summary.size(); ++i) {
+        out += "- **";
+        out += summary[i].Label;
+        out += ":** ";
+        // The expression, the tokens and the POLIZ as code; the outcome as text.
+        if (i + 1 < summary.size())
+            AppendMdCode(out, summary[i].Text);
+        else
+            AppendMdText(out, summary[i].Text);
+        out += '\n';
+    }
+    out += '\n';
+    for (const TTable &t : Tables(e, numbers))
         WriteMdTable(out, t);
 }
 
 // ---- HTML --------------------------------------------------------------------
 
-std::string Html(std::string_view text)
+// Controls but tab and line feed as pictures, and the markup characters as entities.
+void AppendHtml(std::string &out, std::string_view text)
 {
-    std::string out;
-    for (const char c : Visible(text, true)) {
+    static constexpr TAsciiSet special = AsciiSet("&<>\"'", true, "\t\n");
+    AppendEscaped(out, text, special, [](std::string &o, char c) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c; break;
+        case '&': o += "&amp;"; break;
+        case '<': o += "&lt;"; break;
+        case '>': o += "&gt;"; break;
+        case '"': o += "&quot;"; break;
+        case '\'': o += "&#39;"; break;
+        default: AppendPicture(o, c); break;
         }
-    }
-    return out;
+    });
 }
 
-void WriteHtmlTable(std::ostream &out, const TTable &t)
+void WriteHtmlTable(std::string &out, const TTable &t)
 {
-    out << "<h3>" << Html(t.Title) << "</h3>\n<table>\n<thead><tr>";
-    for (const std::string &h : t.Header)
-        out << "<th>" << Html(h) << "</th>";
-    out << "</tr></thead>\n<tbody>\n";
-    for (std::size_t r = 0; r < t.Rows.size(); ++r) {
-        const std::string cls = r < t.RowClass.size() ? t.RowClass[r] : "";
-        out << (cls.empty() ? "<tr>" : "<tr class=\"" + cls + "\">");
-        for (const std::string &c : t.Rows[r])
-            out << "<td>" << Html(c) << "</td>";
-        out << "</tr>\n";
+    out += "<h3>";
+    AppendHtml(out, t.Title);
+    out += "</h3>\n<table>\n<thead><tr>";
+    for (const std::string_view h : t.Header) {
+        out += "<th>";
+        AppendHtml(out, h);
+        out += "</th>";
     }
-    out << "</tbody>\n</table>\n";
+    out += "</tr></thead>\n<tbody>\n";
+    for (std::size_t r = 0; r < t.Rows(); ++r) {
+        const std::string_view cls = r < t.RowClass.size() ? t.RowClass[r] : "";
+        if (cls.empty()) {
+            out += "<tr>";
+        } else {
+            out += "<tr class=\"";
+            out += cls;
+            out += "\">";
+        }
+        for (std::size_t c = 0; c < t.Header.size(); ++c) {
+            out += "<td>";
+            AppendHtml(out, t.Cell(r, c));
+            out += "</td>";
+        }
+        out += "</tr>\n";
+    }
+    out += "</tbody>\n</table>\n";
 }
 
-void WriteHtml(std::ostream &out, const TReportEntry &e, int number)
+void WriteHtml(std::string &out, const TReportEntry &e, int number)
 {
-    out << "<section>\n<h2>Выражение " << number << "</h2>\n<dl>\n";
-    const auto summary = Summary(e);
+    out += "<section>\n<h2>Выражение ";
+    AppendInt(out, number);
+    out += "</h2>\n<dl>\n";
+    TNumberTexts numbers;
+    const auto summary = Summary(e, numbers);
     for (std::size_t i = 0; i < summary.size(); ++i) {
-        const auto &[label, text] = summary[i];
         const bool outcome = i + 1 == summary.size();
         const char *cls = !outcome ? "code" : e.Status == TReportStatus::Value || e.Status == TReportStatus::Built
                                                   ? "value"
                                                   : "error";
-        out << "<dt>" << Html(label) << "</dt><dd class=\"" << cls << "\">" << Html(text) << "</dd>\n";
+        out += "<dt>";
+        AppendHtml(out, summary[i].Label);
+        out += "</dt><dd class=\"";
+        out += cls;
+        out += "\">";
+        AppendHtml(out, summary[i].Text);
+        out += "</dd>\n";
     }
-    out << "</dl>\n";
-    for (const TTable &t : {OperationTable(e), OperandTable(e), TranslationTable(e), EvaluationTable(e)})
+    out += "</dl>\n";
+    for (const TTable &t : Tables(e, numbers))
         WriteHtmlTable(out, t);
-    out << "</section>\n";
+    out += "</section>\n";
 }
 
 const char *const HtmlHead = R"(<!DOCTYPE html>
@@ -501,116 +705,147 @@ th { background: #e8e8f0; }
 
 // ---- CSV ---------------------------------------------------------------------
 
-std::string CsvField(std::string_view text)
+// Valid UTF-8, quoted when it holds a comma, a quote or a line break.
+void AppendCsvField(std::string &out, std::string_view text)
 {
-    const std::string s = ValidUtf8(text);
-    if (s.find_first_of(",\"\r\n") == std::string::npos)
-        return s;
-    std::string out = "\"";
-    for (const char c : s) {
-        if (c == '"')
-            out += '"';
-        out += c;
+    static constexpr TAsciiSet none = AsciiSet("", false);
+    static constexpr TAsciiSet quote = AsciiSet("\"", false);
+    static constexpr TAsciiSet quoted = AsciiSet(",\"\r\n", false);
+    // A table lookup: find_first_of would search its four bytes at every byte.
+    if (std::none_of(text.begin(), text.end(), [](char c) { return quoted.Holds(c); })) {
+        AppendEscaped(out, text, none, [](std::string &, char) {});
+        return;
     }
-    return out + '"';
+    out += '"';
+    AppendEscaped(out, text, quote, [](std::string &o, char) { o += "\"\""; });
+    out += '"';
 }
 
-void WriteCsvTable(std::ostream &out, const std::vector<std::string> &header,
-                   const std::vector<std::vector<std::string>> &rows, bool &first)
+void WriteCsvTable(std::string &out, const TTable &t, bool &first)
 {
     if (!first)
-        out << "\r\n";
+        out += "\r\n";
     first = false;
-    auto record = [&](const std::vector<std::string> &cells) {
-        for (std::size_t c = 0; c < cells.size(); ++c)
-            out << (c ? "," : "") << CsvField(cells[c]);
-        out << "\r\n";
-    };
-    record(header);
-    for (const auto &r : rows)
-        record(r);
+    const std::size_t columns = t.Header.size();
+    for (std::size_t c = 0; c < columns; ++c) {
+        if (c)
+            out += ',';
+        AppendCsvField(out, t.Header[c]);
+    }
+    out += "\r\n";
+    for (std::size_t i = 0; i < t.Cells.Size(); ++i) {
+        if (i % columns)
+            out += ',';
+        AppendCsvField(out, t.Cells[i]);
+        if (i % columns == columns - 1)
+            out += "\r\n";
+    }
 }
 
 // Each table's first heading names it, so a reader can tell them apart.
-void WriteCsv(std::ostream &out, const TReportEntry &e, bool &first)
+void WriteCsv(std::string &out, const TReportEntry &e, bool &first)
 {
     const bool value = e.Status == TReportStatus::Value;
     const bool error = e.Status == TReportStatus::Refused || e.Status == TReportStatus::Failed;
-    WriteCsvTable(out, {"Выражение", "Полиз", "Итог", "Значение", "Ошибка", "Элемент ошибки"},
-                  {{e.Expression, PolizText(e), StatusLabel(e), value ? Number(e.Value) : "", error ? e.Error : "",
-                    e.ErrorEntry >= 0 ? std::to_string(e.ErrorEntry + 1) : ""}},
-                  first);
+    TNumberTexts numbers;
+    TTable outcome({}, {"Выражение", "Полиз", "Итог", "Значение", "Ошибка", "Элемент ошибки"}, 1);
+    outcome.Cells.Add(e.Expression);
+    outcome.Cells.Add(PolizText(e));
+    outcome.Cells.Add(StatusLabel(e));
+    if (value)
+        outcome.Cells.Add(numbers(e.Value));
+    else
+        outcome.Cells.End();
+    outcome.Cells.Add(error ? std::string_view(e.Error) : "");
+    if (e.ErrorEntry >= 0)
+        outcome.Cells.AddInt(e.ErrorEntry + 1);
+    else
+        outcome.Cells.End();
+    WriteCsvTable(out, outcome, first);
 
-    std::vector<std::vector<std::string>> rows;
+    TTable tokens({}, {"№ лексемы", "Лексема", "Смещение", "Длина"}, e.Tokens.size());
     for (std::size_t i = 0; i < e.Tokens.size(); ++i) {
         const TReportToken &t = e.Tokens[i];
-        rows.push_back({std::to_string(i + 1), t.Text, t.Offset >= 0 ? std::to_string(t.Offset) : "",
-                        t.Length >= 0 ? std::to_string(t.Length) : ""});
+        tokens.Cells.AddInt(static_cast<long long>(i + 1));
+        tokens.Cells.Add(t.Text);
+        if (t.Offset >= 0)
+            tokens.Cells.AddInt(t.Offset);
+        else
+            tokens.Cells.End();
+        if (t.Length >= 0)
+            tokens.Cells.AddInt(t.Length);
+        else
+            tokens.Cells.End();
     }
-    WriteCsvTable(out, {"№ лексемы", "Лексема", "Смещение", "Длина"}, rows, first);
+    WriteCsvTable(out, tokens, first);
 
-    rows.clear();
+    TTable poliz({}, {"№ элемента", "Элемент Полиза", "№ лексемы"}, e.Poliz.size());
     for (std::size_t i = 0; i < e.Poliz.size(); ++i) {
         const TReportPolizEntry &p = e.Poliz[i];
-        rows.push_back({std::to_string(i + 1), p.Text, p.Token >= 0 ? std::to_string(p.Token + 1) : ""});
+        poliz.Cells.AddInt(static_cast<long long>(i + 1));
+        poliz.Cells.Add(p.Text);
+        if (p.Token >= 0)
+            poliz.Cells.AddInt(p.Token + 1);
+        else
+            poliz.Cells.End();
     }
-    WriteCsvTable(out, {"№ элемента", "Элемент Полиза", "№ лексемы"}, rows, first);
+    WriteCsvTable(out, poliz, first);
 
-    for (const TTable &t : {OperationTable(e), OperandTable(e), TranslationTable(e, "Шаг трансляции"),
-                            EvaluationTable(e, "Шаг вычисления")})
-        WriteCsvTable(out, t.Header, t.Rows, first);
+    for (const TTable &t : Tables(e, numbers, "Шаг трансляции", "Шаг вычисления"))
+        WriteCsvTable(out, t, first);
 }
 
 // ---- JSON --------------------------------------------------------------------
 
-std::string JsonString(std::string_view text)
+void AppendJsonString(std::string &out, std::string_view text)
 {
-    std::string out = "\"";
-    ForEachCodePoint(text, [&](std::string_view s) {
-        const unsigned char c = static_cast<unsigned char>(s[0]);
-        if (s.size() > 1) {
-            out += s;
-            return;
-        }
+    static constexpr TAsciiSet special = AsciiSet("\"\\", true, "\x7F");
+    out += '"';
+    AppendEscaped(out, text, special, [](std::string &o, char c) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                static const char hex[] = "0123456789abcdef";
-                out += "\\u00";
-                out += hex[c >> 4];
-                out += hex[c & 15];
-            } else {
-                out += static_cast<char>(c);
-            }
+        case '"': o += "\\\""; break;
+        case '\\': o += "\\\\"; break;
+        case '\b': o += "\\b"; break;
+        case '\f': o += "\\f"; break;
+        case '\n': o += "\\n"; break;
+        case '\r': o += "\\r"; break;
+        case '\t': o += "\\t"; break;
+        default: {
+            static const char hex[] = "0123456789abcdef";
+            o += "\\u00";
+            o += hex[c >> 4];
+            o += hex[c & 15];
+        }
         }
     });
-    return out + '"';
+    out += '"';
 }
 
-std::string JsonIndex(int index) { return index >= 0 ? std::to_string(index) : "null"; }
+void AppendJsonIndex(std::string &out, int index)
+{
+    if (index >= 0)
+        AppendInt(out, index);
+    else
+        out += "null";
+}
+
+void AppendJsonBool(std::string &out, bool value) { out += value ? "true" : "false"; }
 
 template <typename T, typename F>
-void JsonArray(std::ostream &out, const std::vector<T> &items, F item)
+void JsonArray(std::string &out, const std::vector<T> &items, F item)
 {
-    out << '[';
+    out += '[';
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i)
-            out << ',';
+            out += ',';
         item(items[i]);
     }
-    out << ']';
+    out += ']';
 }
 
-void JsonStrings(std::ostream &out, const std::vector<std::string> &items)
+void AppendJsonStrings(std::string &out, const std::vector<std::string> &items)
 {
-    JsonArray(out, items, [&](const std::string &s) { out << JsonString(s); });
+    JsonArray(out, items, [&](const std::string &s) { AppendJsonString(out, s); });
 }
 
 const char *JsonStatus(TReportStatus status)
@@ -626,54 +861,114 @@ const char *JsonStatus(TReportStatus status)
 
 // Indices ("token", "entry", "polizEntry", "errorEntry") count from 0;
 // "number" counts the steps from 1, as the tables do.
-void WriteJson(std::ostream &out, const TReportEntry &e)
+void WriteJson(std::string &out, const TReportEntry &e)
 {
-    out << "{\"expression\":" << JsonString(e.Expression) << ",\n \"tokens\":";
+    TNumberTexts numbers;
+    out += "{\"expression\":";
+    AppendJsonString(out, e.Expression);
+    out += ",\n \"tokens\":";
     JsonArray(out, e.Tokens, [&](const TReportToken &t) {
-        out << "{\"text\":" << JsonString(t.Text) << ",\"offset\":" << JsonIndex(t.Offset)
-            << ",\"length\":" << JsonIndex(t.Length) << '}';
+        out += "{\"text\":";
+        AppendJsonString(out, t.Text);
+        out += ",\"offset\":";
+        AppendJsonIndex(out, t.Offset);
+        out += ",\"length\":";
+        AppendJsonIndex(out, t.Length);
+        out += '}';
     });
-    out << ",\n \"poliz\":";
+    out += ",\n \"poliz\":";
     JsonArray(out, e.Poliz, [&](const TReportPolizEntry &p) {
-        out << "{\"text\":" << JsonString(p.Text) << ",\"token\":" << JsonIndex(p.Token) << '}';
+        out += "{\"text\":";
+        AppendJsonString(out, p.Text);
+        out += ",\"token\":";
+        AppendJsonIndex(out, p.Token);
+        out += '}';
     });
-    out << ",\n \"polizText\":" << JsonString(PolizText(e)) << ",\n \"operations\":";
+    out += ",\n \"polizText\":";
+    AppendJsonString(out, PolizText(e));
+    out += ",\n \"operations\":";
     JsonArray(out, e.Operations, [&](const std::pair<std::string, int> &op) {
-        out << "{\"name\":" << JsonString(op.first) << ",\"priority\":" << op.second << '}';
+        out += "{\"name\":";
+        AppendJsonString(out, op.first);
+        out += ",\"priority\":";
+        AppendInt(out, op.second);
+        out += '}';
     });
-    out << ",\n \"operands\":";
+    out += ",\n \"operands\":";
     JsonArray(out, e.Operands, [&](const std::pair<std::string, float> &op) {
-        out << "{\"name\":" << JsonString(op.first) << ",\"value\":" << JsonNumber(op.second) << '}';
+        out += "{\"name\":";
+        AppendJsonString(out, op.first);
+        out += ",\"value\":";
+        AppendJsonNumber(out, op.second, numbers);
+        out += '}';
     });
-    out << ",\n \"translation\":[";
+    out += ",\n \"translation\":[";
     for (std::size_t i = 0; i < e.Translation.size(); ++i) {
         const TTranslationRow &r = e.Translation[i];
-        out << (i ? ",\n  " : "\n  ") << "{\"number\":" << r.Number << ",\"token\":" << JsonIndex(r.Token)
-            << ",\"tokenText\":" << JsonString(r.TokenText) << ",\"action\":" << JsonString(r.Action)
-            << ",\"rule\":" << JsonString(r.Rule) << ",\"stack\":";
-        JsonStrings(out, r.Stack);
-        out << ",\"poliz\":";
-        JsonStrings(out, r.Poliz);
-        out << ",\"polizEntry\":" << JsonIndex(r.PolizEntry) << '}';
+        out += i ? ",\n  " : "\n  ";
+        out += "{\"number\":";
+        AppendInt(out, r.Number);
+        out += ",\"token\":";
+        AppendJsonIndex(out, r.Token);
+        out += ",\"tokenText\":";
+        AppendJsonString(out, r.TokenText);
+        out += ",\"action\":";
+        AppendJsonString(out, r.Action);
+        out += ",\"rule\":";
+        AppendJsonString(out, r.Rule);
+        out += ",\"stack\":";
+        AppendJsonStrings(out, r.Stack);
+        out += ",\"poliz\":";
+        AppendJsonStrings(out, r.Poliz);
+        out += ",\"polizEntry\":";
+        AppendJsonIndex(out, r.PolizEntry);
+        out += '}';
     }
-    out << "],\n \"evaluation\":[";
+    out += "],\n \"evaluation\":[";
     for (std::size_t i = 0; i < e.Evaluation.size(); ++i) {
         const TEvaluationRow &r = e.Evaluation[i];
-        out << (i ? ",\n  " : "\n  ") << "{\"number\":" << r.Number << ",\"entry\":" << JsonIndex(r.Entry)
-            << ",\"entryText\":" << JsonString(r.EntryText) << ",\"action\":" << JsonString(r.Action)
-            << ",\"stack\":";
-        JsonArray(out, r.Stack, [&](float v) { out << JsonNumber(v); });
-        out << ",\"operation\":" << (r.IsOperation ? "true" : "false");
-        if (r.IsOperation)
-            out << ",\"exact\":" << JsonNumber(r.Exact) << ",\"stored\":" << JsonNumber(r.Stored)
-                << ",\"rounded\":" << (r.Rounded() ? "true" : "false") << ",\"bits\":" << JsonString(FloatBits(r.Stored));
-        out << ",\"error\":" << (r.IsError ? "true" : "false") << '}';
+        out += i ? ",\n  " : "\n  ";
+        out += "{\"number\":";
+        AppendInt(out, r.Number);
+        out += ",\"entry\":";
+        AppendJsonIndex(out, r.Entry);
+        out += ",\"entryText\":";
+        AppendJsonString(out, r.EntryText);
+        out += ",\"action\":";
+        AppendJsonString(out, r.Action);
+        out += ",\"stack\":";
+        JsonArray(out, r.Stack, [&](float v) { AppendJsonNumber(out, v, numbers); });
+        out += ",\"operation\":";
+        AppendJsonBool(out, r.IsOperation);
+        if (r.IsOperation) {
+            out += ",\"exact\":";
+            AppendJsonNumber(out, r.Exact, numbers);
+            out += ",\"stored\":";
+            AppendJsonNumber(out, r.Stored, numbers);
+            out += ",\"rounded\":";
+            AppendJsonBool(out, r.Rounded());
+            out += ",\"bits\":";
+            AppendJsonString(out, FloatBits(r.Stored));
+        }
+        out += ",\"error\":";
+        AppendJsonBool(out, r.IsError);
+        out += '}';
     }
-    const bool error = e.Status == TReportStatus::Refused || e.Status == TReportStatus::Failed;
-    out << "],\n \"status\":\"" << JsonStatus(e.Status) << "\",\n \"value\":"
-        << (e.Status == TReportStatus::Value ? JsonNumber(e.Value) : "null")
-        << ",\n \"error\":" << (error ? JsonString(e.Error) : "null")
-        << ",\n \"errorEntry\":" << JsonIndex(e.ErrorEntry) << "}";
+    out += "],\n \"status\":\"";
+    out += JsonStatus(e.Status);
+    out += "\",\n \"value\":";
+    if (e.Status == TReportStatus::Value)
+        AppendJsonNumber(out, e.Value, numbers);
+    else
+        out += "null";
+    out += ",\n \"error\":";
+    if (e.Status == TReportStatus::Refused || e.Status == TReportStatus::Failed)
+        AppendJsonString(out, e.Error);
+    else
+        out += "null";
+    out += ",\n \"errorEntry\":";
+    AppendJsonIndex(out, e.ErrorEntry);
+    out += '}';
 }
 
 } // namespace
@@ -746,24 +1041,27 @@ void TReportWriter::Add(const TReportEntry &entry)
 {
     Begin();
     ++Count;
+    std::string text;
+    text.reserve(16 * 1024); // a typical entry's report, in every format
     switch (Format) {
     case TReportFormat::Text:
         if (Count > 1)
-            Out << '\n';
-        WriteText(Out, entry);
+            text += '\n';
+        WriteText(text, entry);
         break;
-    case TReportFormat::Markdown: WriteMarkdown(Out, entry, Count); break;
-    case TReportFormat::Html: WriteHtml(Out, entry, Count); break;
+    case TReportFormat::Markdown: WriteMarkdown(text, entry, Count); break;
+    case TReportFormat::Html: WriteHtml(text, entry, Count); break;
     case TReportFormat::Csv: {
         bool first = Count == 1;
-        WriteCsv(Out, entry, first);
+        WriteCsv(text, entry, first);
         break;
     }
     case TReportFormat::Json:
-        Out << (Count > 1 ? ",\n" : "\n");
-        WriteJson(Out, entry);
+        text += Count > 1 ? ",\n" : "\n";
+        WriteJson(text, entry);
         break;
     }
+    Out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 void TReportWriter::Finish()
@@ -792,10 +1090,16 @@ std::string Report(TReportFormat format, const std::vector<TReportEntry> &entrie
 
 std::string Report(TReportFormat format, const TReportEntry &entry)
 {
-    if (format != TReportFormat::Json)
-        return Report(format, std::vector<TReportEntry>{entry});
+    if (format == TReportFormat::Json) {
+        std::string text;
+        WriteJson(text, entry);
+        text += '\n';
+        return text;
+    }
     std::ostringstream out;
-    WriteJson(out, entry);
-    out << '\n';
+    {
+        TReportWriter writer(out, format);
+        writer.Add(entry);
+    }
     return out.str();
 }
