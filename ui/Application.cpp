@@ -25,14 +25,17 @@ void TApplication::Initialize(int &argc, char **argv)
         App = std::make_unique<QApplication>(argc, argv);
     // The window speaks Russian whatever the session's language, and so do
     // Qt's own dialogs and buttons; without the translation they stay English.
-    if (!QtTranslation) {
-        auto translation = std::make_unique<QTranslator>();
-        if (translation->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
-                              QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-            QCoreApplication::installTranslator(translation.get());
-            QtTranslation = std::move(translation);
-        }
-    }
+    if (!QtTranslation && (QtTranslation = LoadQtTranslation()))
+        QCoreApplication::installTranslator(QtTranslation.get());
+}
+
+std::unique_ptr<QTranslator> LoadQtTranslation()
+{
+    auto translation = std::make_unique<QTranslator>();
+    if (!translation->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return nullptr;
+    return translation;
 }
 
 int TApplication::Run()

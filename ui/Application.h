@@ -62,3 +62,8 @@ private:
 };
 
 extern TApplication Application;
+
+// Qt's Russian translation, for the texts Qt writes itself (dialog buttons,
+// command-line messages); null when it is not installed. Install it on the
+// running application and keep it while the application lives.
+std::unique_ptr<QTranslator> LoadQtTranslation();

@@ -1,9 +1,12 @@
 #include "CommandLine.h"
 
+#include "Application.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QStringList>
+#include <QTranslator>
 
 #include <cstdio>
 #include <initializer_list>
@@ -51,17 +54,21 @@ std::optional<int> HandleCommandLine(int argc, char **argv)
     QCoreApplication core(usageArgc, usageArgv);
     QCoreApplication::setApplicationName(QStringLiteral("arith"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ARITH_VERSION));
+    // Qt writes the usage line and the parser's errors itself: in Russian, like the window.
+    const std::unique_ptr<QTranslator> translation = LoadQtTranslation();
+    if (translation)
+        QCoreApplication::installTranslator(translation.get());
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(QStringLiteral(
-        "Translates an infix arithmetic expression into POLIZ (postfix form) in a window,\n"
-        "shows its tokens and tables, and evaluates it. Qt's own options (-platform,\n"
-        "-style...) are accepted. For a terminal, use arith-trace."));
+        "Окно «Трансляция Арифметических Выражений»: переводит выражение в Полиз\n"
+        "(обратную польскую запись), показывает его лексемы и таблицы и вычисляет его.\n"
+        "Принимает и параметры самой Qt (-platform, -style...). Для терминала есть arith-trace."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Shows this help and exits."));
+                                  QStringLiteral("показать эту справку и выйти"));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Shows the version and exits."));
+                                     QStringLiteral("показать версию и выйти"));
     parser.addOption(help);
     parser.addOption(version);
     for (const char *name : QtValueOptions) {
@@ -79,7 +86,8 @@ std::optional<int> HandleCommandLine(int argc, char **argv)
     if (!parser.parse(arguments))
         error = parser.errorText();
     else if (!parser.positionalArguments().isEmpty())
-        error = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
+        error = QStringLiteral("Лишний аргумент «%1»: окно не принимает выражений в командной строке.")
+                    .arg(parser.positionalArguments().constFirst());
     if (!error.isEmpty()) {
         Print(stderr, QStringLiteral("arith: %1\n\n%2").arg(error, parser.helpText()));
         return 2;
@@ -93,9 +101,9 @@ std::optional<int> HandleCommandLine(int argc, char **argv)
         return 0;
     }
     if (!DisplayNamed(parser.value(QStringLiteral("platform")))) {
-        Print(stderr, QStringLiteral("arith: needs a graphical session (X11 or Wayland): start it from the "
-                                     "desktop's menu or from a terminal inside that session; "
-                                     "arith-trace works without one\n"));
+        Print(stderr, QStringLiteral("arith: нужен графический сеанс (X11 или Wayland): запустите программу из "
+                                     "меню рабочего стола или из терминала внутри сеанса; "
+                                     "arith-trace работает и без него\n"));
         return 1;
     }
     return std::nullopt;

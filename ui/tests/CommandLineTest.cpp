@@ -19,11 +19,11 @@ private slots:
         QTest::addColumn<QString>("out"); // patterns
         QTest::addColumn<QString>("err");
 
-        const QString usage = QStringLiteral("\n\nUsage: arith \\[options\\]\n");
-        const QString helpText = QStringLiteral("^Usage: arith \\[options\\]\n(.|\n)*--help(.|\n)*--version");
+        const QString usage = QStringLiteral("\n\nИспользование: arith \\[параметры\\]\n");
+        const QString helpText = QStringLiteral("^Использование: arith \\[параметры\\]\n(.|\n)*--help(.|\n)*--version");
         const QString version = QStringLiteral("^arith " ARITH_VERSION "\n$");
         const QString none = QStringLiteral("^$");
-        const QString noDisplay = QStringLiteral("^arith: needs a graphical session[^\n]*\n$");
+        const QString noDisplay = QStringLiteral("^arith: нужен графический сеанс[^\n]*\n$");
         const QString qtFailed = QStringLiteral("no Qt platform plugin could be initialized");
 
         QTest::newRow("help") << QStringList{"--help"} << QStringList{} << 0 << helpText << none;
@@ -40,17 +40,17 @@ private slots:
                                                         << 0 << version << none;
 
         QTest::newRow("unknown option") << QStringList{"--bogus"} << QStringList{} << 2 << none
-                                        << QStringLiteral("^arith: Unknown option 'bogus'.") + usage;
+                                        << QStringLiteral("^arith: Неизвестный параметр «bogus».") + usage;
         QTest::newRow("unknown single-dash option") << QStringList{"-x"} << QStringList{} << 2 << none
-                                                    << QStringLiteral("^arith: Unknown option 'x'.") + usage;
+                                                    << QStringLiteral("^arith: Неизвестный параметр «x».") + usage;
         QTest::newRow("unknown option before --help") << QStringList{"--bogus", "--help"} << QStringList{} << 2
-                                                      << none << QStringLiteral("Unknown option 'bogus'");
+                                                      << none << QStringLiteral("Неизвестный параметр «bogus»");
         QTest::newRow("Qt option without its value") << QStringList{"-platform"} << QStringList{} << 2 << none
-                                                     << QStringLiteral("^arith: Missing value after '-platform'.");
+                                                     << QStringLiteral("^arith: Отсутствует значение после «-platform».");
         QTest::newRow("an argument the window does not take")
-            << QStringList{"a+b"} << QStringList{} << 2 << none << QStringLiteral("^arith: Unexpected argument 'a\\+b'.");
+            << QStringList{"a+b"} << QStringList{} << 2 << none << QStringLiteral("^arith: Лишний аргумент «a\\+b»");
         QTest::newRow("an argument after --")
-            << QStringList{"--", "--version"} << QStringList{} << 2 << none << QStringLiteral("Unexpected argument '--version'");
+            << QStringList{"--", "--version"} << QStringList{} << 2 << none << QStringLiteral("Лишний аргумент «--version»");
 
         QTest::newRow("no display") << QStringList{} << QStringList{} << 1 << none << noDisplay;
         QTest::newRow("no display, a Qt option naming no platform") << QStringList{"-style", "fusion"} << QStringList{}
