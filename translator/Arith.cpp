@@ -139,6 +139,13 @@ void TArith::AddToPoliz(const std::string &entry, int token)
     }
 }
 
+inline void TArith::PushToStack(const TElement<int> &element, int token)
+{
+    if (!OpStack.IsFull())
+        OpStackToken[OpStack.Count] = token;
+    OpStack.Push(element);
+}
+
 inline void TArith::MoveTopToPoliz()
 {
     const std::string &name = OpStack.Pop().Name;
@@ -162,9 +169,7 @@ void TArith::Place(const TElement<int> &op, int token)
             observer->BuildStep(*this, TBuildAction::PopOperation, token, stacked, priority);
     }
     [[maybe_unused]] const bool compared = !OpStack.IsEmpty();
-    if (!OpStack.IsFull())
-        OpStackToken[OpStack.Count] = token;
-    OpStack.Push(op);
+    PushToStack(op, token);
     if constexpr (Observed)
         observer->BuildStep(*this, TBuildAction::PushOperation, token, compared ? stacked : 0, compared ? priority : 0);
 }
@@ -186,9 +191,7 @@ void TArith::Build()
     for (int i = 0; i < TokenCount; ++i) {
         const std::string &t = Tokens[i];
         if (IsOneChar(t, '(')) {
-            if (!OpStack.IsFull())
-                OpStackToken[OpStack.Count] = i;
-            OpStack.Push(bracket);
+            PushToStack(bracket, i);
             if constexpr (Observed)
                 observer->BuildStep(*this, TBuildAction::OpenBracket, i, 0, 0);
         } else if (IsOneChar(t, ')')) {

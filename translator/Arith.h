@@ -102,6 +102,7 @@ public:
 
 private:
     int VariableCount() const;
+    void PushToStack(const TElement<int> &element, int token); // notes the element's token
     void MoveTopToPoliz(); // pops OpStack onto the POLIZ, with the element's token
     template <bool Observed> void Split();
     template <bool Observed> void Place(const TElement<int> &op, int token);

@@ -34,11 +34,7 @@ std::string FloatBits(float value)
     return text;
 }
 
-void TStepRecorder::SplitStarted(const TArith &)
-{
-    Translation.clear();
-    Evaluation.clear();
-}
+void TStepRecorder::SplitStarted(const TArith &arith) { BuildStarted(arith); }
 
 void TStepRecorder::BuildStarted(const TArith &)
 {

@@ -156,7 +156,9 @@ TForm1::TForm1(QWidget *owner) : QWidget(owner), Recording(Arith)
     bind(Button3, &TForm1::Button3Click);
     bind(Button4, &TForm1::Button4Click);
     bind(Button5, &TForm1::Button5Click);
-    bind(ButtonSteps, &TForm1::ButtonStepsClick);
+    // Opening the step window refreshes it; it needs no second refresh.
+    connect(ButtonSteps, &QPushButton::clicked, this,
+            [this] { Application.Guard([this] { ButtonStepsClick(ButtonSteps); }); });
 
     FormCreate(this);
 }

@@ -10,11 +10,7 @@ class CommandsTest : public QObject {
 private:
     std::unique_ptr<TForm1> form;
 
-    void Build(const QString &expression)
-    {
-        Type(form->Edit1, expression);
-        QVERIFY(Click(form->Button1).isEmpty());
-    }
+    void Build(const QString &expression) { FormFixture::Build(form.get(), expression); }
     QString Evaluate()
     {
         const auto boxes = Click(form->Button3);

@@ -13,18 +13,6 @@ class FirstUseTest : public QObject {
 private:
     std::unique_ptr<TForm1> form;
 
-    QLineEdit *OpenCellEditor(int col, int row)
-    {
-        TStringGrid *grid = form->StringGrid2;
-        grid->setFocus();
-        grid->setCurrentCell(row - 1, col);
-        QTest::keyClick(grid, Qt::Key_F2);
-        for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
-            if (e->isVisible())
-                return e;
-        return nullptr;
-    }
-
     static void Paste(QWidget *target, const QString &text)
     {
         QApplication::clipboard()->setText(text);
@@ -72,8 +60,7 @@ private slots:
     void boxesShowTextAsTyped()
     {
         QFETCH(QString, value);
-        Type(form->Edit1, "a");
-        QVERIFY(Click(form->Button1).isEmpty());
+        Build(form.get(), "a");
         TypeIntoCell(form->StringGrid2, 1, 1, value);
         const auto boxes = Click(form->Button4);
         QCOMPARE(boxes.size(), 1);
@@ -118,9 +105,8 @@ private slots:
 
     void longCellTextIsKeptWhole()
     {
-        Type(form->Edit1, "a");
-        QVERIFY(Click(form->Button1).isEmpty());
-        QLineEdit *editor = OpenCellEditor(0, 1);
+        Build(form.get(), "a");
+        QLineEdit *editor = OpenCellEditor(form->StringGrid2, 0, 1);
         QVERIFY(editor);
         editor->selectAll();
         const QString text(40000, QChar('z'));
@@ -132,9 +118,8 @@ private slots:
 
     void tabCommitsTheCellAndLeavesTheGrid()
     {
-        Type(form->Edit1, "a+b");
-        QVERIFY(Click(form->Button1).isEmpty());
-        QLineEdit *editor = OpenCellEditor(1, 1);
+        Build(form.get(), "a+b");
+        QLineEdit *editor = OpenCellEditor(form->StringGrid2, 1, 1);
         QVERIFY(editor);
         TypeKeys(editor, "3");
         QTest::keyClick(editor, Qt::Key_Tab);
@@ -145,7 +130,7 @@ private slots:
         for (QLineEdit *e : form->StringGrid2->viewport()->findChildren<QLineEdit *>())
             QVERIFY2(!e->isVisible(), "a cell editor is still open");
 
-        editor = OpenCellEditor(1, 2);
+        editor = OpenCellEditor(form->StringGrid2, 1, 2);
         QVERIFY(editor);
         TypeKeys(editor, "4");
         QTest::keyClick(editor, Qt::Key_Backtab);

@@ -74,22 +74,35 @@ inline void Type(QLineEdit *edit, const QString &text)
     TypeKeys(edit, text);
 }
 
-// Edits a cell in place: F2 opens the editor, Enter commits it.
-inline void TypeIntoCell(TStringGrid *grid, int col, int row, const QString &text)
+// Opens a cell's editor with F2, as a user does; null when none opened.
+inline QLineEdit *OpenCellEditor(TStringGrid *grid, int col, int row)
 {
     grid->setFocus();
     grid->setCurrentCell(row - 1, col);
     QTest::keyClick(grid, Qt::Key_F2);
-    QLineEdit *editor = nullptr;
     for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
         if (e->isVisible())
-            editor = e;
+            return e;
+    return nullptr;
+}
+
+// Edits a cell in place: F2 opens the editor, Enter commits it.
+inline void TypeIntoCell(TStringGrid *grid, int col, int row, const QString &text)
+{
+    QLineEdit *editor = OpenCellEditor(grid, col, row);
     QVERIFY2(editor, "no cell editor opened");
     Type(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
     // The editor commits on the next turn of the event loop, then goes away.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Types the expression into Edit1 and presses «Создать Полиз», which must show no box.
+inline void Build(TForm1 *form, const QString &expression)
+{
+    Type(form->Edit1, expression);
+    QVERIFY(Click(form->Button1).isEmpty());
 }
 
 // A new window on a translator that has no expression and no operands.

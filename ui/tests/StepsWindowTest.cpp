@@ -32,11 +32,7 @@ class StepsWindowTest : public QObject {
 private:
     std::unique_ptr<TForm1> form;
 
-    void Build(const QString &expression)
-    {
-        Type(form->Edit1, expression);
-        QVERIFY(Click(form->Button1).isEmpty());
-    }
+    void Build(const QString &expression) { FormFixture::Build(form.get(), expression); }
     void TypicalUse()
     {
         Build("a+b*2");
