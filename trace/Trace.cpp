@@ -1,6 +1,7 @@
 #include "Trace.h"
 
 #include "Arith.h"
+#include "Commands.h"
 #include "Exception.h"
 #include "Report.h"
 #include "Steps.h"
@@ -183,35 +184,23 @@ bool Flushed(std::ostream &out, std::ostream &err)
 // Runs the window's commands on each expression in turn, over one translator.
 class TTrace {
 public:
-    TTrace(const TOptions &options, std::ostream &out) : Options(options), Out(out)
+    // Brief lines need no steps, and no recorder costs nothing.
+    TTrace(const TOptions &options, std::ostream &out) : Options(options), Out(out), Commands(Arith, !options.Brief)
     {
-        // Brief lines need no steps, and no recorder costs nothing.
-        if (!Options.Brief) {
-            Arith.Observer = &Recorder;
+        if (!Options.Brief)
             Writer.emplace(out, options.Format);
-        }
         Arith.FillOpTable();
     }
 
     // True when the expression was evaluated.
     bool Run(const std::string &expression)
     {
-        // «Создать Полиз»
-        Arith.SetExpression(expression);
-        Arith.FillOpTable();
-        Arith.SplitTokens();
-        Arith.BuildPoliz();
-        const bool built = Arith.Error.empty();
+        const bool built = Commands.Build(expression).Built;
         if (built) {
             // The values typed into the grid and «Изменить Таблицу»
-            for (const auto &[name, value] : Options.Sets) {
-                const int index = Arith.OperandTable.IndexOf(name);
-                // A numeric literal keeps its own value.
-                if (index >= 0 && !Arith.IsNumber(name))
-                    Arith.OperandTable.Items[index].SetValue(value);
-            }
-            // «ВЫЧИСЛИТЬ!!!»
-            Arith.Evaluate();
+            for (const auto &[name, value] : Options.Sets)
+                Commands.SetValue(name, value);
+            Commands.Evaluate();
         }
         const bool evaluated = built && Arith.Error.empty();
 
@@ -222,8 +211,7 @@ public:
             Out << BriefField(expression) << '\t' << BriefField(poliz) << '\t'
                 << BriefField(evaluated ? FloatToStr(Arith.Result) : Arith.Error) << '\n';
         } else {
-            // The recorder clears its tables at the next build.
-            Writer->Add(MakeReportEntry(Arith, built, std::move(Recorder.Translation), std::move(Recorder.Evaluation)));
+            Writer->Add(Commands.Report());
         }
         return evaluated;
     }
@@ -238,7 +226,7 @@ private:
     const TOptions &Options;
     std::ostream &Out;
     TArith Arith;
-    TStepRecorder Recorder;
+    TCommands Commands;
     std::optional<TReportWriter> Writer; // none for --brief
 };
 

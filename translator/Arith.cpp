@@ -1,5 +1,7 @@
 #include "Arith.h"
 
+#include "Messages.h"
+#include "Operations.h"
 #include "SysUtils.h"
 
 #include <cmath>
@@ -10,17 +12,6 @@ namespace {
 const std::string OpeningBracket = "(";
 
 bool IsOneChar(const std::string &s, char c) { return s.size() == 1 && s[0] == c; }
-
-// The signs Evaluate computes; it does not consult OpTable.
-bool IsArithmeticSign(const std::string &s)
-{
-    if (s.size() != 1)
-        return false;
-    switch (s[0]) {
-    case '+': case '-': case '*': case '/': case '^': return true;
-    default: return false;
-    }
-}
 
 } // namespace
 
@@ -34,10 +25,8 @@ void TArith::SetExpression(const std::string &text) { Expression = text; }
 
 void TArith::FillOpTable()
 {
-    // A larger priority binds more strongly; all five are left-associative.
-    static const TElement<int> Operations[] = {{"+", 1}, {"-", 1}, {"*", 2}, {"/", 2}, {"^", 3}};
-    for (const TElement<int> &op : Operations)
-        AddOperation(op.Name, op.Value);
+    for (const TOperation &op : Operations)
+        AddOperation(std::string(1, op.Sign), op.Priority);
 }
 
 void TArith::AddOperation(const std::string &name, int priority) { OpTable.Add(name, priority); }
@@ -115,7 +104,7 @@ void TArith::Split()
 
     if (tooLong) {
         TokenCount = 0;
-        Error = "Выражение слишком длинное: не более 50 лексем.";
+        Error = Messages::TooManyTokens();
     }
 }
 
@@ -179,6 +168,7 @@ void TArith::Build()
 {
     static const TElement<int> bracket(OpeningBracket, 0);
     PolizCount = 0;
+    Error.clear();
     ErrorEntry = -1;
     [[maybe_unused]] IArithObserver *const observer = Observer;
     if constexpr (Observed)
@@ -233,8 +223,7 @@ void TArith::Build()
     if (refused) {
         OperandTable.Truncate(operandsBefore);
         PolizCount = 0;
-        Error = "Слишком много операндов: таблица вмещает 20 операндов, из них не более 19 переменных. "
-                "Нажмите «Обнулить Таблицу».";
+        Error = Messages::TooManyOperands();
     }
     if constexpr (Observed)
         observer->BuildFinished(*this, refused);
@@ -271,8 +260,8 @@ float TArith::Compute()
     // Values a failed evaluation left behind must not leak into this one.
     ValueStack.Clear();
 
-    auto fail = [this](std::string message, int entry = -1) {
-        Error = std::move(message);
+    auto fail = [this](const std::string &fault, int entry = -1) {
+        Error = Messages::EvaluationError(fault);
         ErrorEntry = entry;
         Result = 0;
         if constexpr (Observed)
@@ -280,7 +269,7 @@ float TArith::Compute()
         return Result;
     };
     if (PolizCount == 0)
-        return fail("Ошибка: выражение пусто");
+        return fail(Messages::EmptyExpression());
 
     TElement<float> right, left, result;
     for (int i = 0; i < PolizCount; ++i) {
@@ -291,12 +280,12 @@ float TArith::Compute()
                 observer->OperandPushed(*this, i);
             continue;
         }
-        if (IsOneChar(entry, '(') || IsOneChar(entry, ')'))
-            return fail("Ошибка: непарная скобка", i);
-        if (!IsArithmeticSign(entry))
-            return fail("Ошибка: операнд «" + entry + "» не найден в таблице, нажмите «Создать Полиз»", i);
+        if (IsBracket(entry))
+            return fail(Messages::UnmatchedBracket(), i);
+        if (!IsOperation(entry))
+            return fail(Messages::NotInTable(entry), i);
         if (ValueStack.Count < 2)
-            return fail("Ошибка: операции «" + entry + "» не хватает операнда", i);
+            return fail(Messages::MissingOperand(entry), i);
 
         // Only the values take part; the names on the stack are never read.
         right.Value = ValueStack.Pop().Value;
@@ -310,27 +299,27 @@ float TArith::Compute()
         case '*': value = l * r; break;
         case '/':
             if (r == 0)
-                return fail("Ошибка: деление на ноль", i);
+                return fail(Messages::DivisionByZero(), i);
             value = l / r;
             break;
         case '^':
             if (l == 0 && r < 0)
-                return fail("Ошибка: деление на ноль", i);
+                return fail(Messages::DivisionByZero(), i);
             value = Power(left.Value, right.Value);
             break;
         }
         result.Value = static_cast<float>(value);
         if (std::isnan(result.Value))
-            return fail("Ошибка: результат не определён", i);
+            return fail(Messages::Undefined(), i);
         if (std::isinf(result.Value))
-            return fail("Ошибка: переполнение", i);
+            return fail(Messages::Overflow(), i);
         ValueStack.Push(result);
         if constexpr (Observed)
             observer->OperationDone(*this, i, left.Value, right.Value, value, result.Value);
     }
 
     if (ValueStack.Count > 1)
-        return fail("Ошибка: лишний операнд");
+        return fail(Messages::SurplusOperand());
     Result = ValueStack.Pop().Value;
     return Result;
 }

@@ -22,6 +22,8 @@ struct TTranslationRow {
     std::vector<std::string> Stack;  // the operation stack after the step, bottom to top
     std::vector<std::string> Poliz;  // the POLIZ so far
     int PolizEntry = -1;             // index of the POLIZ entry this row appended, or -1
+
+    bool operator==(const TTranslationRow &) const = default;
 };
 
 // One step of the evaluation: one row per POLIZ entry, and a last row that
@@ -38,6 +40,7 @@ struct TEvaluationRow {
     bool IsError = false;            // the row that names the error (Action holds its text)
 
     bool Rounded() const { return IsOperation && static_cast<double>(Stored) != Exact; }
+    bool operator==(const TEvaluationRow &) const = default;
 };
 
 // The 32-bit pattern of a single, as eight upper-case hex digits (1/3: 3EAAAAAB).

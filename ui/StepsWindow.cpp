@@ -1,6 +1,7 @@
 #include "StepsWindow.h"
 
 #include "Arith.h"
+#include "Commands.h"
 #include "ExpressionTree.h"
 #include "MarkedLine.h"
 #include "PolizCheck.h"
@@ -116,17 +117,6 @@ void ShowError(QWidget *parent, const QString &text)
 
 } // namespace
 
-TStepRecording::TStepRecording(TArith &arith) : Translator(arith), Previous(arith.Observer)
-{
-    arith.Observer = &Recorder;
-}
-
-TStepRecording::~TStepRecording()
-{
-    if (Translator.Observer == &Recorder)
-        Translator.Observer = Previous;
-}
-
 bool ErrorSelection(const TArith &arith, int &start, int &length)
 {
     if (arith.Error.empty() || arith.ErrorEntry < 0 || arith.ErrorEntry >= arith.PolizCount)
@@ -179,8 +169,8 @@ QString WriteWholeFile(const QString &fileName, const QByteArray &data)
     return {};
 }
 
-TStepsWindow::TStepsWindow(const TArith &arith, const TStepRecorder &recorder, QWidget *owner)
-    : QWidget(owner, Qt::Window), Translator(arith), Recorder(recorder), SaveFolder(QDir::homePath())
+TStepsWindow::TStepsWindow(const TCommands &commands, QWidget *owner)
+    : QWidget(owner, Qt::Window), Commands(commands), SaveFolder(QDir::homePath())
 {
     setObjectName(QStringLiteral("StepsWindow"));
     setWindowTitle(QStringLiteral("Пошаговый разбор"));
@@ -374,7 +364,7 @@ void TStepsWindow::Open()
 
 void TStepsWindow::Refresh()
 {
-    State = MakeReportEntry(Translator, !Recorder.Evaluation.empty(), Recorder.Translation, Recorder.Evaluation);
+    State = Commands.Report();
 
     if (TranslationModel->SetRows(State.Translation)) {
         TranslationView->resizeColumnsToContents();

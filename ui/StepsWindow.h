@@ -6,7 +6,6 @@
 #include <QString>
 #include <QWidget>
 
-class IArithObserver;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -16,26 +15,11 @@ class QTabWidget;
 class QTableView;
 class QTimer;
 class TArith;
+class TCommands;
 class TEvaluationModel;
 class TExpressionTree;
 class TMarkedLine;
 class TTranslationModel;
-
-// Keeps a step recorder attached to a translator while it lives, so that the
-// step window shows the latest steps even when it is opened later.
-class TStepRecording {
-public:
-    explicit TStepRecording(TArith &arith);
-    ~TStepRecording();
-    TStepRecording(const TStepRecording &) = delete;
-    TStepRecording &operator=(const TStepRecording &) = delete;
-
-    TStepRecorder Recorder;
-
-private:
-    TArith &Translator;
-    IArithObserver *Previous;
-};
 
 // Where the token of the POLIZ entry that a failed evaluation stopped at
 // stands in the expression, in QString positions; false when the evaluation
@@ -64,7 +48,7 @@ class TStepsWindow : public QWidget {
 public:
     enum Tab { TranslationTab, EvaluationTab, TreeTab };
 
-    TStepsWindow(const TArith &arith, const TStepRecorder &recorder, QWidget *owner = nullptr);
+    TStepsWindow(const TCommands &commands, QWidget *owner = nullptr);
 
     // Takes the translator's state and the steps recorded for it.
     void Refresh();
@@ -116,8 +100,7 @@ private:
     void Save();
     void Copy();
 
-    const TArith &Translator;
-    const TStepRecorder &Recorder;
+    const TCommands &Commands;
     TReportEntry State;
     TTranslationModel *TranslationModel;
     TEvaluationModel *EvaluationModel;

@@ -84,7 +84,7 @@ QString Text(const std::string &utf8) { return QString::fromStdString(utf8); }
 
 } // namespace
 
-TForm1::TForm1(QWidget *owner) : QWidget(owner), Recording(Arith)
+TForm1::TForm1(QWidget *owner) : QWidget(owner), Commands(Arith)
 {
     setWindowTitle(QStringLiteral("Трансляция Арифметических Выражений"));
     setFixedSize(775, 506);
@@ -177,11 +177,8 @@ void TForm1::FormCreate(QObject *)
 
 void TForm1::Button1Click(QObject *)
 {
-    Arith.SetExpression(Edit1->text().toStdString());
-    Arith.FillOpTable();
-    Arith.SplitTokens();
-    Arith.BuildPoliz();
-    if (!Arith.Error.empty()) {
+    const TBuildOutcome built = Commands.Build(Edit1->text().toStdString());
+    if (!built.Built) {
         Edit2->clear();
         Edit3->clear();
         QMessageBox box(QMessageBox::Warning, windowTitle(), Text(Arith.Error), QMessageBox::Ok, this);
@@ -202,15 +199,8 @@ void TForm1::Button1Click(QObject *)
 
     StringGrid2->SetCell(0, 0, QStringLiteral("Операнд"));
     StringGrid2->SetCell(1, 0, QStringLiteral("Значение"));
-    int n = 0;
-    for (int i = 0; i < Arith.OperandTable.GetCount(); ++i) {
-        const std::string name = Arith.OperandTable.Items[i].GetName();
-        if (Arith.IsNumber(name))
-            continue;
-        ++n;
-        if (n < StringGrid2->RowCount())
-            StringGrid2->SetCell(0, n, Text(name));
-    }
+    for (int n = 1; n <= static_cast<int>(built.Variables.size()) && n < StringGrid2->RowCount(); ++n)
+        StringGrid2->SetCell(0, n, Text(built.Variables[static_cast<std::size_t>(n - 1)]));
 }
 
 void TForm1::Button4Click(QObject *)
@@ -218,23 +208,18 @@ void TForm1::Button4Click(QObject *)
     for (int i = 0; i < Arith.OperandTable.GetCount(); ++i) {
         const int r = i + 1;
         const QString value = r < StringGrid2->RowCount() ? StringGrid2->Cell(1, r) : QString();
-        if (value.isEmpty())
-            continue;
-        const std::string name = StringGrid2->Cell(0, r).toStdString();
-        const int index = Arith.OperandTable.IndexOf(name);
-        // A numeric literal keeps its own value.
-        if (index < 0 || Arith.IsNumber(name))
-            continue;
-        Arith.OperandTable.Items[index].SetValue(static_cast<float>(StrToFloat(value.toStdString())));
+        if (!value.isEmpty())
+            Commands.SetValueText(StringGrid2->Cell(0, r).toStdString(), value.toStdString());
     }
 }
 
 void TForm1::Button3Click(QObject *)
 {
-    const float value = Arith.Evaluate();
-    Edit4->setText(Arith.Error.empty() ? Text(FloatToStr(value)) : Text(Arith.Error));
-    if (Arith.Error.empty())
+    if (Commands.Evaluate()) {
+        Edit4->setText(Text(FloatToStr(Arith.Result)));
         return;
+    }
+    Edit4->setText(Text(Arith.Error));
     // Mark where it failed, if Edit1 still holds the expression that was built.
     int start = 0, length = 0;
     if (ErrorSelection(Arith, start, length) && Edit1->text() == Text(Arith.Expression))
@@ -245,7 +230,7 @@ void TForm1::Button3Click(QObject *)
 
 void TForm1::Button5Click(QObject *)
 {
-    Arith.OperandTable.Clear();
+    Commands.Reset();
     for (int r = 1; r < StringGrid2->RowCount(); ++r) {
         StringGrid2->SetCell(0, r, QString());
         StringGrid2->SetCell(1, r, QString());
@@ -255,6 +240,6 @@ void TForm1::Button5Click(QObject *)
 void TForm1::ButtonStepsClick(QObject *)
 {
     if (!StepsWindow)
-        StepsWindow = new TStepsWindow(Arith, Recording.Recorder, this);
+        StepsWindow = new TStepsWindow(Commands, this);
     StepsWindow->Open();
 }

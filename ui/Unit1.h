@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Arith.h"
+#include "Commands.h"
 #include "StepsWindow.h"
 #include "StringGrid.h"
 
@@ -36,7 +37,7 @@ public:
     QPushButton *Button5;
     QLabel *Label7;
     QPushButton *ButtonSteps;
-    TStepRecording Recording;            // Arith's steps, recorded from the start
+    TCommands Commands;                  // the commands on Arith, its steps recorded from the start
     TStepsWindow *StepsWindow = nullptr; // made on the first click of ButtonSteps
 
     void FormCreate(QObject *sender);

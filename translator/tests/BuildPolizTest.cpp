@@ -1,5 +1,7 @@
 #include "Arith.h"
 
+#include "Commands.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,13 +20,8 @@ struct Translation {
     Operands operands;
 };
 
-void Build(TArith &arith, const std::string &expression)
-{
-    arith.SetExpression(expression);
-    arith.FillOpTable();
-    arith.SplitTokens();
-    arith.BuildPoliz();
-}
+// «Создать Полиз»; a recorder the test attached stays attached.
+void Build(TArith &arith, const std::string &expression) { TCommands(arith, false).Build(expression); }
 
 Translation Translate(const std::string &expression)
 {
@@ -87,16 +84,6 @@ TEST(BuildPoliz, ValuesSurviveARebuild)
     Build(arith, "b*a+c");
     EXPECT_EQ(arith.OperandTable.Count, 3);
     EXPECT_EQ(arith.OperandTable.Items[0].GetValue(), 3);
-}
-
-TEST(BuildPoliz, ShorterPolizLeavesOldEntriesBeyondTheCount)
-{
-    TArith arith;
-    Build(arith, "a+b*c");
-    Build(arith, "(x)");
-    EXPECT_EQ(arith.PolizCount, 1);
-    EXPECT_EQ(arith.Poliz[0], "x");
-    EXPECT_EQ(arith.Poliz[4], "+");
 }
 
 // An expression of n distinct names v1..vn joined by +.

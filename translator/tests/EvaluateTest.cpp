@@ -1,4 +1,5 @@
 #include "Arith.h"
+#include "Commands.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +20,13 @@ class Evaluation : public testing::Test {
 protected:
     void Build(const std::string &expression, const Values &values = {})
     {
-        arith.SetExpression(expression);
-        arith.FillOpTable();
-        arith.SplitTokens();
-        arith.BuildPoliz();
+        commands.Build(expression);
         for (const auto &[name, value] : values)
-            arith.OperandTable.Items[arith.OperandTable.IndexOf(name)].SetValue(value);
+            EXPECT_EQ(commands.SetValue(name, value), TValueOutcome::Given) << name;
     }
 
     TArith arith;
+    TCommands commands{arith, false};
 };
 
 struct ValueCase {

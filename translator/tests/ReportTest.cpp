@@ -1,6 +1,7 @@
 #include "Report.h"
 
 #include "Arith.h"
+#include "Commands.h"
 #include "Steps.h"
 
 #include <gtest/gtest.h>
@@ -24,20 +25,14 @@ using Values = std::vector<std::pair<std::string, float>>;
 // The window's commands on one translator with a recorder attached.
 class Reports : public testing::Test {
 protected:
-    Reports() { arith.Observer = &recorder; }
-
     TReportEntry Entry(const std::string &expression, const Values &values = {})
     {
-        arith.SetExpression(expression);
-        arith.FillOpTable();
-        arith.SplitTokens();
-        arith.BuildPoliz();
-        if (!arith.Error.empty())
-            return MakeReportEntry(arith, false, recorder.Translation, recorder.Evaluation);
+        if (!commands.Build(expression).Built)
+            return commands.Report();
         for (const auto &[name, value] : values)
-            arith.OperandTable.Items[arith.OperandTable.IndexOf(name)].SetValue(value);
-        arith.Evaluate();
-        return MakeReportEntry(arith, true, recorder.Translation, recorder.Evaluation);
+            EXPECT_EQ(commands.SetValue(name, value), TValueOutcome::Given) << name;
+        commands.Evaluate();
+        return commands.Report();
     }
 
     TReportEntry Typical() { return Entry("a+b*2", {{"a", 3}, {"b", 4}}); }
@@ -45,7 +40,7 @@ protected:
     TReportEntry Failed() { return Entry("a/(b-4)+1", {{"a", 3}, {"b", 4}}); }
 
     TArith arith;
-    TStepRecorder recorder;
+    TCommands commands{arith};
 };
 
 // ---- readers for what the writers write ------------------------------------
@@ -555,8 +550,8 @@ TEST_F(Reports, JsonTypicalUse)
     EXPECT_EQ(j["operations"][4]["priority"].Number(), 3);
     EXPECT_EQ(j["operands"][1]["name"].String(), "b");
     EXPECT_EQ(j["operands"][1]["value"].Number(), 4);
-    EXPECT_EQ(j["translation"].Array().size(), recorder.Translation.size());
-    const Json &last = j["translation"][recorder.Translation.size() - 1];
+    EXPECT_EQ(j["translation"].Array().size(), commands.Recorder.Translation.size());
+    const Json &last = j["translation"][commands.Recorder.Translation.size() - 1];
     EXPECT_EQ(last["poliz"].Array().size(), 5u);
     EXPECT_TRUE(last["token"].IsNull()); // a row of the final drain
     const Json &times = j["evaluation"][3];

@@ -68,18 +68,6 @@ TEST(SplitTokens, SignsOutsideOpTableAreOrdinary)
     EXPECT_EQ(TokensOf(arith), (std::vector<std::string>{"(", "a", ")"}));
 }
 
-TEST(SplitTokens, ShorterExpressionLeavesOldEntriesBeyondTheCount)
-{
-    TArith arith;
-    arith.FillOpTable();
-    arith.SetExpression("a+b*c");
-    arith.SplitTokens();
-    arith.SetExpression("  ");
-    arith.SplitTokens();
-    EXPECT_EQ(arith.TokenCount, 0);
-    EXPECT_EQ(arith.Tokens[4], "c");
-}
-
 std::string Repeat(const std::string &unit, int times)
 {
     std::string s;

@@ -2,6 +2,8 @@
 
 #include "SysUtils.h"
 
+#include "Commands.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -16,18 +18,14 @@ namespace {
 
 using Values = std::vector<std::pair<std::string, float>>;
 
-void Build(TArith &arith, const std::string &expression)
-{
-    arith.SetExpression(expression);
-    arith.FillOpTable();
-    arith.SplitTokens();
-    arith.BuildPoliz();
-}
+// «Создать Полиз»; a recorder the test attached stays attached.
+void Build(TArith &arith, const std::string &expression) { TCommands(arith, false).Build(expression); }
 
 void Apply(TArith &arith, const Values &values)
 {
+    TCommands commands(arith, false);
     for (const auto &[name, value] : values)
-        arith.OperandTable.Items[arith.OperandTable.IndexOf(name)].SetValue(value);
+        EXPECT_EQ(commands.SetValue(name, value), TValueOutcome::Given) << name;
 }
 
 std::string Join(const std::vector<std::string> &items)

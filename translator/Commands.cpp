@@ -1,0 +1,83 @@
+#include "Commands.h"
+
+#include "Report.h"
+#include "SysUtils.h"
+
+TCommands::TCommands(TArith &arith, bool record) : Arith(arith), Previous(arith.Observer)
+{
+    if (record)
+        Arith.Observer = &Recorder;
+}
+
+TCommands::~TCommands()
+{
+    if (Arith.Observer == &Recorder)
+        Arith.Observer = Previous;
+}
+
+TBuildOutcome TCommands::Build(const std::string &expression)
+{
+    EvaluatedSinceBuild = false;
+    Arith.SetExpression(expression);
+    Arith.FillOpTable();
+    Arith.SplitTokens();
+    // A refused analysis leaves no tokens: the build makes an empty POLIZ
+    // of them and the analysis's reason stands.
+    std::string refusal = Arith.Error;
+    Arith.BuildPoliz();
+    if (!refusal.empty())
+        Arith.Error = std::move(refusal);
+
+    TBuildOutcome outcome;
+    outcome.Built = Arith.Error.empty();
+    for (int i = 0; i < Arith.OperandTable.GetCount(); ++i)
+        if (const std::string &name = Arith.OperandTable.Items[i].Name; !Arith.IsNumber(name))
+            outcome.Variables.push_back(name);
+    return outcome;
+}
+
+namespace {
+
+TValueOutcome Target(const TArith &arith, std::string_view name, int &index)
+{
+    index = arith.OperandTable.IndexOf(name);
+    if (index < 0)
+        return TValueOutcome::NotInTable;
+    if (arith.IsNumber(arith.OperandTable.Items[index].Name))
+        return TValueOutcome::Literal;
+    return TValueOutcome::Given;
+}
+
+} // namespace
+
+TValueOutcome TCommands::SetValue(std::string_view name, float value)
+{
+    int index = -1;
+    const TValueOutcome outcome = Target(Arith, name, index);
+    if (outcome == TValueOutcome::Given)
+        Arith.OperandTable.Items[index].SetValue(value);
+    return outcome;
+}
+
+TValueOutcome TCommands::SetValueText(std::string_view name, const std::string &text)
+{
+    int index = -1;
+    const TValueOutcome outcome = Target(Arith, name, index);
+    if (outcome == TValueOutcome::Given)
+        Arith.OperandTable.Items[index].SetValue(static_cast<float>(StrToFloat(text)));
+    return outcome;
+}
+
+void TCommands::Reset() { Arith.OperandTable.Clear(); }
+
+bool TCommands::Evaluate()
+{
+    EvaluatedSinceBuild = true;
+    Arith.Evaluate();
+    return Arith.Error.empty();
+}
+
+TReportEntry TCommands::Report() const
+{
+    return MakeReportEntry(Arith, EvaluatedSinceBuild, Recorder.Translation, Recorder.Evaluation);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Arith.h"
+#include "Steps.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TReportEntry;
+
+// What «Создать Полиз» leaves: whether the POLIZ was built (else the
+// translator's Error says why) and the variable operands of the table, in
+// table order, as the operand grid lists them.
+struct TBuildOutcome {
+    bool Built = false;
+    std::vector<std::string> Variables;
+};
+
+// What became of a value given to a name.
+enum class TValueOutcome {
+    Given,      // the variable holds it now
+    NotInTable, // no operand of that name: nothing changed
+    Literal,    // a number such as 2 keeps its own value
+};
+
+// The window's commands, one call each, on a translator. Every front end
+// (the window, arith-trace, the fuzzer, the benchmarks, the tests) makes its
+// commands through this, so their order and their rules live here only.
+// With recording on, the steps of each command are kept in Recorder.
+class TCommands {
+public:
+    explicit TCommands(TArith &arith, bool record = true);
+    ~TCommands();
+    TCommands(const TCommands &) = delete;
+    TCommands &operator=(const TCommands &) = delete;
+
+    // «Создать Полиз»: stores the expression, splits it into tokens and builds
+    // its POLIZ, adding the operands it meets to the operand table.
+    TBuildOutcome Build(const std::string &expression);
+
+    // «Изменить Таблицу» for one row: gives the operand of this name the value.
+    TValueOutcome SetValue(std::string_view name, float value);
+    // The same with the value as typed: the text is read (StrToFloat, which
+    // throws Exception on a text it cannot read) only when the name can take
+    // it, so that what stands beside an unknown name is never looked at.
+    TValueOutcome SetValueText(std::string_view name, const std::string &text);
+
+    // «Обнулить Таблицу»: empties the operand table.
+    void Reset();
+
+    // «ВЫЧИСЛИТЬ!!!»: true when the POLIZ gave a value (Arith.Result), false
+    // when it failed (Arith.Error says why).
+    bool Evaluate();
+
+    // The translator's state as a report: the last build and, when one
+    // followed it, the last evaluation, with the steps recorded for them.
+    TReportEntry Report() const;
+
+    // Whether Evaluate ran since the last Build.
+    bool Evaluated() const { return EvaluatedSinceBuild; }
+
+    TArith &Arith;
+    TStepRecorder Recorder; // stays empty with recording off
+
+private:
+    IArithObserver *Previous;
+    bool EvaluatedSinceBuild = false;
+};
