@@ -1,7 +1,8 @@
-// The whole job of "Создать Полиз" plus "ВЫЧИСЛИТЬ!!!" on the translator,
+// The whole job of "Создать Полиз" plus "ВЫЧИСЛИТЬ!!!" through the commands,
 // its three passes alone, and the number test; beside them, when it is installed,
 // fparser's parse plus evaluation of the same expressions.
 #include "Arith.h"
+#include "Commands.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,25 +33,16 @@ const Case Cases[] = {
 // Values 1.5, 2.5, ... for a..h, in the order of the variable list.
 std::vector<double> Values() { return {1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5}; }
 
-void Build(TArith &arith, const std::string &expression)
-{
-    arith.SetExpression(expression);
-    arith.FillOpTable();
-    arith.SplitTokens();
-    arith.BuildPoliz();
-}
-
 // A translator that has built the expression once and holds values for its variables.
-void Prepare(TArith &arith, const Case &c)
+void Prepare(TCommands &commands, const Case &c)
 {
-    arith.FillOpTable();
-    Build(arith, c.expression);
+    commands.Arith.FillOpTable();
+    commands.Build(c.expression);
     const std::vector<double> values = Values();
     std::string names = c.variables;
     for (std::size_t i = 0, at = 0; at <= names.size(); ++i) {
         const std::size_t comma = std::min(names.find(',', at), names.size());
-        const std::string name = names.substr(at, comma - at);
-        arith.OperandTable.Items[arith.OperandTable.IndexOf(name)].SetValue(static_cast<float>(values[i]));
+        commands.SetValue(names.substr(at, comma - at), static_cast<float>(values[i]));
         at = comma + 1;
     }
 }
@@ -59,11 +51,12 @@ void Job(benchmark::State &state)
 {
     const Case &c = Cases[state.range(0)];
     TArith arith;
-    Prepare(arith, c);
+    TCommands commands(arith, false);
+    Prepare(commands, c);
     const std::string expression = c.expression;
     for (auto _ : state) {
-        Build(arith, expression);
-        benchmark::DoNotOptimize(arith.Evaluate());
+        commands.Build(expression);
+        benchmark::DoNotOptimize(commands.Evaluate());
     }
     if (!arith.Error.empty())
         state.SkipWithError(arith.Error.c_str());
@@ -76,7 +69,8 @@ void PassAlone(benchmark::State &state, void (*pass)(TArith &))
 {
     const Case &c = Cases[state.range(0)];
     TArith arith;
-    Prepare(arith, c);
+    TCommands commands(arith, false);
+    Prepare(commands, c);
     for (auto _ : state) {
         pass(arith);
         benchmark::ClobberMemory();

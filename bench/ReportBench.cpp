@@ -2,6 +2,7 @@
 // arith-trace's run over 10,000 input lines through RunTrace, the whole path
 // the tool takes but the process (reading, building, recording, writing).
 #include "Arith.h"
+#include "Commands.h"
 #include "Report.h"
 #include "Steps.h"
 #include "Trace.h"
@@ -54,16 +55,12 @@ const std::vector<std::pair<std::string, float>> Values = {{"a", 1.5f}, {"b", 2}
 TReportEntry TypicalEntry()
 {
     TArith arith;
-    TStepRecorder recorder;
-    arith.Observer = &recorder;
-    arith.FillOpTable();
-    arith.SetExpression(Typical);
-    arith.SplitTokens();
-    arith.BuildPoliz();
+    TCommands commands(arith);
+    commands.Build(Typical);
     for (const auto &[name, value] : Values)
-        arith.OperandTable.Items[arith.OperandTable.IndexOf(name)].SetValue(value);
-    arith.Evaluate();
-    return MakeReportEntry(arith, true, std::move(recorder.Translation), std::move(recorder.Evaluation));
+        commands.SetValue(name, value);
+    commands.Evaluate();
+    return commands.Report();
 }
 
 // One more entry of a long document: the writer stays open, as in a long run.

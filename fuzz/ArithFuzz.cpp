@@ -1,7 +1,7 @@
-// Drives one TArith with a sequence of commands read from the input, as the
-// window would, and aborts when an invariant breaks. A second TArith with a
-// step recorder attached takes the same commands and must end each one in
-// the same state, with tables that agree with it.
+// Drives one TArith through TCommands with a sequence of commands read from
+// the input, as the window would, and aborts when an invariant breaks. A
+// second one, its steps recorded, takes the same commands and must end each
+// one in the same state, with tables that agree with it.
 //
 // Input, repeated: one command byte (its value modulo 4), then its operands.
 //   0 build     two length bytes (little-endian, modulo 400), then the expression bytes
@@ -9,6 +9,7 @@
 //   2 reset     empties the operand table
 //   3 evaluate
 #include "Arith.h"
+#include "Commands.h"
 #include "Exception.h"
 #include "Steps.h"
 #include "SysUtils.h"
@@ -173,12 +174,12 @@ void CheckEvaluationRows(const TArith &arith, const TStepRecorder &recorder)
         CHECK(std::bit_cast<std::uint32_t>(last.Stored) == std::bit_cast<std::uint32_t>(arith.Result));
 }
 
-void Build(TArith &arith, std::string expression)
+void Build(TCommands &commands, const std::string &expression)
 {
-    arith.SetExpression(std::move(expression));
-    arith.FillOpTable();
-    arith.SplitTokens();
-    arith.BuildPoliz();
+    const TArith &arith = commands.Arith;
+    const TBuildOutcome &outcome = commands.Build(expression);
+    CHECK(outcome.Built == arith.Error.empty());
+    CHECK(static_cast<int>(outcome.Variables.size()) <= TArith::MaxVariables);
     CheckCounts(arith);
     CHECK(arith.OpStack.IsEmpty());
     CHECK(arith.PolizCount <= arith.TokenCount);
@@ -194,24 +195,34 @@ void Build(TArith &arith, std::string expression)
     CheckPlaces(arith);
 }
 
-void SetValue(TArith &arith, std::uint8_t index, const std::string &text)
+// A value typed beside the operand at that index of the table.
+void SetValue(TCommands &commands, std::uint8_t index, const std::string &text)
 {
-    double value = 0;
+    const TArith &arith = commands.Arith;
+    if (arith.OperandTable.Count == 0)
+        return;
+    const TElement<float> &operand = arith.OperandTable.Items[index % arith.OperandTable.Count];
+    const float before = operand.Value;
+    TValueOutcome outcome = TValueOutcome::NotInTable;
     try {
-        value = StrToFloat(text);
+        outcome = commands.SetValueText(operand.Name, text);
     } catch (const Exception &) {
+        CHECK(std::bit_cast<std::uint32_t>(operand.Value) == std::bit_cast<std::uint32_t>(before));
         return;
     }
-    CHECK(std::isfinite(static_cast<float>(value)));
-    if (arith.OperandTable.Count > 0)
-        arith.OperandTable.Items[index % arith.OperandTable.Count].SetValue(static_cast<float>(value));
+    CHECK(outcome != TValueOutcome::NotInTable);
+    CHECK(outcome == TValueOutcome::Given || operand.Value == before);
+    CHECK(outcome == TValueOutcome::Literal || std::isfinite(operand.Value));
 }
 
-void Evaluate(TArith &arith)
+void Evaluate(TCommands &commands)
 {
+    const TArith &arith = commands.Arith;
     const std::optional<float> expected = Recompute(arith);
-    const float result = arith.Evaluate();
+    const bool evaluated = commands.Evaluate();
+    const float result = arith.Result;
     CheckCounts(arith);
+    CHECK(evaluated == arith.Error.empty());
     if (!expected) {
         CHECK(!arith.Error.empty());
         return;
@@ -227,8 +238,8 @@ void Evaluate(TArith &arith)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     TArith arith, recorded;
-    TStepRecorder recorder;
-    recorded.Observer = &recorder;
+    TCommands plain(arith, false), recording(recorded);
+    const TStepRecorder &recorder = recording.Recorder;
     arith.FillOpTable();
     recorded.FillOpTable();
     Input in{data, size};
@@ -237,27 +248,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         case 0: {
             const std::size_t length = (in.Byte() | (std::size_t(in.Byte()) << 8)) % 400;
             const std::string expression = in.Text(length);
-            Build(arith, expression);
-            Build(recorded, expression);
+            Build(plain, expression);
+            Build(recording, expression);
             CheckTranslationRows(recorded, recorder);
             break;
         }
         case 1: {
             const std::uint8_t index = in.Byte();
             const std::string text = in.Text(in.Byte() % 32);
-            SetValue(arith, index, text);
-            SetValue(recorded, index, text);
+            SetValue(plain, index, text);
+            SetValue(recording, index, text);
             break;
         }
         case 2:
-            arith.OperandTable.Clear();
-            recorded.OperandTable.Clear();
+            plain.Reset();
+            recording.Reset();
             CheckCounts(arith);
             break;
         default:
-            Evaluate(arith);
-            recorded.Evaluate();
+            Evaluate(plain);
+            recording.Evaluate();
             CheckEvaluationRows(recorded, recorder);
+            CHECK(!recording.Report().OperandsChanged);
         }
         CheckSame(arith, recorded);
     }

@@ -3,6 +3,10 @@
 #include "Report.h"
 #include "SysUtils.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
 TCommands::TCommands(TArith &arith, bool record) : Arith(arith), Previous(arith.Observer)
 {
     if (record)
@@ -15,7 +19,7 @@ TCommands::~TCommands()
         Arith.Observer = Previous;
 }
 
-TBuildOutcome TCommands::Build(const std::string &expression)
+const TBuildOutcome &TCommands::Build(const std::string &expression)
 {
     EvaluatedSinceBuild = false;
     Arith.SetExpression(expression);
@@ -28,12 +32,12 @@ TBuildOutcome TCommands::Build(const std::string &expression)
     if (!refusal.empty())
         Arith.Error = std::move(refusal);
 
-    TBuildOutcome outcome;
-    outcome.Built = Arith.Error.empty();
+    Outcome.Built = Arith.Error.empty();
+    Outcome.Variables.clear();
     for (int i = 0; i < Arith.OperandTable.GetCount(); ++i)
         if (const std::string &name = Arith.OperandTable.Items[i].Name; !Arith.IsNumber(name))
-            outcome.Variables.push_back(name);
-    return outcome;
+            Outcome.Variables.push_back(name);
+    return Outcome;
 }
 
 namespace {
@@ -77,7 +81,25 @@ bool TCommands::Evaluate()
     return Arith.Error.empty();
 }
 
+namespace {
+
+bool SameOperands(const std::vector<std::pair<std::string, float>> &a,
+                  const std::vector<std::pair<std::string, float>> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto &x, const auto &y) {
+        return x.first == y.first && std::bit_cast<std::uint32_t>(x.second) == std::bit_cast<std::uint32_t>(y.second);
+    });
+}
+
+} // namespace
+
 TReportEntry TCommands::Report() const
 {
-    return MakeReportEntry(Arith, EvaluatedSinceBuild, Recorder.Translation, Recorder.Evaluation);
+    TReportEntry entry = MakeReportEntry(Arith, EvaluatedSinceBuild, Recorder.Translation, Recorder.Evaluation);
+    // The steps show the values the evaluation read: the report shows the table it read.
+    if (EvaluatedSinceBuild && Arith.Observer == &Recorder) {
+        entry.OperandsChanged = !SameOperands(entry.Operands, Recorder.Operands);
+        entry.Operands = Recorder.Operands;
+    }
+    return entry;
 }

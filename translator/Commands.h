@@ -36,8 +36,9 @@ public:
     TCommands &operator=(const TCommands &) = delete;
 
     // «Создать Полиз»: stores the expression, splits it into tokens and builds
-    // its POLIZ, adding the operands it meets to the operand table.
-    TBuildOutcome Build(const std::string &expression);
+    // its POLIZ, adding the operands it meets to the operand table. The
+    // outcome holds until the next Build.
+    const TBuildOutcome &Build(const std::string &expression);
 
     // «Изменить Таблицу» for one row: gives the operand of this name the value.
     TValueOutcome SetValue(std::string_view name, float value);
@@ -65,5 +66,6 @@ public:
 
 private:
     IArithObserver *Previous;
+    TBuildOutcome Outcome; // kept, so that a build allocates no new list
     bool EvaluatedSinceBuild = false;
 };

@@ -42,6 +42,9 @@ struct TReportEntry {
     float Value = 0;
     std::string Error;
     int ErrorEntry = -1;  // the POLIZ entry where the evaluation failed, -1 for none
+    // Evaluated, and the operand table holds other values now than the
+    // evaluation read; Operands holds the ones it read.
+    bool OperandsChanged = false;
 };
 
 // The translator's state after a build (evaluated = false) or after an

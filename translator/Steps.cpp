@@ -40,6 +40,7 @@ void TStepRecorder::BuildStarted(const TArith &)
 {
     Translation.clear();
     Evaluation.clear();
+    Operands.clear();
 }
 
 void TStepRecorder::BuildStep(const TArith &arith, TBuildAction action, int token, int stackPriority, int priority)
@@ -115,7 +116,13 @@ void TStepRecorder::BuildFinished(const TArith &, bool refused)
         Translation.clear();
 }
 
-void TStepRecorder::EvaluationStarted(const TArith &) { Evaluation.clear(); }
+void TStepRecorder::EvaluationStarted(const TArith &arith)
+{
+    Evaluation.clear();
+    Operands.clear();
+    for (int i = 0; i < arith.OperandTable.Count; ++i)
+        Operands.emplace_back(arith.OperandTable.Items[i].Name, arith.OperandTable.Items[i].Value);
+}
 
 TEvaluationRow &TStepRecorder::AddEvaluationRow(const TArith &arith, int entry)
 {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The recorded steps of one translation and one evaluation, as tables of
@@ -47,13 +48,16 @@ struct TEvaluationRow {
 std::string FloatBits(float value);
 
 // Attach with Arith.Observer = &recorder. A new build (SplitTokens or
-// BuildPoliz) clears both tables, a new Evaluate clears Evaluation. A refused
+// BuildPoliz) clears both tables, a new Evaluate clears Evaluation and
+// notes the operand table it reads. A refused
 // build (too many tokens or operands) leaves Translation empty, as it leaves
 // no tokens or no POLIZ.
 class TStepRecorder : public IArithObserver {
 public:
     std::vector<TTranslationRow> Translation;
     std::vector<TEvaluationRow> Evaluation;
+    // The operand table as the last evaluation read it: its rows hold these values.
+    std::vector<std::pair<std::string, float>> Operands;
 
     void SplitStarted(const TArith &arith) override;
     void BuildStarted(const TArith &arith) override;

@@ -177,7 +177,7 @@ void TForm1::FormCreate(QObject *)
 
 void TForm1::Button1Click(QObject *)
 {
-    const TBuildOutcome built = Commands.Build(Edit1->text().toStdString());
+    const TBuildOutcome &built = Commands.Build(Edit1->text().toStdString());
     if (!built.Built) {
         Edit2->clear();
         Edit3->clear();

@@ -174,4 +174,16 @@ TEST(IsNumber, AgreesWithTheDefiningLoopOnAllShortStrings)
     EXPECT_EQ(checked, 1 + 14 + 196 + 2744 + 38416 + 537824);
 }
 
+TEST(BuildPoliz, StartsWithoutTheLastRefusal)
+{
+    TArith arith;
+    Build(arith, Sum(1, 10, "w"));
+    Build(arith, Sum(1, 10)); // 20 variables in all: refused
+    ASSERT_NE(arith.Error, "");
+    arith.OperandTable.Clear();
+    arith.BuildPoliz(); // the same tokens, with room now
+    EXPECT_EQ(arith.Error, "");
+    EXPECT_EQ(arith.PolizCount, 19);
+}
+
 } // namespace

@@ -207,8 +207,10 @@ private slots:
         QCOMPARE(steps->EvaluationView->model()->rowCount(), 5);
         QCOMPARE(steps->Snapshot().Status, TReportStatus::Value);
 
+        // The table is emptied, but the evaluation shown read a = 3.
         QVERIFY(Click(form->Button5).isEmpty());
-        QVERIFY(steps->Snapshot().Operands.empty());
+        QCOMPARE(steps->Snapshot().Operands.at(0), (std::pair<std::string, float>("a", 3.0f)));
+        QVERIFY(steps->Snapshot().OperandsChanged);
 
         // A refused build: no steps, and the reason shown.
         QString tooLong;
