@@ -11,6 +11,7 @@
 #include "Arith.h"
 #include "Commands.h"
 #include "Exception.h"
+#include "Report.h"
 #include "Steps.h"
 #include "SysUtils.h"
 
@@ -177,9 +178,9 @@ void CheckEvaluationRows(const TArith &arith, const TStepRecorder &recorder)
 void Build(TCommands &commands, const std::string &expression)
 {
     const TArith &arith = commands.Arith;
-    const TBuildOutcome &outcome = commands.Build(expression);
+    const TBuildOutcome outcome = commands.Build(expression);
     CHECK(outcome.Built == arith.Error.empty());
-    CHECK(static_cast<int>(outcome.Variables.size()) <= TArith::MaxVariables);
+    CHECK(static_cast<int>(outcome.Variables.Names().size()) <= TArith::MaxVariables);
     CheckCounts(arith);
     CHECK(arith.OpStack.IsEmpty());
     CHECK(arith.PolizCount <= arith.TokenCount);

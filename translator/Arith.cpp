@@ -25,8 +25,15 @@ void TArith::SetExpression(const std::string &text) { Expression = text; }
 
 void TArith::FillOpTable()
 {
-    for (const TOperation &op : Operations)
-        AddOperation(std::string(1, op.Sign), op.Priority);
+    // Every build calls it: the names are made once.
+    static const std::array<TElement<int>, std::size(Operations)> operations = [] {
+        std::array<TElement<int>, std::size(Operations)> named;
+        for (std::size_t i = 0; i < named.size(); ++i)
+            named[i] = {std::string(1, Operations[i].Sign), Operations[i].Priority};
+        return named;
+    }();
+    for (const TElement<int> &op : operations)
+        AddOperation(op.Name, op.Value);
 }
 
 void TArith::AddOperation(const std::string &name, int priority) { OpTable.Add(name, priority); }
@@ -48,26 +55,14 @@ void TArith::AddToken(std::string_view token)
     }
 }
 
-// Each pass is compiled twice, with and without the observer, so that an
-// unobserved pass carries no hook calls in its loop. The hooks must not
-// change Observer during a pass.
-void TArith::SplitTokens() { Observer ? Split<true>() : Split<false>(); }
-void TArith::PlaceOperation(const TElement<int> &op, int token)
-{
-    Observer ? Place<true>(op, token) : Place<false>(op, token);
-}
-void TArith::BuildPoliz() { Observer ? Build<true>() : Build<false>(); }
-float TArith::Evaluate() { return Observer ? Compute<true>() : Compute<false>(); }
-
-template <bool Observed>
-void TArith::Split()
+void TArith::SplitTokens()
 {
     Error.clear();
     ErrorEntry = -1;
     TokenCount = 0;
     bool tooLong = false;
-    [[maybe_unused]] IArithObserver *const observer = Observer;
-    if constexpr (Observed)
+    IArithObserver *const observer = Observer;
+    if (observer)
         observer->SplitStarted(*this);
     const std::string_view text = Expression;
     // The bytes that are operator signs: the one-character names of OpTable.
@@ -82,7 +77,7 @@ void TArith::Split()
         else {
             TokenSpans[TokenCount] = {static_cast<int>(first), static_cast<int>(count)};
             AddToken(text.substr(first, count));
-            if constexpr (Observed)
+            if (observer)
                 observer->TokenStored(*this, TokenCount - 1);
         }
     };
@@ -104,7 +99,7 @@ void TArith::Split()
 
     if (tooLong) {
         TokenCount = 0;
-        Error = Messages::TooManyTokens();
+        Error = Messages::TooManyTokens;
     }
 }
 
@@ -141,10 +136,9 @@ inline void TArith::MoveTopToPoliz()
     AddToPoliz(name, OpStackToken[OpStack.Count]);
 }
 
-template <bool Observed>
-void TArith::Place(const TElement<int> &op, int token)
+void TArith::PlaceOperation(const TElement<int> &op, int token)
 {
-    [[maybe_unused]] IArithObserver *const observer = Observer;
+    IArithObserver *const observer = Observer;
     const int priority = OpTable.PriorityOf(op.Name);
     // ">=" makes equal priorities leave in arrival order (left-associative);
     // "(" has priority -1 and so stops the popping.
@@ -154,24 +148,23 @@ void TArith::Place(const TElement<int> &op, int token)
         if (stacked < priority)
             break;
         MoveTopToPoliz();
-        if constexpr (Observed)
+        if (observer)
             observer->BuildStep(*this, TBuildAction::PopOperation, token, stacked, priority);
     }
-    [[maybe_unused]] const bool compared = !OpStack.IsEmpty();
+    const bool compared = !OpStack.IsEmpty();
     PushToStack(op, token);
-    if constexpr (Observed)
+    if (observer)
         observer->BuildStep(*this, TBuildAction::PushOperation, token, compared ? stacked : 0, compared ? priority : 0);
 }
 
-template <bool Observed>
-void TArith::Build()
+void TArith::BuildPoliz()
 {
     static const TElement<int> bracket(OpeningBracket, 0);
     PolizCount = 0;
     Error.clear();
     ErrorEntry = -1;
-    [[maybe_unused]] IArithObserver *const observer = Observer;
-    if constexpr (Observed)
+    IArithObserver *const observer = Observer;
+    if (observer)
         observer->BuildStarted(*this);
     // Operands are appended as they come; a build that overflows the table
     // is undone by restoring the count, so the table is left as it was.
@@ -182,12 +175,12 @@ void TArith::Build()
         const std::string &t = Tokens[i];
         if (IsOneChar(t, '(')) {
             PushToStack(bracket, i);
-            if constexpr (Observed)
+            if (observer)
                 observer->BuildStep(*this, TBuildAction::OpenBracket, i, 0, 0);
         } else if (IsOneChar(t, ')')) {
             while (!OpStack.IsEmpty() && !IsOneChar(OpStack.Top().Name, '(')) {
                 MoveTopToPoliz();
-                if constexpr (Observed)
+                if (observer)
                     observer->BuildStep(*this, TBuildAction::PopToBracket, i, 0, 0);
             }
             const bool stray = OpStack.IsEmpty();
@@ -195,13 +188,13 @@ void TArith::Build()
                 AddToPoliz(t, i); // no partner: keep the stray bracket where it stood
             else
                 OpStack.Pop();
-            if constexpr (Observed)
+            if (observer)
                 observer->BuildStep(*this, stray ? TBuildAction::StrayBracket : TBuildAction::DropBracket, i, 0, 0);
         } else if (const int op = OpTable.IndexOf(t); op >= 0) {
-            Place<Observed>(OpTable.Items[op], i);
+            PlaceOperation(OpTable.Items[op], i);
         } else {
             AddToPoliz(t, i);
-            if constexpr (Observed)
+            if (observer)
                 observer->BuildStep(*this, TBuildAction::Operand, i, 0, 0);
             // A name the table holds keeps its entry; AddOperand would change nothing.
             if (OperandTable.IndexOf(t) >= 0)
@@ -215,7 +208,7 @@ void TArith::Build()
     }
     while (!OpStack.IsEmpty()) {
         MoveTopToPoliz();
-        if constexpr (Observed)
+        if (observer)
             observer->BuildStep(*this, TBuildAction::Drain, -1, 0, 0);
     }
 
@@ -223,9 +216,9 @@ void TArith::Build()
     if (refused) {
         OperandTable.Truncate(operandsBefore);
         PolizCount = 0;
-        Error = Messages::TooManyOperands();
+        Error = Messages::TooManyOperands;
     }
-    if constexpr (Observed)
+    if (observer)
         observer->BuildFinished(*this, refused);
 }
 
@@ -249,39 +242,38 @@ double TArith::Power(float x, float y)
     return std::pow(static_cast<double>(x), static_cast<double>(y));
 }
 
-template <bool Observed>
-float TArith::Compute()
+float TArith::Evaluate()
 {
     Error.clear();
     ErrorEntry = -1;
-    [[maybe_unused]] IArithObserver *const observer = Observer;
-    if constexpr (Observed)
+    IArithObserver *const observer = Observer;
+    if (observer)
         observer->EvaluationStarted(*this);
     // Values a failed evaluation left behind must not leak into this one.
     ValueStack.Clear();
 
-    auto fail = [this](const std::string &fault, int entry = -1) {
+    auto fail = [this](std::string_view fault, int entry = -1) {
         Error = Messages::EvaluationError(fault);
         ErrorEntry = entry;
         Result = 0;
-        if constexpr (Observed)
+        if (Observer)
             Observer->EvaluationFailed(*this);
         return Result;
     };
     if (PolizCount == 0)
-        return fail(Messages::EmptyExpression());
+        return fail(Messages::EmptyExpression);
 
     TElement<float> right, left, result;
     for (int i = 0; i < PolizCount; ++i) {
         const std::string &entry = Poliz[i];
         if (const int index = OperandTable.IndexOf(entry); index >= 0) {
             ValueStack.Push(OperandTable.Items[index]);
-            if constexpr (Observed)
+            if (observer)
                 observer->OperandPushed(*this, i);
             continue;
         }
         if (IsBracket(entry))
-            return fail(Messages::UnmatchedBracket(), i);
+            return fail(Messages::UnmatchedBracket, i);
         if (!IsOperation(entry))
             return fail(Messages::NotInTable(entry), i);
         if (ValueStack.Count < 2)
@@ -299,27 +291,27 @@ float TArith::Compute()
         case '*': value = l * r; break;
         case '/':
             if (r == 0)
-                return fail(Messages::DivisionByZero(), i);
+                return fail(Messages::DivisionByZero, i);
             value = l / r;
             break;
         case '^':
             if (l == 0 && r < 0)
-                return fail(Messages::DivisionByZero(), i);
+                return fail(Messages::DivisionByZero, i);
             value = Power(left.Value, right.Value);
             break;
         }
         result.Value = static_cast<float>(value);
         if (std::isnan(result.Value))
-            return fail(Messages::Undefined(), i);
+            return fail(Messages::Undefined, i);
         if (std::isinf(result.Value))
-            return fail(Messages::Overflow(), i);
+            return fail(Messages::Overflow, i);
         ValueStack.Push(result);
-        if constexpr (Observed)
+        if (observer)
             observer->OperationDone(*this, i, left.Value, right.Value, value, result.Value);
     }
 
     if (ValueStack.Count > 1)
-        return fail(Messages::SurplusOperand());
+        return fail(Messages::SurplusOperand);
     Result = ValueStack.Pop().Value;
     return Result;
 }

@@ -104,10 +104,6 @@ private:
     int VariableCount() const;
     void PushToStack(const TElement<int> &element, int token); // notes the element's token
     void MoveTopToPoliz(); // pops OpStack onto the POLIZ, with the element's token
-    template <bool Observed> void Split();
-    template <bool Observed> void Place(const TElement<int> &op, int token);
-    template <bool Observed> void Build();
-    template <bool Observed> float Compute();
 
     // The token of each OpStack element, by slot.
     std::array<int, CStack<TElement<int>>::DefaultCapacity> OpStackToken;

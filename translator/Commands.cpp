@@ -19,7 +19,7 @@ TCommands::~TCommands()
         Arith.Observer = Previous;
 }
 
-const TBuildOutcome &TCommands::Build(const std::string &expression)
+TBuildOutcome TCommands::Build(const std::string &expression)
 {
     EvaluatedSinceBuild = false;
     Arith.SetExpression(expression);
@@ -32,12 +32,7 @@ const TBuildOutcome &TCommands::Build(const std::string &expression)
     if (!refusal.empty())
         Arith.Error = std::move(refusal);
 
-    Outcome.Built = Arith.Error.empty();
-    Outcome.Variables.clear();
-    for (int i = 0; i < Arith.OperandTable.GetCount(); ++i)
-        if (const std::string &name = Arith.OperandTable.Items[i].Name; !Arith.IsNumber(name))
-            Outcome.Variables.push_back(name);
-    return Outcome;
+    return {Arith.Error.empty(), TVariables(&Arith)};
 }
 
 namespace {

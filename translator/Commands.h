@@ -9,12 +9,53 @@
 
 struct TReportEntry;
 
+// The variable operands of a translator's table, in table order, as the
+// operand grid lists them: the numbers left out. A view of the table, read
+// as it stands when it is walked.
+class TVariables {
+public:
+    class Iterator {
+    public:
+        Iterator(const TArith *arith, int index) : Arith(arith), Index(index) { Skip(); }
+        const std::string &operator*() const { return Arith->OperandTable.Items[Index].Name; }
+        Iterator &operator++()
+        {
+            ++Index;
+            Skip();
+            return *this;
+        }
+        bool operator==(const Iterator &other) const { return Index == other.Index; }
+
+    private:
+        void Skip()
+        {
+            while (Arith && Index < Arith->OperandTable.Count && Arith->IsNumber(Arith->OperandTable.Items[Index].Name))
+                ++Index;
+        }
+        const TArith *Arith;
+        int Index;
+    };
+
+    explicit TVariables(const TArith *arith = nullptr) : Arith(arith) {}
+    Iterator begin() const { return {Arith, 0}; }
+    Iterator end() const { return {Arith, Arith ? Arith->OperandTable.Count : 0}; }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const std::string &name : *this)
+            names.push_back(name);
+        return names;
+    }
+
+private:
+    const TArith *Arith;
+};
+
 // What «Создать Полиз» leaves: whether the POLIZ was built (else the
-// translator's Error says why) and the variable operands of the table, in
-// table order, as the operand grid lists them.
+// translator's Error says why) and the operands the grid lists.
 struct TBuildOutcome {
     bool Built = false;
-    std::vector<std::string> Variables;
+    TVariables Variables;
 };
 
 // What became of a value given to a name.
@@ -36,9 +77,8 @@ public:
     TCommands &operator=(const TCommands &) = delete;
 
     // «Создать Полиз»: stores the expression, splits it into tokens and builds
-    // its POLIZ, adding the operands it meets to the operand table. The
-    // outcome holds until the next Build.
-    const TBuildOutcome &Build(const std::string &expression);
+    // its POLIZ, adding the operands it meets to the operand table.
+    TBuildOutcome Build(const std::string &expression);
 
     // «Изменить Таблицу» for one row: gives the operand of this name the value.
     TValueOutcome SetValue(std::string_view name, float value);
@@ -66,6 +106,5 @@ public:
 
 private:
     IArithObserver *Previous;
-    TBuildOutcome Outcome; // kept, so that a build allocates no new list
     bool EvaluatedSinceBuild = false;
 };

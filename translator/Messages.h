@@ -10,17 +10,19 @@ namespace Messages {
 
 std::string EvaluationError(std::string_view fault); // «Ошибка: » + fault
 
-std::string EmptyExpression();                           // выражение пусто
-std::string UnmatchedBracket();                          // непарная скобка
-std::string NotInTable(std::string_view operand);        // операнд «a» не найден в таблице, ...
-std::string MissingOperand(std::string_view operation);  // операции «+» не хватает операнда
-std::string DivisionByZero();                            // деление на ноль
-std::string Undefined();                                 // результат не определён
-std::string Overflow();                                  // переполнение
-std::string SurplusOperand();                            // лишний операнд
+inline constexpr std::string_view EmptyExpression = "выражение пусто";
+inline constexpr std::string_view UnmatchedBracket = "непарная скобка";
+std::string NotInTable(std::string_view operand);       // операнд «a» не найден в таблице, ...
+std::string MissingOperand(std::string_view operation); // операции «+» не хватает операнда
+inline constexpr std::string_view DivisionByZero = "деление на ноль";
+inline constexpr std::string_view Undefined = "результат не определён";
+inline constexpr std::string_view Overflow = "переполнение";
+inline constexpr std::string_view SurplusOperand = "лишний операнд";
 
 // Why a build was refused.
-std::string TooManyTokens();
-std::string TooManyOperands();
+inline constexpr std::string_view TooManyTokens = "Выражение слишком длинное: не более 50 лексем.";
+inline constexpr std::string_view TooManyOperands =
+    "Слишком много операндов: таблица вмещает 20 операндов, из них не более 19 переменных. "
+    "Нажмите «Обнулить Таблицу».";
 
 } // namespace Messages

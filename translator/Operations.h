@@ -25,4 +25,4 @@ constexpr bool IsOperationSign(char c)
 // One of the five signs on its own, as a token or a POLIZ entry.
 constexpr bool IsOperation(std::string_view entry) { return entry.size() == 1 && IsOperationSign(entry[0]); }
 
-constexpr bool IsBracket(std::string_view entry) { return entry == "(" || entry == ")"; }
+constexpr bool IsBracket(std::string_view entry) { return entry.size() == 1 && (entry[0] == '(' || entry[0] == ')'); }

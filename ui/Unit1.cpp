@@ -177,7 +177,7 @@ void TForm1::FormCreate(QObject *)
 
 void TForm1::Button1Click(QObject *)
 {
-    const TBuildOutcome &built = Commands.Build(Edit1->text().toStdString());
+    const TBuildOutcome built = Commands.Build(Edit1->text().toStdString());
     if (!built.Built) {
         Edit2->clear();
         Edit3->clear();
@@ -199,8 +199,10 @@ void TForm1::Button1Click(QObject *)
 
     StringGrid2->SetCell(0, 0, QStringLiteral("Операнд"));
     StringGrid2->SetCell(1, 0, QStringLiteral("Значение"));
-    for (int n = 1; n <= static_cast<int>(built.Variables.size()) && n < StringGrid2->RowCount(); ++n)
-        StringGrid2->SetCell(0, n, Text(built.Variables[static_cast<std::size_t>(n - 1)]));
+    int n = 0;
+    for (const std::string &name : built.Variables)
+        if (++n < StringGrid2->RowCount())
+            StringGrid2->SetCell(0, n, Text(name));
 }
 
 void TForm1::Button4Click(QObject *)

@@ -43,7 +43,7 @@ TEST_P(Builds, ListTheVariablesInTableOrder)
     for (const char *expression : c.expressions)
         outcome = commands.Build(expression);
     EXPECT_EQ(outcome.Built, c.built) << arith.Error;
-    EXPECT_EQ(outcome.Variables, c.variables);
+    EXPECT_EQ(outcome.Variables.Names(), c.variables);
     std::string poliz;
     for (int i = 0; i < arith.PolizCount; ++i)
         poliz += arith.Poliz[i];
@@ -75,13 +75,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, Builds, testing::Values(
 TEST_F(Commands, ARefusalSaysWhyAndTheNextBuildStartsClean)
 {
     EXPECT_FALSE(commands.Build(Tokens51).Built);
-    EXPECT_EQ(arith.Error, Messages::TooManyTokens());
+    EXPECT_EQ(arith.Error, Messages::TooManyTokens);
     EXPECT_TRUE(commands.Build("a").Built);
     EXPECT_EQ(arith.Error, "");
 
     commands.Build(Others10);
     EXPECT_FALSE(commands.Build(Variables10).Built);
-    EXPECT_EQ(arith.Error, Messages::TooManyOperands());
+    EXPECT_EQ(arith.Error, Messages::TooManyOperands);
     commands.Reset();
     EXPECT_TRUE(commands.Build(Variables10).Built);
     EXPECT_EQ(arith.PolizCount, 19);
@@ -141,7 +141,7 @@ TEST_F(Commands, ResetForgetsTheOperandsAndTheirValues)
     EXPECT_EQ(arith.PolizCount, 3); // the POLIZ stays
     EXPECT_FALSE(commands.Evaluate());
     EXPECT_EQ(arith.Error, Messages::EvaluationError(Messages::NotInTable("a")));
-    EXPECT_EQ(commands.Build("b+a").Variables, (Names{"b", "a"}));
+    EXPECT_EQ(commands.Build("b+a").Variables.Names(), (Names{"b", "a"}));
     ASSERT_TRUE(commands.Evaluate());
     EXPECT_EQ(arith.Result, -2);
 }
@@ -158,7 +158,7 @@ TEST_F(Commands, TheReportFollowsTheCommands)
     EXPECT_EQ(commands.Report().Status, TReportStatus::Refused);
     commands.Evaluate();
     EXPECT_EQ(commands.Report().Status, TReportStatus::Failed);
-    EXPECT_EQ(commands.Report().Error, Messages::EvaluationError(Messages::EmptyExpression()));
+    EXPECT_EQ(commands.Report().Error, Messages::EvaluationError(Messages::EmptyExpression));
 }
 
 // ---- the evaluation keeps the values it read ---------------------------------------
