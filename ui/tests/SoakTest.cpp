@@ -73,9 +73,8 @@ private:
     QStringList Variables() const
     {
         QStringList names;
-        for (int i = 0; i < Arith.OperandTable.GetCount(); ++i)
-            if (!Arith.IsNumber(Arith.OperandTable.Items[i].GetName()))
-                names << QString::fromStdString(Arith.OperandTable.Items[i].GetName());
+        for (const std::string &name : TVariables(&Arith))
+            names << QString::fromStdString(name);
         return names;
     }
 
