@@ -2,6 +2,7 @@
 // standard output, standard error and the exit status checked.
 // TraceProcessTest.cpp has what needs the real process.
 #include "Trace.h"
+#include "Version.h"
 
 #include <gtest/gtest.h>
 
