@@ -6,16 +6,13 @@
 #include "Report.h"
 #include "Steps.h"
 #include "SysUtils.h"
+#include "Version.h"
 
 #include <istream>
 #include <optional>
 #include <ostream>
 #include <string_view>
 #include <utility>
-
-#ifndef ARITH_VERSION
-#error "ARITH_VERSION is set by the build"
-#endif
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "Application.h"
+#include "Version.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

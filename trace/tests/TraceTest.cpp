@@ -1,21 +1,15 @@
-// arith-trace run as a subprocess: arguments and standard input in, standard
-// output, standard error and the exit status checked.
+// arith-trace in process through RunTrace: arguments and standard input in,
+// standard output, standard error and the exit status checked.
+// TraceProcessTest.cpp has what needs the real process.
+#include "Trace.h"
+#include "Version.h"
+
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <fstream>
 #include <ostream>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -25,90 +19,14 @@ struct TRun {
     std::string Err;
 };
 
-// A temporary file, removed when it goes.
-class TTempFile {
-public:
-    explicit TTempFile(const std::string &content = {})
-    {
-        char name[] = "/tmp/arith-trace-test-XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd < 0)
-            throw std::runtime_error("mkstemp failed");
-        Path = name;
-        if (!content.empty() && write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size()))
-            throw std::runtime_error("write failed");
-        close(fd);
-    }
-    ~TTempFile() { std::remove(Path.c_str()); }
-    TTempFile(const TTempFile &) = delete;
-    TTempFile &operator=(const TTempFile &) = delete;
-
-    std::string Read() const
-    {
-        std::ifstream in(Path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    std::string Path;
-};
-
-// Where the tool's standard output goes, when not to a file the test reads.
-struct TOutput {
-    const char *Path = nullptr; // such as /dev/full
-    off_t *InputRead = nullptr; // receives how far the tool read its standard input
-};
-
-// Runs the tool with the environment of the tests but for the locale.
-TRun RunTool(const std::vector<std::string> &args, const std::string &input = {}, const std::string &locale = "C",
-             TOutput output = {})
+TRun RunTool(const std::vector<std::string> &args, const std::string &input = {})
 {
-    TTempFile in(input), out, err;
-    std::vector<std::string> env;
-    for (char **e = environ; *e; ++e) {
-        const std::string var = *e;
-        if (var.rfind("LC_", 0) != 0 && var.rfind("LANG", 0) != 0)
-            env.push_back(var);
-    }
-    env.push_back("LC_ALL=" + locale);
-
-    std::vector<std::string> argv0 = {ARITH_TRACE};
-    argv0.insert(argv0.end(), args.begin(), args.end());
-    std::vector<char *> argv, envp;
-    for (std::string &a : argv0)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string &e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // Shared with the child, so that its offset shows how much the tool read.
-    const int inputFd = open(in.Path.c_str(), O_RDONLY);
-    if (inputFd < 0)
-        throw std::runtime_error("open failed");
-    posix_spawn_file_actions_adddup2(&actions, inputFd, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output.Path ? output.Path : out.Path.c_str(), O_WRONLY | O_TRUNC,
-                                     0);
-    posix_spawn_file_actions_addopen(&actions, 2, err.Path.c_str(), O_WRONLY | O_TRUNC, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, ARITH_TRACE, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    std::istringstream in(input);
+    std::ostringstream out, err;
     TRun run;
-    if (spawned != 0) {
-        close(inputFd);
-        return run;
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        run.Status = WEXITSTATUS(status);
-    if (output.InputRead)
-        *output.InputRead = lseek(inputFd, 0, SEEK_CUR);
-    close(inputFd);
-    run.Out = out.Read();
-    run.Err = err.Read();
+    run.Status = RunTrace(args, in, out, err);
+    run.Out = out.str();
+    run.Err = err.str();
     return run;
 }
 
@@ -253,42 +171,6 @@ TEST(TraceInfo, HelpAndVersion)
     EXPECT_EQ(version.Err, "");
 }
 
-// ---- output that cannot be written: said on stderr, and the run stops ---------
-
-struct FullCase {
-    const char *name;
-    std::vector<std::string> args;
-    bool longInput; // many lines on standard input
-};
-
-void PrintTo(const FullCase &c, std::ostream *os) { *os << c.name; }
-
-class FullOutput : public testing::TestWithParam<FullCase> {};
-
-TEST_P(FullOutput, OneLineStatusOneAndNoFurtherReading)
-{
-    const FullCase &c = GetParam();
-    std::string input;
-    if (c.longInput)
-        for (int i = 0; i < 100000; ++i)
-            input += "a+b*2\n";
-    off_t read = -1;
-    const TRun run = RunTool(c.args, input, "C", {"/dev/full", &read});
-    EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err, "arith-trace: не удалось записать вывод\n");
-    // A tool that went on would read all of its input, however long.
-    if (c.longInput) {
-        EXPECT_LT(read, static_cast<off_t>(input.size()) / 2);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, FullOutput, testing::Values(
-    FullCase{"help", {"--help"}, false},
-    FullCase{"version", {"--version"}, false},
-    FullCase{"brief lines", {"--brief"}, true},
-    FullCase{"text report", {}, true},
-    FullCase{"json report", {"--format", "json"}, true}));
-
 // ---- reports: each format, one and several expressions -------------------------
 
 struct FormatCase {
@@ -364,20 +246,6 @@ TEST(TraceReport, NoExpressionsStillMakeADocument)
     const TRun html = RunTool({"--format", "html"});
     EXPECT_EQ(html.Status, 0);
     EXPECT_TRUE(html.Out.ends_with("</html>\n"));
-}
-
-// ---- the user's decimal separator ---------------------------------------------
-
-TEST(TraceLocale, RussianSeparatorShowsButJsonKeepsThePoint)
-{
-    if (!std::setlocale(LC_ALL, "ru_RU.UTF-8"))
-        GTEST_SKIP() << "no ru_RU.UTF-8 locale here";
-    std::setlocale(LC_ALL, "C");
-    EXPECT_EQ(RunTool({"--brief", "--set", "a=1.5", "a/2"}, "", "ru_RU.UTF-8").Out, "a/2\ta2/\t0,75\n");
-    const TRun json = RunTool({"--format", "json", "--set", "a=1,5", "a/2"}, "", "ru_RU.UTF-8");
-    EXPECT_NE(json.Out.find("\"value\":0.75,"), std::string::npos) << json.Out;
-    const TRun csv = RunTool({"--format", "csv", "--set", "a=1,5", "a/2"}, "", "ru_RU.UTF-8");
-    EXPECT_NE(csv.Out.find("a/2,a2/,Значение,\"0,75\",,"), std::string::npos) << csv.Out;
 }
 
 } // namespace
