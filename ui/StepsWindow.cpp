@@ -375,11 +375,7 @@ void TStepsWindow::Refresh()
         SelectStep(EvaluationView, 0);
     }
 
-    std::vector<std::string> entries;
-    for (const TReportPolizEntry &entry : State.Poliz)
-        entries.push_back(entry.Text);
-    Tree->SetForest(BuildForest(entries));
-    Tree->SetEvaluation(State.Evaluation);
+    Tree->SetForest(BuildForest(State.Poliz, State.Evaluation));
 
     const TExpressionForest &forest = Tree->Forest();
     if (forest.Nodes.empty()) {
