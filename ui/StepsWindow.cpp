@@ -1,10 +1,11 @@
 #include "StepsWindow.h"
 
-#include "Arith.h"
 #include "Commands.h"
+#include "ErrorSelection.h"
 #include "ExpressionTree.h"
 #include "MarkedLine.h"
 #include "PolizCheck.h"
+#include "ReportFile.h"
 #include "StepsModel.h"
 #include "SysUtils.h"
 
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -37,26 +37,6 @@
 namespace {
 
 QString Text(const std::string &utf8) { return QString::fromStdString(utf8); }
-
-// A byte offset into UTF-8 text as a position in the QString made of it.
-int Utf16Position(const std::string &utf8, int offset)
-{
-    offset = std::clamp(offset, 0, static_cast<int>(utf8.size()));
-    return static_cast<int>(QString::fromUtf8(utf8.data(), offset).size());
-}
-
-struct TFormatInfo {
-    TReportFormat Format;
-    const char *Filter;
-    const char *Suffix;
-};
-
-const TFormatInfo Formats[] = {
-    {TReportFormat::Markdown, "Markdown (*.md)", "md"},
-    {TReportFormat::Html, "HTML (*.html *.htm)", "html"},
-    {TReportFormat::Csv, "CSV (*.csv)", "csv"},
-    {TReportFormat::Json, "JSON (*.json)", "json"},
-};
 
 QPushButton *MakeButton(const QString &text, const char *name, const QString &tip, QWidget *parent)
 {
@@ -116,58 +96,6 @@ void ShowError(QWidget *parent, const QString &text)
 }
 
 } // namespace
-
-bool ErrorSelection(const TArith &arith, int &start, int &length)
-{
-    if (arith.Error.empty() || arith.ErrorEntry < 0 || arith.ErrorEntry >= arith.PolizCount)
-        return false;
-    const int token = arith.PolizToken[static_cast<std::size_t>(arith.ErrorEntry)];
-    if (token < 0 || token >= arith.TokenCount)
-        return false;
-    const TTokenSpan &span = arith.TokenSpans[static_cast<std::size_t>(token)];
-    start = Utf16Position(arith.Expression, span.Offset);
-    length = Utf16Position(arith.Expression, span.Offset + span.Length) - start;
-    return length > 0;
-}
-
-QString ReportFilters()
-{
-    QStringList filters;
-    for (const TFormatInfo &f : Formats)
-        filters << QString::fromLatin1(f.Filter);
-    return filters.join(QStringLiteral(";;"));
-}
-
-TReportFile ReportFileFor(const QString &fileName, const QString &selectedFilter)
-{
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    for (const TFormatInfo &f : Formats)
-        if (suffix == QLatin1String(f.Suffix) || (f.Format == TReportFormat::Html && suffix == QLatin1String("htm")))
-            return {fileName, f.Format};
-    const TFormatInfo *chosen = &Formats[0];
-    for (const TFormatInfo &f : Formats)
-        if (selectedFilter == QLatin1String(f.Filter))
-            chosen = &f;
-    TReportFile file{fileName, chosen->Format};
-    if (suffix.isEmpty() && !fileName.endsWith(QLatin1Char('.')))
-        file.FileName += QLatin1Char('.') + QLatin1String(chosen->Suffix);
-    return file;
-}
-
-QString WriteWholeFile(const QString &fileName, const QByteArray &data)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(data) != data.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return reason;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return {};
-}
 
 TStepsWindow::TStepsWindow(const TCommands &commands, QWidget *owner)
     : QWidget(owner, Qt::Window), Commands(commands), SaveFolder(QDir::homePath())
@@ -580,7 +508,7 @@ bool TStepsWindow::SaveTo(const QString &fileName, TReportFormat format)
 
 void TStepsWindow::Save()
 {
-    QString filter = QString::fromLatin1(Formats[0].Filter);
+    QString filter = DefaultReportFilter();
     const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить разбор"),
                                                         QDir(SaveFolder).filePath(QStringLiteral("разбор.md")),
                                                         ReportFilters(), &filter);

@@ -4,6 +4,7 @@
 #include "ExpressionTree.h"
 #include "FormFixture.h"
 #include "MarkedLine.h"
+#include "ReportFile.h"
 #include "StepsModel.h"
 
 #include <QCheckBox>
