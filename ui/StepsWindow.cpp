@@ -109,7 +109,32 @@ TStepsWindow::TStepsWindow(const TCommands &commands, QWidget *owner)
     TranslationModel = new TTranslationModel(this);
     EvaluationModel = new TEvaluationModel(this);
 
-    // The expression and the POLIZ, with the current step's token and entry marked.
+    QLayout *lines = MakeLines();
+    Tabs = new QTabWidget(this);
+    Tabs->setObjectName(QStringLiteral("Tabs"));
+    MakeTranslationTab();
+    MakeEvaluationTab();
+    MakeTreeTab();
+    QLayout *stepBar = MakeStepBar();
+    QWidget *check = MakePolizCheck();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(lines);
+    layout->addWidget(Tabs, 1);
+    layout->addLayout(stepBar);
+    layout->addWidget(check);
+
+    SetTabOrder();
+    ConnectControls();
+    ConnectKeys();
+
+    Refresh();
+    TranslationView->setFocus(); // the keys step from the first moment
+}
+
+// The expression and the POLIZ, with the current step's token and entry marked.
+QLayout *TStepsWindow::MakeLines()
+{
     ExpressionLine = new TMarkedLine(this);
     ExpressionLine->setObjectName(QStringLiteral("ExpressionLine"));
     PolizLine = new TMarkedLine(this);
@@ -124,13 +149,17 @@ TStepsWindow::TStepsWindow(const TCommands &commands, QWidget *owner)
     top->addWidget(polizCaption, 1, 0);
     top->addWidget(PolizArea, 1, 1);
     top->setColumnStretch(1, 1);
+    return top;
+}
 
-    Tabs = new QTabWidget(this);
-    Tabs->setObjectName(QStringLiteral("Tabs"));
-
+void TStepsWindow::MakeTranslationTab()
+{
     TranslationView = MakeView(TranslationModel, "TranslationView", Tabs);
     Tabs->addTab(TranslationView, QStringLiteral("Трансляция"));
+}
 
+void TStepsWindow::MakeEvaluationTab()
+{
     auto *evaluation = new QWidget(Tabs);
     EvaluationStatus = new QLabel(evaluation);
     EvaluationStatus->setObjectName(QStringLiteral("EvaluationStatus"));
@@ -157,7 +186,10 @@ TStepsWindow::TStepsWindow(const TCommands &commands, QWidget *owner)
     // The numbers stay beside each other; the stack takes the room that is left.
     EvaluationView->horizontalHeader()->setStretchLastSection(false);
     EvaluationView->horizontalHeader()->setSectionResizeMode(TEvaluationModel::StackColumn, QHeaderView::Stretch);
+}
 
+void TStepsWindow::MakeTreeTab()
+{
     auto *treePage = new QWidget(Tabs);
     TreeStatus = new QLabel(treePage);
     TreeStatus->setObjectName(QStringLiteral("TreeStatus"));
@@ -174,8 +206,11 @@ TStepsWindow::TStepsWindow(const TCommands &commands, QWidget *owner)
     treeLayout->addWidget(TreeStatus);
     treeLayout->addWidget(TreeArea, 1);
     Tabs->addTab(treePage, QStringLiteral("Дерево"));
+}
 
-    // Stepping, and the report.
+// Stepping, and the report.
+QLayout *TStepsWindow::MakeStepBar()
+{
     ButtonPrevious = MakeButton(QStringLiteral("◀"), "ButtonPrevious", QStringLiteral("Шаг назад (←)"), this);
     ButtonNext = MakeButton(QStringLiteral("▶"), "ButtonNext", QStringLiteral("Шаг вперёд (→)"), this);
     ButtonPlay = MakeButton(QStringLiteral("▶▶"), "ButtonPlay",
@@ -199,7 +234,15 @@ TStepsWindow::TStepsWindow(const TCommands &commands, QWidget *owner)
     for (QPushButton *button : {ButtonPrevious, ButtonNext, ButtonPlay})
         button->setMinimumWidth(48);
 
-    // The student's own POLIZ.
+    PlayTimer = new QTimer(this);
+    PlayTimer->setObjectName(QStringLiteral("PlayTimer"));
+    PlayTimer->setInterval(1000);
+    return steps;
+}
+
+// The student's own POLIZ.
+QWidget *TStepsWindow::MakePolizCheck()
+{
     auto *check = new QGroupBox(QStringLiteral("Проверить мой Полиз"), this);
     StudentPoliz = new QLineEdit(check);
     StudentPoliz->setObjectName(QStringLiteral("StudentPoliz"));
@@ -219,17 +262,11 @@ TStepsWindow::TStepsWindow(const TCommands &commands, QWidget *owner)
     auto *checkLayout = new QVBoxLayout(check);
     checkLayout->addLayout(checkRow);
     checkLayout->addWidget(CheckResult);
+    return check;
+}
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(Tabs, 1);
-    layout->addLayout(steps);
-    layout->addWidget(check);
-
-    PlayTimer = new QTimer(this);
-    PlayTimer->setObjectName(QStringLiteral("PlayTimer"));
-    PlayTimer->setInterval(1000);
-
+void TStepsWindow::SetTabOrder()
+{
     setTabOrder(Tabs, TranslationView);
     setTabOrder(TranslationView, EvaluationView);
     setTabOrder(EvaluationView, ShowBits);
@@ -240,7 +277,10 @@ TStepsWindow::TStepsWindow(const TCommands &commands, QWidget *owner)
     setTabOrder(ButtonSave, ButtonCopy);
     setTabOrder(ButtonCopy, StudentPoliz);
     setTabOrder(StudentPoliz, ButtonCheck);
+}
 
+void TStepsWindow::ConnectControls()
+{
     connect(ButtonPrevious, &QPushButton::clicked, this, [this] { MoveStep(-1); });
     connect(ButtonNext, &QPushButton::clicked, this, [this] { MoveStep(1); });
     connect(ButtonPlay, &QPushButton::toggled, this, &TStepsWindow::Play);
@@ -254,6 +294,10 @@ TStepsWindow::TStepsWindow(const TCommands &commands, QWidget *owner)
     connect(Tabs, &QTabWidget::currentChanged, this, [this] { UpdateMarks(); });
     for (QTableView *view : {TranslationView, EvaluationView})
         connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { UpdateMarks(); });
+}
+
+void TStepsWindow::ConnectKeys()
+{
     // A line edit keeps these keys for its cursor; everywhere else they step.
     const std::pair<Qt::Key, void (TStepsWindow::*)()> keys[] = {
         {Qt::Key_Left, nullptr}, {Qt::Key_Right, nullptr}, {Qt::Key_Home, &TStepsWindow::FirstStep},
@@ -268,9 +312,6 @@ TStepsWindow::TStepsWindow(const TCommands &commands, QWidget *owner)
                 MoveStep(delta);
         });
     }
-
-    Refresh();
-    TranslationView->setFocus(); // the keys step from the first moment
 }
 
 void TStepsWindow::hideEvent(QHideEvent *event)

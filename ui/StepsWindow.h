@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
@@ -70,6 +71,16 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    QLayout *MakeLines();
+    void MakeTranslationTab();
+    void MakeEvaluationTab();
+    void MakeTreeTab();
+    QLayout *MakeStepBar();
+    QWidget *MakePolizCheck();
+    void SetTabOrder();
+    void ConnectControls();
+    void ConnectKeys();
+
     QTableView *CurrentView() const;
     int Rows(const QTableView *view) const;
     void SelectStep(QTableView *view, int row);
