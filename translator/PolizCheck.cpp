@@ -1,5 +1,7 @@
 #include "PolizCheck.h"
 
+#include "Operations.h"
+
 #include <algorithm>
 
 namespace {
@@ -9,13 +11,7 @@ namespace {
 bool IsBlank(char c) { return c == ' '; }
 
 // The bytes that always stand alone in a POLIZ: the signs and the brackets.
-bool IsSign(char c)
-{
-    switch (c) {
-    case '+': case '-': case '*': case '/': case '^': case '(': case ')': return true;
-    default: return false;
-    }
-}
+bool IsSign(char c) { return IsOperationSign(c) || IsBracket(std::string_view(&c, 1)); }
 
 // An unknown name ends where an expected entry begins: "b2" against a c 2 reads b, then 2.
 bool StartsEntry(std::string_view text, const std::vector<std::string> &expected)

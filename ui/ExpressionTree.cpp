@@ -1,6 +1,5 @@
 #include "ExpressionTree.h"
 
-#include "StepsModel.h"
 #include "SysUtils.h"
 
 #include <QFontMetrics>
@@ -12,15 +11,6 @@
 
 namespace {
 
-bool IsOperation(const std::string &entry)
-{
-    return entry.size() == 1 && std::string_view("+-*/^").find(entry[0]) != std::string_view::npos;
-}
-
-bool IsBracket(const std::string &entry) { return entry == "(" || entry == ")"; }
-
-std::string EntryName(int entry) { return "запись " + std::to_string(entry + 1); }
-
 const QColor OperationFill(220, 232, 250);
 const QColor OperandFill(226, 243, 222);
 const QColor MarkFill(255, 213, 79);
@@ -30,70 +20,6 @@ const QColor ErrorFrame(198, 40, 40);
 const QColor ValueColour(90, 90, 90);
 
 } // namespace
-
-TExpressionForest BuildForest(const std::vector<std::string> &poliz)
-{
-    TExpressionForest forest;
-    std::vector<int> stack;
-    std::vector<int> stray;
-    auto add = [&forest](TTreeNode node) {
-        forest.Nodes.push_back(std::move(node));
-        return static_cast<int>(forest.Nodes.size()) - 1;
-    };
-    for (int i = 0; i < static_cast<int>(poliz.size()); ++i) {
-        const std::string &entry = poliz[static_cast<std::size_t>(i)];
-        if (IsBracket(entry)) {
-            // It takes no part in the tree; an operation after it still finds its operands.
-            stray.push_back(add({entry, i, -1, -1, false, true}));
-            forest.Problems.push_back(EntryName(i) + ": непарная скобка «" + entry + "»");
-            continue;
-        }
-        if (!IsOperation(entry)) {
-            stack.push_back(add({entry, i}));
-            continue;
-        }
-        TTreeNode node{entry, i};
-        if (stack.size() < 2)
-            forest.Problems.push_back(EntryName(i) + ": операции «" + entry + "» не хватает операнда");
-        auto take = [&]() {
-            if (stack.empty())
-                return add({"?", -1, -1, -1, true});
-            const int top = stack.back();
-            stack.pop_back();
-            return top;
-        };
-        node.Right = take();
-        node.Left = take();
-        // Placeholders stand where the operands were missing: on the left first.
-        if (forest.Nodes[static_cast<std::size_t>(node.Right)].Missing &&
-            !forest.Nodes[static_cast<std::size_t>(node.Left)].Missing)
-            std::swap(node.Left, node.Right);
-        stack.push_back(add(node));
-    }
-    if (stack.size() > 1)
-        forest.Problems.push_back("лишний операнд: деревьев " + std::to_string(stack.size()) + " вместо одного");
-
-    forest.Roots = stack;
-    forest.Roots.insert(forest.Roots.end(), stray.begin(), stray.end());
-    // Left to right as they stand in the POLIZ: by the first entry under each root.
-    auto first = [&forest](int root) {
-        int lowest = forest.Nodes[static_cast<std::size_t>(root)].Entry;
-        std::vector<int> todo{root};
-        while (!todo.empty()) {
-            const TTreeNode &n = forest.Nodes[static_cast<std::size_t>(todo.back())];
-            todo.pop_back();
-            if (n.Entry >= 0 && (lowest < 0 || n.Entry < lowest))
-                lowest = n.Entry;
-            for (const int child : {n.Left, n.Right})
-                if (child >= 0)
-                    todo.push_back(child);
-        }
-        return lowest;
-    };
-    std::stable_sort(forest.Roots.begin(), forest.Roots.end(),
-                     [&first](int a, int b) { return first(a) < first(b); });
-    return forest;
-}
 
 TExpressionTree::TExpressionTree(QWidget *parent) : QWidget(parent)
 {
@@ -105,24 +31,8 @@ TExpressionTree::TExpressionTree(QWidget *parent) : QWidget(parent)
 void TExpressionTree::SetForest(TExpressionForest forest)
 {
     Trees = std::move(forest);
-    Values.clear();
+    Evaluated = Trees.HasValues();
     Marked = -1;
-    Layout();
-    updateGeometry();
-    update();
-}
-
-void TExpressionTree::SetEvaluation(const std::vector<TEvaluationRow> &rows)
-{
-    Values.clear();
-    for (const TEvaluationRow &row : rows) {
-        float value = 0;
-        if (row.Entry < 0 || !PushedValue(row, value))
-            continue;
-        if (Values.size() <= static_cast<std::size_t>(row.Entry))
-            Values.resize(static_cast<std::size_t>(row.Entry) + 1);
-        Values[static_cast<std::size_t>(row.Entry)] = QString::fromStdString(FloatToStr(value));
-    }
     Layout();
     updateGeometry();
     update();
@@ -137,14 +47,15 @@ void TExpressionTree::SetMarkedEntry(int entry, bool failed)
 
 QString TExpressionTree::ValueText(int entry) const
 {
-    return entry >= 0 && static_cast<std::size_t>(entry) < Values.size() ? Values[static_cast<std::size_t>(entry)]
-                                                                         : QString();
+    for (const TTreeNode &node : Trees.Nodes)
+        if (entry >= 0 && node.Entry == entry && node.Value)
+            return QString::fromStdString(FloatToStr(*node.Value));
+    return {};
 }
 
 QString TExpressionTree::NodeValue(const TTreeNode &node) const
 {
-    const QString value = ValueText(node.Entry);
-    return value.isEmpty() ? QString() : QStringLiteral("= ") + value;
+    return node.Value ? QStringLiteral("= ") + QString::fromStdString(FloatToStr(*node.Value)) : QString();
 }
 
 void TExpressionTree::Layout()

@@ -1,10 +1,11 @@
 #include "StepsWindow.h"
 
-#include "Arith.h"
 #include "Commands.h"
+#include "ErrorSelection.h"
 #include "ExpressionTree.h"
 #include "MarkedLine.h"
 #include "PolizCheck.h"
+#include "ReportFile.h"
 #include "StepsModel.h"
 #include "SysUtils.h"
 
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -37,26 +37,6 @@
 namespace {
 
 QString Text(const std::string &utf8) { return QString::fromStdString(utf8); }
-
-// A byte offset into UTF-8 text as a position in the QString made of it.
-int Utf16Position(const std::string &utf8, int offset)
-{
-    offset = std::clamp(offset, 0, static_cast<int>(utf8.size()));
-    return static_cast<int>(QString::fromUtf8(utf8.data(), offset).size());
-}
-
-struct TFormatInfo {
-    TReportFormat Format;
-    const char *Filter;
-    const char *Suffix;
-};
-
-const TFormatInfo Formats[] = {
-    {TReportFormat::Markdown, "Markdown (*.md)", "md"},
-    {TReportFormat::Html, "HTML (*.html *.htm)", "html"},
-    {TReportFormat::Csv, "CSV (*.csv)", "csv"},
-    {TReportFormat::Json, "JSON (*.json)", "json"},
-};
 
 QPushButton *MakeButton(const QString &text, const char *name, const QString &tip, QWidget *parent)
 {
@@ -117,58 +97,6 @@ void ShowError(QWidget *parent, const QString &text)
 
 } // namespace
 
-bool ErrorSelection(const TArith &arith, int &start, int &length)
-{
-    if (arith.Error.empty() || arith.ErrorEntry < 0 || arith.ErrorEntry >= arith.PolizCount)
-        return false;
-    const int token = arith.PolizToken[static_cast<std::size_t>(arith.ErrorEntry)];
-    if (token < 0 || token >= arith.TokenCount)
-        return false;
-    const TTokenSpan &span = arith.TokenSpans[static_cast<std::size_t>(token)];
-    start = Utf16Position(arith.Expression, span.Offset);
-    length = Utf16Position(arith.Expression, span.Offset + span.Length) - start;
-    return length > 0;
-}
-
-QString ReportFilters()
-{
-    QStringList filters;
-    for (const TFormatInfo &f : Formats)
-        filters << QString::fromLatin1(f.Filter);
-    return filters.join(QStringLiteral(";;"));
-}
-
-TReportFile ReportFileFor(const QString &fileName, const QString &selectedFilter)
-{
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    for (const TFormatInfo &f : Formats)
-        if (suffix == QLatin1String(f.Suffix) || (f.Format == TReportFormat::Html && suffix == QLatin1String("htm")))
-            return {fileName, f.Format};
-    const TFormatInfo *chosen = &Formats[0];
-    for (const TFormatInfo &f : Formats)
-        if (selectedFilter == QLatin1String(f.Filter))
-            chosen = &f;
-    TReportFile file{fileName, chosen->Format};
-    if (suffix.isEmpty() && !fileName.endsWith(QLatin1Char('.')))
-        file.FileName += QLatin1Char('.') + QLatin1String(chosen->Suffix);
-    return file;
-}
-
-QString WriteWholeFile(const QString &fileName, const QByteArray &data)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(data) != data.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return reason;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return {};
-}
-
 TStepsWindow::TStepsWindow(const TCommands &commands, QWidget *owner)
     : QWidget(owner, Qt::Window), Commands(commands), SaveFolder(QDir::homePath())
 {
@@ -181,7 +109,32 @@ TStepsWindow::TStepsWindow(const TCommands &commands, QWidget *owner)
     TranslationModel = new TTranslationModel(this);
     EvaluationModel = new TEvaluationModel(this);
 
-    // The expression and the POLIZ, with the current step's token and entry marked.
+    QLayout *lines = MakeLines();
+    Tabs = new QTabWidget(this);
+    Tabs->setObjectName(QStringLiteral("Tabs"));
+    MakeTranslationTab();
+    MakeEvaluationTab();
+    MakeTreeTab();
+    QLayout *stepBar = MakeStepBar();
+    QWidget *check = MakePolizCheck();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(lines);
+    layout->addWidget(Tabs, 1);
+    layout->addLayout(stepBar);
+    layout->addWidget(check);
+
+    SetTabOrder();
+    ConnectControls();
+    ConnectKeys();
+
+    Refresh();
+    TranslationView->setFocus(); // the keys step from the first moment
+}
+
+// The expression and the POLIZ, with the current step's token and entry marked.
+QLayout *TStepsWindow::MakeLines()
+{
     ExpressionLine = new TMarkedLine(this);
     ExpressionLine->setObjectName(QStringLiteral("ExpressionLine"));
     PolizLine = new TMarkedLine(this);
@@ -196,13 +149,17 @@ TStepsWindow::TStepsWindow(const TCommands &commands, QWidget *owner)
     top->addWidget(polizCaption, 1, 0);
     top->addWidget(PolizArea, 1, 1);
     top->setColumnStretch(1, 1);
+    return top;
+}
 
-    Tabs = new QTabWidget(this);
-    Tabs->setObjectName(QStringLiteral("Tabs"));
-
+void TStepsWindow::MakeTranslationTab()
+{
     TranslationView = MakeView(TranslationModel, "TranslationView", Tabs);
     Tabs->addTab(TranslationView, QStringLiteral("Трансляция"));
+}
 
+void TStepsWindow::MakeEvaluationTab()
+{
     auto *evaluation = new QWidget(Tabs);
     EvaluationStatus = new QLabel(evaluation);
     EvaluationStatus->setObjectName(QStringLiteral("EvaluationStatus"));
@@ -229,7 +186,10 @@ TStepsWindow::TStepsWindow(const TCommands &commands, QWidget *owner)
     // The numbers stay beside each other; the stack takes the room that is left.
     EvaluationView->horizontalHeader()->setStretchLastSection(false);
     EvaluationView->horizontalHeader()->setSectionResizeMode(TEvaluationModel::StackColumn, QHeaderView::Stretch);
+}
 
+void TStepsWindow::MakeTreeTab()
+{
     auto *treePage = new QWidget(Tabs);
     TreeStatus = new QLabel(treePage);
     TreeStatus->setObjectName(QStringLiteral("TreeStatus"));
@@ -246,8 +206,11 @@ TStepsWindow::TStepsWindow(const TCommands &commands, QWidget *owner)
     treeLayout->addWidget(TreeStatus);
     treeLayout->addWidget(TreeArea, 1);
     Tabs->addTab(treePage, QStringLiteral("Дерево"));
+}
 
-    // Stepping, and the report.
+// Stepping, and the report.
+QLayout *TStepsWindow::MakeStepBar()
+{
     ButtonPrevious = MakeButton(QStringLiteral("◀"), "ButtonPrevious", QStringLiteral("Шаг назад (←)"), this);
     ButtonNext = MakeButton(QStringLiteral("▶"), "ButtonNext", QStringLiteral("Шаг вперёд (→)"), this);
     ButtonPlay = MakeButton(QStringLiteral("▶▶"), "ButtonPlay",
@@ -271,7 +234,15 @@ TStepsWindow::TStepsWindow(const TCommands &commands, QWidget *owner)
     for (QPushButton *button : {ButtonPrevious, ButtonNext, ButtonPlay})
         button->setMinimumWidth(48);
 
-    // The student's own POLIZ.
+    PlayTimer = new QTimer(this);
+    PlayTimer->setObjectName(QStringLiteral("PlayTimer"));
+    PlayTimer->setInterval(1000);
+    return steps;
+}
+
+// The student's own POLIZ.
+QWidget *TStepsWindow::MakePolizCheck()
+{
     auto *check = new QGroupBox(QStringLiteral("Проверить мой Полиз"), this);
     StudentPoliz = new QLineEdit(check);
     StudentPoliz->setObjectName(QStringLiteral("StudentPoliz"));
@@ -291,17 +262,11 @@ TStepsWindow::TStepsWindow(const TCommands &commands, QWidget *owner)
     auto *checkLayout = new QVBoxLayout(check);
     checkLayout->addLayout(checkRow);
     checkLayout->addWidget(CheckResult);
+    return check;
+}
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(Tabs, 1);
-    layout->addLayout(steps);
-    layout->addWidget(check);
-
-    PlayTimer = new QTimer(this);
-    PlayTimer->setObjectName(QStringLiteral("PlayTimer"));
-    PlayTimer->setInterval(1000);
-
+void TStepsWindow::SetTabOrder()
+{
     setTabOrder(Tabs, TranslationView);
     setTabOrder(TranslationView, EvaluationView);
     setTabOrder(EvaluationView, ShowBits);
@@ -312,7 +277,10 @@ TStepsWindow::TStepsWindow(const TCommands &commands, QWidget *owner)
     setTabOrder(ButtonSave, ButtonCopy);
     setTabOrder(ButtonCopy, StudentPoliz);
     setTabOrder(StudentPoliz, ButtonCheck);
+}
 
+void TStepsWindow::ConnectControls()
+{
     connect(ButtonPrevious, &QPushButton::clicked, this, [this] { MoveStep(-1); });
     connect(ButtonNext, &QPushButton::clicked, this, [this] { MoveStep(1); });
     connect(ButtonPlay, &QPushButton::toggled, this, &TStepsWindow::Play);
@@ -326,6 +294,10 @@ TStepsWindow::TStepsWindow(const TCommands &commands, QWidget *owner)
     connect(Tabs, &QTabWidget::currentChanged, this, [this] { UpdateMarks(); });
     for (QTableView *view : {TranslationView, EvaluationView})
         connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { UpdateMarks(); });
+}
+
+void TStepsWindow::ConnectKeys()
+{
     // A line edit keeps these keys for its cursor; everywhere else they step.
     const std::pair<Qt::Key, void (TStepsWindow::*)()> keys[] = {
         {Qt::Key_Left, nullptr}, {Qt::Key_Right, nullptr}, {Qt::Key_Home, &TStepsWindow::FirstStep},
@@ -340,9 +312,6 @@ TStepsWindow::TStepsWindow(const TCommands &commands, QWidget *owner)
                 MoveStep(delta);
         });
     }
-
-    Refresh();
-    TranslationView->setFocus(); // the keys step from the first moment
 }
 
 void TStepsWindow::hideEvent(QHideEvent *event)
@@ -375,11 +344,7 @@ void TStepsWindow::Refresh()
         SelectStep(EvaluationView, 0);
     }
 
-    std::vector<std::string> entries;
-    for (const TReportPolizEntry &entry : State.Poliz)
-        entries.push_back(entry.Text);
-    Tree->SetForest(BuildForest(entries));
-    Tree->SetEvaluation(State.Evaluation);
+    Tree->SetForest(BuildForest(State.Poliz, State.Evaluation));
 
     const TExpressionForest &forest = Tree->Forest();
     if (forest.Nodes.empty()) {
@@ -584,7 +549,7 @@ bool TStepsWindow::SaveTo(const QString &fileName, TReportFormat format)
 
 void TStepsWindow::Save()
 {
-    QString filter = QString::fromLatin1(Formats[0].Filter);
+    QString filter = DefaultReportFilter();
     const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить разбор"),
                                                         QDir(SaveFolder).filePath(QStringLiteral("разбор.md")),
                                                         ReportFilters(), &filter);

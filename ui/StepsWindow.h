@@ -8,36 +8,18 @@
 
 class QCheckBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QTabWidget;
 class QTableView;
 class QTimer;
-class TArith;
 class TCommands;
 class TEvaluationModel;
 class TExpressionTree;
 class TMarkedLine;
 class TTranslationModel;
-
-// Where the token of the POLIZ entry that a failed evaluation stopped at
-// stands in the expression, in QString positions; false when the evaluation
-// did not fail or its error is tied to no entry.
-bool ErrorSelection(const TArith &arith, int &start, int &length);
-
-// The file dialog's filters for the report formats, and the format a chosen
-// file is written in: its extension's when it names one, else the filter's,
-// whose extension is then added to a name that has none.
-QString ReportFilters();
-struct TReportFile {
-    QString FileName;
-    TReportFormat Format = TReportFormat::Markdown;
-};
-TReportFile ReportFileFor(const QString &fileName, const QString &selectedFilter);
-
-// Writes the whole file or nothing (QSaveFile). Empty on success, else why not.
-QString WriteWholeFile(const QString &fileName, const QByteArray &data);
 
 // «Пошаговый разбор»: the recorded translation and evaluation of the main
 // window's expression as tables, its expression tree, and a check of the
@@ -89,6 +71,16 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    QLayout *MakeLines();
+    void MakeTranslationTab();
+    void MakeEvaluationTab();
+    void MakeTreeTab();
+    QLayout *MakeStepBar();
+    QWidget *MakePolizCheck();
+    void SetTabOrder();
+    void ConnectControls();
+    void ConnectKeys();
+
     QTableView *CurrentView() const;
     int Rows(const QTableView *view) const;
     void SelectStep(QTableView *view, int row);

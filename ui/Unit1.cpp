@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "Application.h"
+#include "ErrorSelection.h"
 #include "SysUtils.h"
 
 #include <QColor>

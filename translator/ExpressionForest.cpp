@@ -1,0 +1,110 @@
+#include "ExpressionForest.h"
+
+#include "Messages.h"
+#include "Operations.h"
+
+#include <algorithm>
+
+namespace {
+
+std::string EntryName(int entry) { return "запись " + std::to_string(entry + 1); }
+
+std::optional<float> ComputedValue(const TEvaluationRow &row)
+{
+    if (row.IsError)
+        return std::nullopt;
+    if (row.IsOperation)
+        return row.Stored;
+    if (row.Stack.empty())
+        return std::nullopt;
+    return row.Stack.back();
+}
+
+// The lowest entry under a root: placeholders have none of their own.
+int FirstEntry(const TExpressionForest &forest, int root)
+{
+    int lowest = forest.Nodes[static_cast<std::size_t>(root)].Entry;
+    std::vector<int> todo{root};
+    while (!todo.empty()) {
+        const TTreeNode &n = forest.Nodes[static_cast<std::size_t>(todo.back())];
+        todo.pop_back();
+        if (n.Entry >= 0 && (lowest < 0 || n.Entry < lowest))
+            lowest = n.Entry;
+        for (const int child : {n.Left, n.Right})
+            if (child >= 0)
+                todo.push_back(child);
+    }
+    return lowest;
+}
+
+} // namespace
+
+bool TExpressionForest::HasValues() const
+{
+    return std::any_of(Nodes.begin(), Nodes.end(), [](const TTreeNode &node) { return node.Value.has_value(); });
+}
+
+TExpressionForest BuildForest(const std::vector<TReportPolizEntry> &poliz, const std::vector<TEvaluationRow> &evaluation)
+{
+    std::vector<std::optional<float>> values(poliz.size());
+    for (const TEvaluationRow &row : evaluation)
+        if (row.Entry >= 0 && static_cast<std::size_t>(row.Entry) < values.size())
+            values[static_cast<std::size_t>(row.Entry)] = ComputedValue(row);
+
+    TExpressionForest forest;
+    std::vector<int> stack;
+    std::vector<int> stray;
+    auto add = [&forest](TTreeNode node) {
+        forest.Nodes.push_back(std::move(node));
+        return static_cast<int>(forest.Nodes.size()) - 1;
+    };
+    for (int i = 0; i < static_cast<int>(poliz.size()); ++i) {
+        const TReportPolizEntry &entry = poliz[static_cast<std::size_t>(i)];
+        TTreeNode node;
+        node.Text = entry.Text;
+        node.Entry = i;
+        node.Token = entry.Token;
+        node.Value = values[static_cast<std::size_t>(i)];
+        if (IsBracket(entry.Text)) {
+            // It takes no part in the tree; an operation after it still finds its operands.
+            node.Stray = true;
+            stray.push_back(add(std::move(node)));
+            forest.Problems.push_back(EntryName(i) + ": " + Messages::UnmatchedBracket() + " «" + entry.Text + "»");
+            continue;
+        }
+        if (!IsOperation(entry.Text)) {
+            stack.push_back(add(std::move(node)));
+            continue;
+        }
+        if (stack.size() < 2)
+            forest.Problems.push_back(EntryName(i) + ": " + Messages::MissingOperand(entry.Text));
+        auto take = [&]() {
+            if (stack.empty()) {
+                TTreeNode placeholder;
+                placeholder.Text = "?";
+                placeholder.Missing = true;
+                return add(std::move(placeholder));
+            }
+            const int top = stack.back();
+            stack.pop_back();
+            return top;
+        };
+        node.Right = take();
+        node.Left = take();
+        // Placeholders stand where the operands were missing: on the left first.
+        if (forest.Nodes[static_cast<std::size_t>(node.Right)].Missing &&
+            !forest.Nodes[static_cast<std::size_t>(node.Left)].Missing)
+            std::swap(node.Left, node.Right);
+        stack.push_back(add(std::move(node)));
+    }
+    if (stack.size() > 1)
+        forest.Problems.push_back(Messages::SurplusOperand() + ": деревьев " + std::to_string(stack.size()) +
+                                  " вместо одного");
+
+    forest.Roots = stack;
+    forest.Roots.insert(forest.Roots.end(), stray.begin(), stray.end());
+    // Left to right as they stand in the POLIZ.
+    std::stable_sort(forest.Roots.begin(), forest.Roots.end(),
+                     [&forest](int a, int b) { return FirstEntry(forest, a) < FirstEntry(forest, b); });
+    return forest;
+}

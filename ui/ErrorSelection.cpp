@@ -1,0 +1,26 @@
+#include "ErrorSelection.h"
+
+#include "Arith.h"
+
+#include <QString>
+
+#include <algorithm>
+
+int Utf16Position(const std::string &utf8, int offset)
+{
+    offset = std::clamp(offset, 0, static_cast<int>(utf8.size()));
+    return static_cast<int>(QString::fromUtf8(utf8.data(), offset).size());
+}
+
+bool ErrorSelection(const TArith &arith, int &start, int &length)
+{
+    if (arith.Error.empty() || arith.ErrorEntry < 0 || arith.ErrorEntry >= arith.PolizCount)
+        return false;
+    const int token = arith.PolizToken[static_cast<std::size_t>(arith.ErrorEntry)];
+    if (token < 0 || token >= arith.TokenCount)
+        return false;
+    const TTokenSpan &span = arith.TokenSpans[static_cast<std::size_t>(token)];
+    start = Utf16Position(arith.Expression, span.Offset);
+    length = Utf16Position(arith.Expression, span.Offset + span.Length) - start;
+    return length > 0;
+}
