@@ -69,7 +69,7 @@ TExpressionForest BuildForest(const std::vector<TReportPolizEntry> &poliz, const
             // It takes no part in the tree; an operation after it still finds its operands.
             node.Stray = true;
             stray.push_back(add(std::move(node)));
-            forest.Problems.push_back(EntryName(i) + ": " + Messages::UnmatchedBracket() + " «" + entry.Text + "»");
+            forest.Problems.push_back(EntryName(i) + ": " + std::string(Messages::UnmatchedBracket) + " «" + entry.Text + "»");
             continue;
         }
         if (!IsOperation(entry.Text)) {
@@ -98,7 +98,7 @@ TExpressionForest BuildForest(const std::vector<TReportPolizEntry> &poliz, const
         stack.push_back(add(std::move(node)));
     }
     if (stack.size() > 1)
-        forest.Problems.push_back(Messages::SurplusOperand() + ": деревьев " + std::to_string(stack.size()) +
+        forest.Problems.push_back(std::string(Messages::SurplusOperand) + ": деревьев " + std::to_string(stack.size()) +
                                   " вместо одного");
 
     forest.Roots = stack;
