@@ -19,6 +19,10 @@ inline constexpr std::string_view Undefined = "результат не опре�
 inline constexpr std::string_view Overflow = "переполнение";
 inline constexpr std::string_view SurplusOperand = "лишний операнд";
 
+// Beside an evaluation shown with the values it read, when the table holds others now.
+inline constexpr std::string_view OperandsChanged =
+    "значения операндов изменены после вычисления: нажмите «ВЫЧИСЛИТЬ!!!»";
+
 // Why a build was refused.
 inline constexpr std::string_view TooManyTokens = "Выражение слишком длинное: не более 50 лексем.";
 inline constexpr std::string_view TooManyOperands =

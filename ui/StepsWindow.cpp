@@ -4,6 +4,7 @@
 #include "ErrorSelection.h"
 #include "ExpressionTree.h"
 #include "MarkedLine.h"
+#include "Messages.h"
 #include "PolizCheck.h"
 #include "ReportFile.h"
 #include "StepsModel.h"
@@ -365,6 +366,9 @@ void TStepsWindow::Refresh()
         TreeStatus->setText(QStringLiteral("Полиз не образует одного дерева, построено что можно: ") +
                             problems.join(QStringLiteral("; ")) + QLatin1Char('.'));
     }
+    // The values in the nodes are the ones the evaluation read.
+    if (State.OperandsChanged && !State.Evaluation.empty())
+        TreeStatus->setText(TreeStatus->text() + QLatin1Char('\n') + Text(std::string(Messages::OperandsChanged)));
     UpdateStatus();
     UpdateMarks();
 }
@@ -383,6 +387,8 @@ void TStepsWindow::UpdateStatus()
         break;
     case TReportStatus::Failed: status = Text(State.Error); break;
     }
+    if (State.OperandsChanged)
+        status += QLatin1Char('\n') + Text(std::string(Messages::OperandsChanged));
     EvaluationStatus->setText(status);
     QPalette palette = EvaluationStatus->palette();
     palette.setColor(QPalette::WindowText, State.Status == TReportStatus::Failed ? QColor(176, 0, 32)

@@ -207,11 +207,15 @@ private slots:
         QVERIFY(Click(form->Button3).isEmpty());
         QCOMPARE(steps->EvaluationView->model()->rowCount(), 5);
         QCOMPARE(steps->Snapshot().Status, TReportStatus::Value);
+        const QString changed = QStringLiteral("значения операндов изменены после вычисления: нажмите «ВЫЧИСЛИТЬ!!!»");
+        QVERIFY(!steps->EvaluationStatus->text().contains(changed));
 
         // The table is emptied, but the evaluation shown read a = 3.
         QVERIFY(Click(form->Button5).isEmpty());
         QCOMPARE(steps->Snapshot().Operands.at(0), (std::pair<std::string, float>("a", 3.0f)));
         QVERIFY(steps->Snapshot().OperandsChanged);
+        QCOMPARE(steps->EvaluationStatus->text(), QStringLiteral("Значение выражения: 1\n") + changed);
+        QVERIFY(steps->TreeStatus->text().endsWith(changed));
 
         // A refused build: no steps, and the reason shown.
         QString tooLong;
