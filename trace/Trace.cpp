@@ -208,7 +208,7 @@ public:
             Out << BriefField(expression) << '\t' << BriefField(poliz) << '\t'
                 << BriefField(evaluated ? FloatToStr(Arith.Result) : Arith.Error) << '\n';
         } else {
-            Writer->Add(Commands.Report());
+            Writer->Add(Commands.TakeReport());
         }
         return evaluated;
     }

@@ -88,9 +88,19 @@ bool SameOperands(const std::vector<std::pair<std::string, float>> &a,
 
 } // namespace
 
-TReportEntry TCommands::Report() const
+TReportEntry TCommands::Report() const { return Entry(Recorder.Translation, Recorder.Evaluation); }
+
+TReportEntry TCommands::TakeReport()
 {
-    TReportEntry entry = MakeReportEntry(Arith, EvaluatedSinceBuild, Recorder.Translation, Recorder.Evaluation);
+    TReportEntry entry = Entry(std::move(Recorder.Translation), std::move(Recorder.Evaluation));
+    Recorder.Translation.clear();
+    Recorder.Evaluation.clear();
+    return entry;
+}
+
+TReportEntry TCommands::Entry(std::vector<TTranslationRow> translation, std::vector<TEvaluationRow> evaluation) const
+{
+    TReportEntry entry = MakeReportEntry(Arith, EvaluatedSinceBuild, std::move(translation), std::move(evaluation));
     // The steps show the values the evaluation read: the report shows the table it read.
     if (EvaluatedSinceBuild && Arith.Observer == &Recorder) {
         entry.OperandsChanged = !SameOperands(entry.Operands, Recorder.Operands);

@@ -97,6 +97,9 @@ public:
     // The translator's state as a report: the last build and, when one
     // followed it, the last evaluation, with the steps recorded for them.
     TReportEntry Report() const;
+    // The same, the recorded steps moved into it: for a front end that
+    // reports each expression once, as arith-trace does.
+    TReportEntry TakeReport();
 
     // Whether Evaluate ran since the last Build.
     bool Evaluated() const { return EvaluatedSinceBuild; }
@@ -105,6 +108,8 @@ public:
     TStepRecorder Recorder; // stays empty with recording off
 
 private:
+    TReportEntry Entry(std::vector<TTranslationRow> translation, std::vector<TEvaluationRow> evaluation) const;
+
     IArithObserver *Previous;
     bool EvaluatedSinceBuild = false;
 };

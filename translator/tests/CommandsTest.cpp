@@ -153,7 +153,12 @@ TEST_F(Commands, TheReportFollowsTheCommands)
     EXPECT_EQ(commands.Report().Status, TReportStatus::Built);
     commands.Evaluate();
     EXPECT_TRUE(commands.Evaluated());
-    EXPECT_EQ(commands.Report().Status, TReportStatus::Value);
+    const TReportEntry shown = commands.Report();
+    EXPECT_EQ(shown.Status, TReportStatus::Value);
+    const TReportEntry taken = commands.TakeReport();
+    EXPECT_EQ(taken.Translation, shown.Translation);
+    EXPECT_EQ(taken.Evaluation, shown.Evaluation);
+    EXPECT_EQ(taken.Operands, shown.Operands);
     commands.Build(Tokens51);
     EXPECT_EQ(commands.Report().Status, TReportStatus::Refused);
     commands.Evaluate();
