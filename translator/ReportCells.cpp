@@ -1,24 +1,8 @@
 #include "ReportCells.h"
 
+#include "StepColumns.h"
+
 namespace report {
-
-void AppendJoined(std::string &out, const std::vector<std::string> &items)
-{
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i)
-            out += ' ';
-        out += items[i];
-    }
-}
-
-void AppendJoined(std::string &out, const std::vector<float> &values, TNumberTexts &numbers)
-{
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i)
-            out += ' ';
-        out += numbers(values[i]);
-    }
-}
 
 std::string FramedTokens(const TReportEntry &e)
 {
@@ -94,21 +78,29 @@ TTable OperandTable(const TReportEntry &e, TNumberTexts &numbers)
     return t;
 }
 
+namespace {
+
+// The step tables' headings but the first, which CSV gives a table's name.
+template <std::size_t N>
+std::vector<std::string_view> StepHeadings(const std::array<std::string_view, N> &headings,
+                                           std::string_view numberHeading)
+{
+    std::vector<std::string_view> header(headings.begin(), headings.end());
+    header[0] = numberHeading;
+    return header;
+}
+
+} // namespace
+
 TTable TranslationTable(const TReportEntry &e, std::string_view numberHeading)
 {
-    TTable t("Трансляция", {numberHeading, "Лексема", "Действие", "Правило", "Стек операций", "Полиз"},
-             e.Translation.size());
+    TTable t("Трансляция", StepHeadings(TranslationHeadings, numberHeading), e.Translation.size());
     t.RowClass.reserve(e.Translation.size());
-    TCells &cells = t.Cells;
     for (const TTranslationRow &r : e.Translation) {
-        cells.AddInt(r.Number);
-        cells.Add(r.TokenText);
-        cells.Add(r.Action);
-        cells.Add(r.Rule);
-        AppendJoined(cells.Text, r.Stack);
-        cells.End();
-        AppendJoined(cells.Text, r.Poliz);
-        cells.End();
+        for (std::size_t c = 0; c < TranslationHeadings.size(); ++c) {
+            AppendCell(t.Cells.Text, r, static_cast<TTranslationColumn>(c));
+            t.Cells.End();
+        }
         t.RowClass.push_back("");
     }
     return t;
@@ -116,26 +108,12 @@ TTable TranslationTable(const TReportEntry &e, std::string_view numberHeading)
 
 TTable EvaluationTable(const TReportEntry &e, TNumberTexts &numbers, std::string_view numberHeading)
 {
-    TTable t("Вычисление",
-             {numberHeading, "Элемент", "Действие", "Стек значений", "Точно (double)", "Сохранено (float)",
-              "Округлено", "Биты"},
-             e.Evaluation.size());
+    TTable t("Вычисление", StepHeadings(EvaluationHeadings, numberHeading), e.Evaluation.size());
     t.RowClass.reserve(e.Evaluation.size());
-    TCells &cells = t.Cells;
     for (const TEvaluationRow &r : e.Evaluation) {
-        cells.AddInt(r.Number);
-        cells.Add(r.EntryText);
-        cells.Add(r.Action);
-        AppendJoined(cells.Text, r.Stack, numbers);
-        cells.End();
-        if (r.IsOperation) {
-            cells.Add(numbers(r.Exact));
-            cells.Add(numbers(r.Stored));
-            cells.Add(r.Rounded() ? "да" : "");
-            cells.Add(FloatBits(r.Stored));
-        } else {
-            for (int c = 0; c < 4; ++c)
-                cells.End();
+        for (std::size_t c = 0; c < EvaluationHeadings.size(); ++c) {
+            AppendCell(t.Cells.Text, r, static_cast<TEvaluationColumn>(c), TValueJoin::Blanks, numbers);
+            t.Cells.End();
         }
         t.RowClass.push_back(r.IsError ? "error" : r.Rounded() ? "rounded" : "");
     }

@@ -44,10 +44,6 @@ inline void AppendInt(std::string &out, long long value)
     out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
-// No token holds a blank, so entries joined by blanks stay apart.
-void AppendJoined(std::string &out, const std::vector<std::string> &items);
-void AppendJoined(std::string &out, const std::vector<float> &values, TNumberTexts &numbers);
-
 // The tokens framed as the window's «Массив» shows them.
 std::string FramedTokens(const TReportEntry &e);
 

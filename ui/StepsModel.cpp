@@ -64,20 +64,6 @@ bool SameRows(const std::vector<TTranslationRow> &a, const std::vector<TTranslat
 
 bool SameRows(const std::vector<TEvaluationRow> &a, const std::vector<TEvaluationRow> &b) { return SameRowsOf(a, b); }
 
-bool PushedValue(const TEvaluationRow &row, float &value)
-{
-    if (row.IsError)
-        return false;
-    if (row.IsOperation) {
-        value = row.Stored;
-        return true;
-    }
-    if (row.Stack.empty())
-        return false;
-    value = row.Stack.back();
-    return true;
-}
-
 QVariant TTranslationModel::CellData(const QModelIndex &index, int role) const
 {
     const TTranslationRow *step = At(index);

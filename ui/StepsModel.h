@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StepColumns.h"
 #include "Steps.h"
 
 #include <QAbstractTableModel>
@@ -92,7 +93,3 @@ public:
 protected:
     QVariant CellData(const QModelIndex &index, int role) const override;
 };
-
-// The value an evaluation row leaves on top of the stack: the operand pushed
-// or the operation's stored result; false for an error row.
-bool PushedValue(const TEvaluationRow &row, float &value);
