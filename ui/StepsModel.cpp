@@ -34,35 +34,7 @@ QString Joined(const std::vector<float> &values)
 const QColor RoundedBackground(255, 236, 179);
 const QColor ErrorText(176, 0, 32);
 
-bool SameRow(const TTranslationRow &a, const TTranslationRow &b)
-{
-    return a.Number == b.Number && a.Token == b.Token && a.TokenText == b.TokenText && a.Action == b.Action &&
-           a.Rule == b.Rule && a.Stack == b.Stack && a.Poliz == b.Poliz && a.PolizEntry == b.PolizEntry;
-}
-
-bool SameRow(const TEvaluationRow &a, const TEvaluationRow &b)
-{
-    return a.Number == b.Number && a.Entry == b.Entry && a.EntryText == b.EntryText && a.Action == b.Action &&
-           a.Stack == b.Stack && a.IsOperation == b.IsOperation && a.Exact == b.Exact && a.Stored == b.Stored &&
-           a.IsError == b.IsError;
-}
-
-template <typename Row>
-bool SameRowsOf(const std::vector<Row> &a, const std::vector<Row> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (!SameRow(a[i], b[i]))
-            return false;
-    return true;
-}
-
 } // namespace
-
-bool SameRows(const std::vector<TTranslationRow> &a, const std::vector<TTranslationRow> &b) { return SameRowsOf(a, b); }
-
-bool SameRows(const std::vector<TEvaluationRow> &a, const std::vector<TEvaluationRow> &b) { return SameRowsOf(a, b); }
 
 QVariant TTranslationModel::CellData(const QModelIndex &index, int role) const
 {

@@ -8,10 +8,6 @@
 
 #include <vector>
 
-// Row by row, every field alike.
-bool SameRows(const std::vector<TTranslationRow> &a, const std::vector<TTranslationRow> &b);
-bool SameRows(const std::vector<TEvaluationRow> &a, const std::vector<TEvaluationRow> &b);
-
 // What the two step tables share: the rows, replaced whole, and their count.
 template <typename Row>
 class TStepsModel : public QAbstractTableModel {
@@ -21,7 +17,7 @@ public:
     // Returns false, and keeps the views' selection, when the rows are the ones shown.
     bool SetRows(const std::vector<Row> &rows)
     {
-        if (SameRows(rows, Steps))
+        if (rows == Steps)
             return false;
         beginResetModel();
         Steps = rows;
