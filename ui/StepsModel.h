@@ -62,7 +62,15 @@ class TTranslationModel : public TStepsModel<TTranslationRow> {
     Q_OBJECT
 
 public:
-    enum Column { NumberColumn, TokenColumn, ActionColumn, RuleColumn, StackColumn, PolizColumn, ColumnCount };
+    enum Column {
+        NumberColumn = static_cast<int>(TTranslationColumn::Number),
+        TokenColumn = static_cast<int>(TTranslationColumn::Token),
+        ActionColumn = static_cast<int>(TTranslationColumn::Action),
+        RuleColumn = static_cast<int>(TTranslationColumn::Rule),
+        StackColumn = static_cast<int>(TTranslationColumn::Stack),
+        PolizColumn = static_cast<int>(TTranslationColumn::Poliz),
+        ColumnCount = static_cast<int>(TranslationHeadings.size())
+    };
 
     explicit TTranslationModel(QObject *parent = nullptr) : TStepsModel(ColumnCount, parent) {}
 
@@ -73,13 +81,22 @@ protected:
 };
 
 // The recorded evaluation steps: one row per POLIZ entry, the operation's
-// result in double beside the single it was rounded to, and its bits.
+// result in double beside the single it was rounded to, and the bits of the
+// value each row pushes.
 class TEvaluationModel : public TStepsModel<TEvaluationRow> {
     Q_OBJECT
 
 public:
     enum Column {
-        NumberColumn, EntryColumn, ActionColumn, StackColumn, ExactColumn, StoredColumn, BitsColumn, ColumnCount
+        NumberColumn = static_cast<int>(TEvaluationColumn::Number),
+        EntryColumn = static_cast<int>(TEvaluationColumn::Entry),
+        ActionColumn = static_cast<int>(TEvaluationColumn::Action),
+        StackColumn = static_cast<int>(TEvaluationColumn::Stack),
+        ExactColumn = static_cast<int>(TEvaluationColumn::Exact),
+        StoredColumn = static_cast<int>(TEvaluationColumn::Stored),
+        RoundedColumn = static_cast<int>(TEvaluationColumn::Rounded),
+        BitsColumn = static_cast<int>(TEvaluationColumn::Bits),
+        ColumnCount = static_cast<int>(EvaluationHeadings.size())
     };
 
     explicit TEvaluationModel(QObject *parent = nullptr) : TStepsModel(ColumnCount, parent) {}
