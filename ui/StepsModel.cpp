@@ -6,7 +6,6 @@
 #include <QColor>
 #include <QFont>
 #include <QFontDatabase>
-#include <QStringList>
 
 namespace {
 
@@ -14,69 +13,30 @@ QString Text(const std::string &utf8) { return QString::fromStdString(utf8); }
 
 QString Number(double value) { return Text(FloatToStr(value)); }
 
-QString Joined(const std::vector<std::string> &items)
+QString Heading(std::string_view heading)
 {
-    QStringList list;
-    for (const std::string &item : items)
-        list << Text(item);
-    return list.join(QLatin1Char(' '));
+    return QString::fromUtf8(heading.data(), static_cast<qsizetype>(heading.size()));
 }
 
-// Each value in its own brackets: with a decimal comma, blanks alone would read badly.
-QString Joined(const std::vector<float> &values)
+QString Cell(const TTranslationRow &row, int column)
 {
-    QString text;
-    for (const float value : values)
-        text += QLatin1Char('[') + Number(value) + QLatin1Char(']');
-    return text;
+    std::string text;
+    AppendCell(text, row, static_cast<TTranslationColumn>(column));
+    return Text(text);
+}
+
+QString Cell(const TEvaluationRow &row, int column)
+{
+    std::string text;
+    AppendCell(text, row, static_cast<TEvaluationColumn>(column), TValueJoin::Brackets,
+               [](double value) { return FloatToStr(value); });
+    return Text(text);
 }
 
 const QColor RoundedBackground(255, 236, 179);
 const QColor ErrorText(176, 0, 32);
 
-bool SameRow(const TTranslationRow &a, const TTranslationRow &b)
-{
-    return a.Number == b.Number && a.Token == b.Token && a.TokenText == b.TokenText && a.Action == b.Action &&
-           a.Rule == b.Rule && a.Stack == b.Stack && a.Poliz == b.Poliz && a.PolizEntry == b.PolizEntry;
-}
-
-bool SameRow(const TEvaluationRow &a, const TEvaluationRow &b)
-{
-    return a.Number == b.Number && a.Entry == b.Entry && a.EntryText == b.EntryText && a.Action == b.Action &&
-           a.Stack == b.Stack && a.IsOperation == b.IsOperation && a.Exact == b.Exact && a.Stored == b.Stored &&
-           a.IsError == b.IsError;
-}
-
-template <typename Row>
-bool SameRowsOf(const std::vector<Row> &a, const std::vector<Row> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (!SameRow(a[i], b[i]))
-            return false;
-    return true;
-}
-
 } // namespace
-
-bool SameRows(const std::vector<TTranslationRow> &a, const std::vector<TTranslationRow> &b) { return SameRowsOf(a, b); }
-
-bool SameRows(const std::vector<TEvaluationRow> &a, const std::vector<TEvaluationRow> &b) { return SameRowsOf(a, b); }
-
-bool PushedValue(const TEvaluationRow &row, float &value)
-{
-    if (row.IsError)
-        return false;
-    if (row.IsOperation) {
-        value = row.Stored;
-        return true;
-    }
-    if (row.Stack.empty())
-        return false;
-    value = row.Stack.back();
-    return true;
-}
 
 QVariant TTranslationModel::CellData(const QModelIndex &index, int role) const
 {
@@ -84,17 +44,12 @@ QVariant TTranslationModel::CellData(const QModelIndex &index, int role) const
     if (!step)
         return {};
     const TTranslationRow &row = *step;
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-        switch (index.column()) {
-        case NumberColumn: return row.Number;
-        case TokenColumn: return row.Token < 0 && role == Qt::ToolTipRole ? QStringLiteral("конец выражения") : Text(row.TokenText);
-        case ActionColumn: return Text(row.Action);
-        case RuleColumn: return Text(row.Rule);
-        case StackColumn:
-            return row.Stack.empty() && role == Qt::ToolTipRole ? QStringLiteral("стек пуст") : Joined(row.Stack);
-        case PolizColumn: return Joined(row.Poliz);
-        }
-    }
+    if (role == Qt::ToolTipRole && index.column() == TokenColumn && row.Token < 0)
+        return QStringLiteral("конец выражения");
+    if (role == Qt::ToolTipRole && index.column() == StackColumn && row.Stack.empty())
+        return QStringLiteral("стек пуст");
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        return Cell(row, index.column());
     if (role == Qt::TextAlignmentRole && (index.column() == NumberColumn || index.column() == TokenColumn))
         return int(Qt::AlignCenter);
     return {};
@@ -104,16 +59,8 @@ QVariant TTranslationModel::headerData(int section, Qt::Orientation orientation,
 {
     if (orientation != Qt::Horizontal)
         return {};
-    if (role == Qt::DisplayRole) {
-        switch (section) {
-        case NumberColumn: return QStringLiteral("№");
-        case TokenColumn: return QStringLiteral("Лексема");
-        case ActionColumn: return QStringLiteral("Действие");
-        case RuleColumn: return QStringLiteral("Правило");
-        case StackColumn: return QStringLiteral("Стек операций");
-        case PolizColumn: return QStringLiteral("Полиз");
-        }
-    }
+    if (role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
+        return Heading(TranslationHeadings[static_cast<std::size_t>(section)]);
     if (role == Qt::ToolTipRole) {
         switch (section) {
         case RuleColumn: return QStringLiteral("Что решило шаг: приоритеты сравниваются с операцией на вершине стека");
@@ -131,22 +78,12 @@ QVariant TEvaluationModel::CellData(const QModelIndex &index, int role) const
         return {};
     const TEvaluationRow &row = *step;
     const int column = index.column();
-    const bool valueColumn = column == ExactColumn || column == StoredColumn;
+    const bool valueColumn = column == ExactColumn || column == StoredColumn || column == RoundedColumn;
     float pushed = 0;
     const bool hasPushed = PushedValue(row, pushed);
 
-    if (role == Qt::DisplayRole) {
-        switch (column) {
-        case NumberColumn: return row.Number;
-        case EntryColumn: return Text(row.EntryText);
-        case ActionColumn: return Text(row.Action);
-        case StackColumn: return Joined(row.Stack);
-        case ExactColumn: return row.IsOperation ? Number(row.Exact) : QString();
-        case StoredColumn: return row.IsOperation ? Number(row.Stored) : QString();
-        case BitsColumn: return hasPushed ? Text(FloatBits(pushed)) : QString();
-        }
-        return {};
-    }
+    if (role == Qt::DisplayRole)
+        return column >= 0 && column < ColumnCount ? Cell(row, column) : QVariant();
     if (role == Qt::ToolTipRole) {
         if (row.IsError)
             return Text(row.Action);
@@ -155,7 +92,7 @@ QVariant TEvaluationModel::CellData(const QModelIndex &index, int role) const
         if (valueColumn && row.IsOperation)
             return QStringLiteral("Одинарная точность хранит результат без потерь");
         if (column == StackColumn)
-            return row.Stack.empty() ? QStringLiteral("стек пуст") : Joined(row.Stack);
+            return row.Stack.empty() ? QStringLiteral("стек пуст") : Cell(row, column);
         if (hasPushed && (column == BitsColumn || column == ActionColumn))
             return QStringLiteral("%1 в одинарной точности: %2").arg(Number(pushed), Text(FloatBits(pushed)));
         return {};
@@ -172,7 +109,7 @@ QVariant TEvaluationModel::CellData(const QModelIndex &index, int role) const
         return font;
     }
     if (role == Qt::TextAlignmentRole) {
-        if (column == NumberColumn || column == EntryColumn)
+        if (column == NumberColumn || column == EntryColumn || column == RoundedColumn)
             return int(Qt::AlignCenter);
         if (valueColumn || column == BitsColumn)
             return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -184,24 +121,17 @@ QVariant TEvaluationModel::headerData(int section, Qt::Orientation orientation, 
 {
     if (orientation != Qt::Horizontal)
         return {};
-    if (role == Qt::DisplayRole) {
-        switch (section) {
-        case NumberColumn: return QStringLiteral("№");
-        case EntryColumn: return QStringLiteral("Запись");
-        case ActionColumn: return QStringLiteral("Действие");
-        case StackColumn: return QStringLiteral("Стек значений");
-        case ExactColumn: return QStringLiteral("Точно (double)");
-        case StoredColumn: return QStringLiteral("Сохранено (float)");
-        case BitsColumn: return QStringLiteral("Биты (hex)");
-        }
-    }
+    if (role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
+        return Heading(EvaluationHeadings[static_cast<std::size_t>(section)]);
     if (role == Qt::ToolTipRole) {
         switch (section) {
         case StackColumn: return QStringLiteral("Стек значений после шага, от дна к вершине");
         case ExactColumn: return QStringLiteral("Результат операции в двойной точности из двух операндов одинарной точности");
         case StoredColumn: return QStringLiteral("Значение после округления до одинарной точности; цветом отмечено, где "
                                      "оно отличается от точного");
-        case BitsColumn: return QStringLiteral("32 бита сохранённого значения одинарной точности, шестнадцатерично");
+        case RoundedColumn: return QStringLiteral("«да», где сохранённое значение отличается от точного");
+        case BitsColumn: return QStringLiteral("32 бита значения, положенного в стек, в одинарной точности, "
+                                               "шестнадцатерично");
         }
     }
     return {};

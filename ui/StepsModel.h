@@ -1,15 +1,12 @@
 #pragma once
 
+#include "StepColumns.h"
 #include "Steps.h"
 
 #include <QAbstractTableModel>
 #include <QTextDocument>
 
 #include <vector>
-
-// Row by row, every field alike.
-bool SameRows(const std::vector<TTranslationRow> &a, const std::vector<TTranslationRow> &b);
-bool SameRows(const std::vector<TEvaluationRow> &a, const std::vector<TEvaluationRow> &b);
 
 // What the two step tables share: the rows, replaced whole, and their count.
 template <typename Row>
@@ -20,7 +17,7 @@ public:
     // Returns false, and keeps the views' selection, when the rows are the ones shown.
     bool SetRows(const std::vector<Row> &rows)
     {
-        if (SameRows(rows, Steps))
+        if (rows == Steps)
             return false;
         beginResetModel();
         Steps = rows;
@@ -65,7 +62,15 @@ class TTranslationModel : public TStepsModel<TTranslationRow> {
     Q_OBJECT
 
 public:
-    enum Column { NumberColumn, TokenColumn, ActionColumn, RuleColumn, StackColumn, PolizColumn, ColumnCount };
+    enum Column {
+        NumberColumn = static_cast<int>(TTranslationColumn::Number),
+        TokenColumn = static_cast<int>(TTranslationColumn::Token),
+        ActionColumn = static_cast<int>(TTranslationColumn::Action),
+        RuleColumn = static_cast<int>(TTranslationColumn::Rule),
+        StackColumn = static_cast<int>(TTranslationColumn::Stack),
+        PolizColumn = static_cast<int>(TTranslationColumn::Poliz),
+        ColumnCount = static_cast<int>(TranslationHeadings.size())
+    };
 
     explicit TTranslationModel(QObject *parent = nullptr) : TStepsModel(ColumnCount, parent) {}
 
@@ -76,13 +81,22 @@ protected:
 };
 
 // The recorded evaluation steps: one row per POLIZ entry, the operation's
-// result in double beside the single it was rounded to, and its bits.
+// result in double beside the single it was rounded to, and the bits of the
+// value each row pushes.
 class TEvaluationModel : public TStepsModel<TEvaluationRow> {
     Q_OBJECT
 
 public:
     enum Column {
-        NumberColumn, EntryColumn, ActionColumn, StackColumn, ExactColumn, StoredColumn, BitsColumn, ColumnCount
+        NumberColumn = static_cast<int>(TEvaluationColumn::Number),
+        EntryColumn = static_cast<int>(TEvaluationColumn::Entry),
+        ActionColumn = static_cast<int>(TEvaluationColumn::Action),
+        StackColumn = static_cast<int>(TEvaluationColumn::Stack),
+        ExactColumn = static_cast<int>(TEvaluationColumn::Exact),
+        StoredColumn = static_cast<int>(TEvaluationColumn::Stored),
+        RoundedColumn = static_cast<int>(TEvaluationColumn::Rounded),
+        BitsColumn = static_cast<int>(TEvaluationColumn::Bits),
+        ColumnCount = static_cast<int>(EvaluationHeadings.size())
     };
 
     explicit TEvaluationModel(QObject *parent = nullptr) : TStepsModel(ColumnCount, parent) {}
@@ -92,7 +106,3 @@ public:
 protected:
     QVariant CellData(const QModelIndex &index, int role) const override;
 };
-
-// The value an evaluation row leaves on top of the stack: the operand pushed
-// or the operation's stored result; false for an error row.
-bool PushedValue(const TEvaluationRow &row, float &value);

@@ -527,6 +527,8 @@ TEST_F(Reports, CsvTypicalUse)
     ASSERT_EQ(evaluation.size(), 6u);
     EXPECT_EQ(evaluation[0], (std::vector<std::string>{"Шаг вычисления", "Элемент", "Действие", "Стек значений",
                                                        "Точно (double)", "Сохранено (float)", "Округлено", "Биты"}));
+    // An operand's row carries the bits of the value it pushes, as an operation's does.
+    EXPECT_EQ(evaluation[1], (std::vector<std::string>{"1", "a", "a = 3 → в стек", "3", "", "", "", "40400000"}));
     EXPECT_EQ(evaluation[4], (std::vector<std::string>{"4", "*", "4 * 2 = 8", "3 8", "8", "8", "", "41000000"}));
     EXPECT_EQ(evaluation[5][3], "11");
 }
@@ -599,6 +601,8 @@ TEST_F(Reports, FailedEvaluationInEachFormat)
     const auto tables = ReadCsv(Report(TReportFormat::Csv, e));
     EXPECT_EQ(tables[0][1], (std::vector<std::string>{"a/(b-4)+1", "ab4-/1+", "Ошибка вычисления", "", error, "5"}));
     EXPECT_EQ(tables[6].back()[2], error);
+    EXPECT_EQ(tables[6][3][7], "40800000"); // the literal 4 pushed
+    EXPECT_EQ(tables[6].back()[7], "");      // the error row pushes nothing
 
     const std::string shown = error + " (элемент Полиза 5: /)";
     EXPECT_NE(Report(TReportFormat::Text, e).find("\nОшибка вычисления: " + shown + "\n"), std::string::npos);

@@ -529,6 +529,69 @@ private slots:
         QVERIFY(!steps->EvaluationView->isColumnHidden(TEvaluationModel::BitsColumn));
         QCOMPARE(model->data(model->index(division, TEvaluationModel::BitsColumn)).toString(), QStringLiteral("3EAAAAAB"));
         QCOMPARE(model->data(model->index(0, TEvaluationModel::BitsColumn)).toString(), QStringLiteral("3F800000"));
+        QCOMPARE(model->data(model->index(division, TEvaluationModel::RoundedColumn)).toString(), QStringLiteral("да"));
+        QCOMPARE(model->data(model->index(0, TEvaluationModel::RoundedColumn)).toString(), QString());
+    }
+
+    // The window and the report show the same columns, and the same cells but
+    // the value stack, which each medium joins its own way.
+    void stepTablesAsTheReportWritesThem()
+    {
+        Build("1/3+a");
+        TypeIntoCell(form->StringGrid2, 1, 1, "2");
+        QVERIFY(Click(form->Button4).isEmpty());
+        QVERIFY(Click(form->Button3).isEmpty());
+        TStepsWindow *steps = OpenSteps();
+
+        // Markdown: «| heading | heading |» under each table's title.
+        const QString markdown = QString::fromStdString(Report(TReportFormat::Markdown, steps->Snapshot()));
+        const auto mdHeadings = [&](const QString &title) {
+            const qsizetype at = markdown.indexOf(QStringLiteral("### ") + title + QStringLiteral("\n\n"));
+            if (at < 0)
+                return QStringList();
+            const qsizetype from = markdown.indexOf(QLatin1Char('|'), at);
+            const QString line = markdown.mid(from, markdown.indexOf(QLatin1Char('\n'), from) - from);
+            return line.mid(2, line.size() - 4).split(QStringLiteral(" | "));
+        };
+        const auto headings = [](const QAbstractItemModel *model) {
+            QStringList list;
+            for (int c = 0; c < model->columnCount(); ++c)
+                list << model->headerData(c, Qt::Horizontal).toString();
+            return list;
+        };
+        const QAbstractItemModel *translation = steps->TranslationView->model();
+        const QAbstractItemModel *evaluation = steps->EvaluationView->model();
+        QCOMPARE(headings(translation), mdHeadings(QStringLiteral("Трансляция")));
+        QCOMPARE(headings(evaluation), mdHeadings(QStringLiteral("Вычисление")));
+        QCOMPARE(headings(evaluation).at(TEvaluationModel::EntryColumn), QStringLiteral("Элемент"));
+
+        // CSV: the step tables are the last two; no cell here holds a comma or a quote.
+        const QStringList tables =
+            QString::fromStdString(Report(TReportFormat::Csv, steps->Snapshot())).split(QStringLiteral("\r\n\r\n"));
+        QCOMPARE(tables.size(), 7);
+        const auto csvRows = [&](int table) {
+            QList<QStringList> rows;
+            for (const QString &line : tables.at(table).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+                rows << line.split(QLatin1Char(','));
+            return rows;
+        };
+        const auto compareRows = [&](const QAbstractItemModel *model, const QList<QStringList> &csv, int skipped) {
+            QCOMPARE(csv.size(), model->rowCount() + 1);
+            QCOMPARE(csv.at(0).mid(1), headings(model).mid(1)); // CSV names the table in its first heading
+            for (int r = 0; r < model->rowCount(); ++r)
+                for (int c = 0; c < model->columnCount(); ++c)
+                    if (c != skipped)
+                        QCOMPARE(model->data(model->index(r, c)).toString(), csv.at(r + 1).at(c));
+        };
+        compareRows(translation, csvRows(5), -1);
+        compareRows(evaluation, csvRows(6), TEvaluationModel::StackColumn);
+        // Operand rows carry bits too, and a rounded row its mark.
+        QCOMPARE(Row(evaluation, 3, {TEvaluationModel::EntryColumn, TEvaluationModel::RoundedColumn,
+                                     TEvaluationModel::BitsColumn}),
+                 (QStringList{"a", "", "40000000"}));
+        QCOMPARE(Row(evaluation, 2, {TEvaluationModel::EntryColumn, TEvaluationModel::RoundedColumn,
+                                     TEvaluationModel::BitsColumn}),
+                 (QStringList{"/", "да", "3EAAAAAB"}));
     }
 
     void treeOfTheExpression()

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "Report.h"
+#include "SysUtils.h"
+
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// The parts of an entry as tables of text, which every writer but JSON lays out.
+namespace report {
+
+// The texts of one entry's numbers as FloatToStr writes them, each written
+// once: the value stacks show the same values row after row, and FloatToStr
+// is the dearest part of a cell.
+class TNumberTexts {
+public:
+    // The text holds until the next call.
+    const std::string &operator()(double value)
+    {
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+        for (std::size_t i = 0; i < Bits.size(); ++i)
+            if (Bits[i] == bits)
+                return Texts[i];
+        Bits.push_back(bits);
+        Texts.push_back(FloatToStr(value));
+        return Texts.back();
+    }
+
+private:
+    std::vector<std::uint64_t> Bits;
+    std::vector<std::string> Texts;
+};
+
+inline void AppendInt(std::string &out, long long value)
+{
+    char text[24];
+    out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// The tokens framed as the window's «Массив» shows them.
+std::string FramedTokens(const TReportEntry &e);
+
+// The cells of a table row after row in one string, each cell's end kept:
+// no string per cell. Add a cell whole, or append to Text and call End.
+struct TCells {
+    std::string Text;
+    std::vector<std::size_t> Ends;
+
+    void End() { Ends.push_back(Text.size()); }
+    void Add(std::string_view cell)
+    {
+        Text += cell;
+        End();
+    }
+    void AddInt(long long value)
+    {
+        AppendInt(Text, value);
+        End();
+    }
+    std::size_t Size() const { return Ends.size(); }
+    std::string_view operator[](std::size_t i) const
+    {
+        const std::size_t begin = i ? Ends[i - 1] : 0;
+        return std::string_view(Text).substr(begin, Ends[i] - begin);
+    }
+};
+
+struct TTable {
+    std::string_view Title;
+    std::vector<std::string_view> Header;
+    TCells Cells;                       // Header.size() to a row
+    std::vector<const char *> RowClass; // HTML class of each row, may be empty
+
+    TTable(std::string_view title, std::vector<std::string_view> header, std::size_t rows)
+        : Title(title), Header(std::move(header))
+    {
+        Cells.Ends.reserve(rows * Header.size());
+        Cells.Text.reserve(rows * Header.size() * 16);
+    }
+
+    std::size_t Rows() const { return Cells.Size() / Header.size(); }
+    std::string_view Cell(std::size_t row, std::size_t column) const { return Cells[row * Header.size() + column]; }
+};
+
+std::string_view StatusLabel(const TReportEntry &e);
+std::string StatusText(const TReportEntry &e, TNumberTexts &numbers);
+
+struct TSummaryLine {
+    std::string_view Label;
+    std::string Text;
+};
+
+// Label and text of the lines above the tables.
+std::vector<TSummaryLine> Summary(const TReportEntry &e, TNumberTexts &numbers);
+
+TTable OperationTable(const TReportEntry &e);
+TTable OperandTable(const TReportEntry &e, TNumberTexts &numbers);
+TTable TranslationTable(const TReportEntry &e, std::string_view numberHeading);
+TTable EvaluationTable(const TReportEntry &e, TNumberTexts &numbers, std::string_view numberHeading);
+
+// The tables every format shows, in their order; CSV names the steps' numbers.
+std::array<TTable, 4> Tables(const TReportEntry &e, TNumberTexts &numbers, std::string_view translationNumber = "№",
+                             std::string_view evaluationNumber = "№");
+
+} // namespace report

@@ -1,0 +1,102 @@
+#include "ReportCells.h"
+#include "ReportEscape.h"
+#include "ReportWriters.h"
+
+#include <algorithm>
+
+namespace report {
+namespace {
+
+// Valid UTF-8, quoted when it holds a comma, a quote or a line break.
+void AppendCsvField(std::string &out, std::string_view text)
+{
+    static constexpr TAsciiSet none = AsciiSet("", false);
+    static constexpr TAsciiSet quote = AsciiSet("\"", false);
+    static constexpr TAsciiSet quoted = AsciiSet(",\"\r\n", false);
+    // A table lookup: find_first_of would search its four bytes at every byte.
+    if (std::none_of(text.begin(), text.end(), [](char c) { return quoted.Holds(c); })) {
+        AppendEscaped(out, text, none, [](std::string &, char) {});
+        return;
+    }
+    out += '"';
+    AppendEscaped(out, text, quote, [](std::string &o, char) { o += "\"\""; });
+    out += '"';
+}
+
+void WriteCsvTable(std::string &out, const TTable &t, bool &first)
+{
+    if (!first)
+        out += "\r\n";
+    first = false;
+    const std::size_t columns = t.Header.size();
+    for (std::size_t c = 0; c < columns; ++c) {
+        if (c)
+            out += ',';
+        AppendCsvField(out, t.Header[c]);
+    }
+    out += "\r\n";
+    for (std::size_t i = 0; i < t.Cells.Size(); ++i) {
+        if (i % columns)
+            out += ',';
+        AppendCsvField(out, t.Cells[i]);
+        if (i % columns == columns - 1)
+            out += "\r\n";
+    }
+}
+
+} // namespace
+
+// Each table's first heading names it, so a reader can tell them apart.
+void WriteCsv(std::string &out, const TReportEntry &e, bool &first)
+{
+    const bool value = e.Status == TReportStatus::Value;
+    const bool error = e.Status == TReportStatus::Refused || e.Status == TReportStatus::Failed;
+    TNumberTexts numbers;
+    TTable outcome({}, {"Выражение", "Полиз", "Итог", "Значение", "Ошибка", "Элемент ошибки"}, 1);
+    outcome.Cells.Add(e.Expression);
+    outcome.Cells.Add(PolizText(e));
+    outcome.Cells.Add(StatusLabel(e));
+    if (value)
+        outcome.Cells.Add(numbers(e.Value));
+    else
+        outcome.Cells.End();
+    outcome.Cells.Add(error ? std::string_view(e.Error) : "");
+    if (e.ErrorEntry >= 0)
+        outcome.Cells.AddInt(e.ErrorEntry + 1);
+    else
+        outcome.Cells.End();
+    WriteCsvTable(out, outcome, first);
+
+    TTable tokens({}, {"№ лексемы", "Лексема", "Смещение", "Длина"}, e.Tokens.size());
+    for (std::size_t i = 0; i < e.Tokens.size(); ++i) {
+        const TReportToken &t = e.Tokens[i];
+        tokens.Cells.AddInt(static_cast<long long>(i + 1));
+        tokens.Cells.Add(t.Text);
+        if (t.Offset >= 0)
+            tokens.Cells.AddInt(t.Offset);
+        else
+            tokens.Cells.End();
+        if (t.Length >= 0)
+            tokens.Cells.AddInt(t.Length);
+        else
+            tokens.Cells.End();
+    }
+    WriteCsvTable(out, tokens, first);
+
+    TTable poliz({}, {"№ элемента", "Элемент Полиза", "№ лексемы"}, e.Poliz.size());
+    for (std::size_t i = 0; i < e.Poliz.size(); ++i) {
+        const TReportPolizEntry &p = e.Poliz[i];
+        poliz.Cells.AddInt(static_cast<long long>(i + 1));
+        poliz.Cells.Add(p.Text);
+        if (p.Token >= 0)
+            poliz.Cells.AddInt(p.Token + 1);
+        else
+            poliz.Cells.End();
+    }
+    WriteCsvTable(out, poliz, first);
+
+    for (const TTable &t : Tables(e, numbers, "Шаг трансляции", "Шаг вычисления"))
+        WriteCsvTable(out, t, first);
+}
+
+} // namespace report

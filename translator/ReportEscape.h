@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// UTF-8 as the report writers need it: every format writes valid UTF-8
+// whatever bytes the names hold, and escapes its own ASCII bytes.
+namespace report {
+
+inline constexpr std::string_view Replacement = "\xEF\xBF\xBD"; // U+FFFD
+
+void AppendCodePoint(std::string &out, char32_t c);
+
+// The length of the well-formed UTF-8 sequence at text[i], or 0 when the
+// bytes there are none (overlong forms and surrogates included).
+std::size_t SequenceLength(std::string_view text, std::size_t i);
+
+inline bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The ASCII bytes that a format writes otherwise than as they are.
+struct TAsciiSet {
+    bool Has[128] = {};
+
+    bool Holds(char c) const
+    {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return u < 0x80 && Has[u];
+    }
+};
+
+// The listed bytes, and the control characters (0x00..0x1F, 0x7F) when
+// `controls` is set, but for those in `keptControls`.
+constexpr TAsciiSet AsciiSet(std::string_view listed, bool controls, std::string_view keptControls = "")
+{
+    TAsciiSet set;
+    for (int c = 0; c < 0x80; ++c) {
+        const bool control = c < 0x20 || c == 0x7F;
+        set.Has[c] = control && controls && keptControls.find(static_cast<char>(c)) == std::string_view::npos;
+    }
+    for (const char c : listed)
+        set.Has[static_cast<unsigned char>(c)] = true;
+    return set;
+}
+
+// Appends text as valid UTF-8 (a byte that starts no well-formed sequence
+// becomes U+FFFD) with each byte of `special` passed to escape(out, byte).
+// Runs of bytes that need nothing are copied whole.
+template <typename Escape>
+void AppendEscaped(std::string &out, std::string_view text, const TAsciiSet &special, Escape escape)
+{
+    std::size_t from = 0; // the start of the run not yet copied
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        // A well-formed two-byte sequence, as Cyrillic is, tested inline for speed.
+        if (c >= 0xC2 && c <= 0xDF && i + 1 < text.size() && IsContinuation(text[i + 1])) {
+            i += 2;
+            continue;
+        }
+        if (c >= 0x80) {
+            if (const std::size_t n = SequenceLength(text, i)) {
+                i += n;
+                continue;
+            }
+            out.append(text, from, i - from);
+            out += Replacement;
+        } else if (special.Has[c]) {
+            out.append(text, from, i - from);
+            escape(out, static_cast<char>(c));
+        } else {
+            ++i;
+            continue;
+        }
+        from = ++i;
+    }
+    out.append(text, from);
+}
+
+// A control character as its visible picture (U+2400.., U+2421 for DEL),
+// so that a tab or a line break inside a name cannot break a line or a column.
+void AppendPicture(std::string &out, char c);
+
+inline constexpr TAsciiSet Controls = AsciiSet("", true);
+
+// Valid UTF-8 with the control characters as their pictures.
+void AppendVisible(std::string &out, std::string_view text);
+std::string Visible(std::string_view text);
+
+// The width of text that AppendVisible would leave as it is (valid UTF-8
+// without control characters), or npos for any other.
+std::size_t PlainWidth(std::string_view text);
+
+// Of valid UTF-8, as AppendVisible makes it: every byte but a continuation starts a character.
+std::size_t Width(std::string_view text);
+
+} // namespace report

@@ -1,0 +1,105 @@
+#include "ReportCells.h"
+#include "ReportEscape.h"
+#include "ReportWriters.h"
+
+namespace report {
+namespace {
+
+// Controls but tab and line feed as pictures, and the markup characters as entities.
+void AppendHtml(std::string &out, std::string_view text)
+{
+    static constexpr TAsciiSet special = AsciiSet("&<>\"'", true, "\t\n");
+    AppendEscaped(out, text, special, [](std::string &o, char c) {
+        switch (c) {
+        case '&': o += "&amp;"; break;
+        case '<': o += "&lt;"; break;
+        case '>': o += "&gt;"; break;
+        case '"': o += "&quot;"; break;
+        case '\'': o += "&#39;"; break;
+        default: AppendPicture(o, c); break;
+        }
+    });
+}
+
+void WriteHtmlTable(std::string &out, const TTable &t)
+{
+    out += "<h3>";
+    AppendHtml(out, t.Title);
+    out += "</h3>\n<table>\n<thead><tr>";
+    for (const std::string_view h : t.Header) {
+        out += "<th>";
+        AppendHtml(out, h);
+        out += "</th>";
+    }
+    out += "</tr></thead>\n<tbody>\n";
+    for (std::size_t r = 0; r < t.Rows(); ++r) {
+        const std::string_view cls = r < t.RowClass.size() ? t.RowClass[r] : "";
+        if (cls.empty()) {
+            out += "<tr>";
+        } else {
+            out += "<tr class=\"";
+            out += cls;
+            out += "\">";
+        }
+        for (std::size_t c = 0; c < t.Header.size(); ++c) {
+            out += "<td>";
+            AppendHtml(out, t.Cell(r, c));
+            out += "</td>";
+        }
+        out += "</tr>\n";
+    }
+    out += "</tbody>\n</table>\n";
+}
+
+} // namespace
+
+void WriteHtml(std::string &out, const TReportEntry &e, int number)
+{
+    out += "<section>\n<h2>Выражение ";
+    AppendInt(out, number);
+    out += "</h2>\n<dl>\n";
+    TNumberTexts numbers;
+    const auto summary = Summary(e, numbers);
+    for (std::size_t i = 0; i < summary.size(); ++i) {
+        const bool outcome = i + 1 == summary.size();
+        const char *cls = !outcome ? "code" : e.Status == TReportStatus::Value || e.Status == TReportStatus::Built
+                                                  ? "value"
+                                                  : "error";
+        out += "<dt>";
+        AppendHtml(out, summary[i].Label);
+        out += "</dt><dd class=\"";
+        out += cls;
+        out += "\">";
+        AppendHtml(out, summary[i].Text);
+        out += "</dd>\n";
+    }
+    out += "</dl>\n";
+    for (const TTable &t : Tables(e, numbers))
+        WriteHtmlTable(out, t);
+    out += "</section>\n";
+}
+
+const char *const HtmlHead = R"(<!DOCTYPE html>
+<html lang="ru">
+<head>
+<meta charset="utf-8">
+<meta http-equiv="Content-Security-Policy" content="default-src 'none'; style-src 'unsafe-inline'">
+<title>Трансляция Арифметических Выражений</title>
+<style>
+body { font-family: sans-serif; margin: 1.5em; }
+dl { display: grid; grid-template-columns: max-content auto; gap: 0.2em 1em; }
+dt { font-weight: bold; }
+dd { margin: 0; }
+dd.code, td { font-family: monospace; white-space: pre-wrap; }
+dd.error, tr.error td { color: #a00000; }
+tr.rounded td { background: #fff4c2; }
+table { border-collapse: collapse; margin-bottom: 1em; }
+th, td { border: 1px solid #999; padding: 0.15em 0.5em; text-align: left; vertical-align: top; }
+th { background: #e8e8f0; }
+</style>
+</head>
+<body>
+<h1>Трансляция Арифметических Выражений</h1>
+)";
+
+} // namespace report

@@ -1,0 +1,206 @@
+#include "ReportCells.h"
+#include "ReportEscape.h"
+#include "ReportWriters.h"
+
+#include <clocale>
+#include <cmath>
+
+namespace report {
+namespace {
+
+// JSON wants a point whatever the locale's separator, and no NaN or infinity.
+void AppendJsonNumber(std::string &out, double value, TNumberTexts &numbers)
+{
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    const std::string &text = numbers(value);
+    const std::string_view separator = std::localeconv()->decimal_point;
+    const std::size_t at = separator == "." ? std::string::npos : text.find(separator);
+    if (at == std::string::npos) {
+        out += text;
+        return;
+    }
+    out.append(text, 0, at);
+    out += '.';
+    out.append(text, at + separator.size());
+}
+
+void AppendJsonString(std::string &out, std::string_view text)
+{
+    static constexpr TAsciiSet special = AsciiSet("\"\\", true, "\x7F");
+    out += '"';
+    AppendEscaped(out, text, special, [](std::string &o, char c) {
+        switch (c) {
+        case '"': o += "\\\""; break;
+        case '\\': o += "\\\\"; break;
+        case '\b': o += "\\b"; break;
+        case '\f': o += "\\f"; break;
+        case '\n': o += "\\n"; break;
+        case '\r': o += "\\r"; break;
+        case '\t': o += "\\t"; break;
+        default: {
+            static const char hex[] = "0123456789abcdef";
+            o += "\\u00";
+            o += hex[c >> 4];
+            o += hex[c & 15];
+        }
+        }
+    });
+    out += '"';
+}
+
+void AppendJsonIndex(std::string &out, int index)
+{
+    if (index >= 0)
+        AppendInt(out, index);
+    else
+        out += "null";
+}
+
+void AppendJsonBool(std::string &out, bool value) { out += value ? "true" : "false"; }
+
+template <typename T, typename F>
+void JsonArray(std::string &out, const std::vector<T> &items, F item)
+{
+    out += '[';
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i)
+            out += ',';
+        item(items[i]);
+    }
+    out += ']';
+}
+
+void AppendJsonStrings(std::string &out, const std::vector<std::string> &items)
+{
+    JsonArray(out, items, [&](const std::string &s) { AppendJsonString(out, s); });
+}
+
+const char *JsonStatus(TReportStatus status)
+{
+    switch (status) {
+    case TReportStatus::Built: return "built";
+    case TReportStatus::Value: return "value";
+    case TReportStatus::Refused: return "refused";
+    case TReportStatus::Failed: return "failed";
+    }
+    return "";
+}
+
+} // namespace
+
+// Indices ("token", "entry", "polizEntry", "errorEntry") count from 0;
+// "number" counts the steps from 1, as the tables do.
+void WriteJson(std::string &out, const TReportEntry &e)
+{
+    TNumberTexts numbers;
+    out += "{\"expression\":";
+    AppendJsonString(out, e.Expression);
+    out += ",\n \"tokens\":";
+    JsonArray(out, e.Tokens, [&](const TReportToken &t) {
+        out += "{\"text\":";
+        AppendJsonString(out, t.Text);
+        out += ",\"offset\":";
+        AppendJsonIndex(out, t.Offset);
+        out += ",\"length\":";
+        AppendJsonIndex(out, t.Length);
+        out += '}';
+    });
+    out += ",\n \"poliz\":";
+    JsonArray(out, e.Poliz, [&](const TReportPolizEntry &p) {
+        out += "{\"text\":";
+        AppendJsonString(out, p.Text);
+        out += ",\"token\":";
+        AppendJsonIndex(out, p.Token);
+        out += '}';
+    });
+    out += ",\n \"polizText\":";
+    AppendJsonString(out, PolizText(e));
+    out += ",\n \"operations\":";
+    JsonArray(out, e.Operations, [&](const std::pair<std::string, int> &op) {
+        out += "{\"name\":";
+        AppendJsonString(out, op.first);
+        out += ",\"priority\":";
+        AppendInt(out, op.second);
+        out += '}';
+    });
+    out += ",\n \"operands\":";
+    JsonArray(out, e.Operands, [&](const std::pair<std::string, float> &op) {
+        out += "{\"name\":";
+        AppendJsonString(out, op.first);
+        out += ",\"value\":";
+        AppendJsonNumber(out, op.second, numbers);
+        out += '}';
+    });
+    out += ",\n \"translation\":[";
+    for (std::size_t i = 0; i < e.Translation.size(); ++i) {
+        const TTranslationRow &r = e.Translation[i];
+        out += i ? ",\n  " : "\n  ";
+        out += "{\"number\":";
+        AppendInt(out, r.Number);
+        out += ",\"token\":";
+        AppendJsonIndex(out, r.Token);
+        out += ",\"tokenText\":";
+        AppendJsonString(out, r.TokenText);
+        out += ",\"action\":";
+        AppendJsonString(out, r.Action);
+        out += ",\"rule\":";
+        AppendJsonString(out, r.Rule);
+        out += ",\"stack\":";
+        AppendJsonStrings(out, r.Stack);
+        out += ",\"poliz\":";
+        AppendJsonStrings(out, r.Poliz);
+        out += ",\"polizEntry\":";
+        AppendJsonIndex(out, r.PolizEntry);
+        out += '}';
+    }
+    out += "],\n \"evaluation\":[";
+    for (std::size_t i = 0; i < e.Evaluation.size(); ++i) {
+        const TEvaluationRow &r = e.Evaluation[i];
+        out += i ? ",\n  " : "\n  ";
+        out += "{\"number\":";
+        AppendInt(out, r.Number);
+        out += ",\"entry\":";
+        AppendJsonIndex(out, r.Entry);
+        out += ",\"entryText\":";
+        AppendJsonString(out, r.EntryText);
+        out += ",\"action\":";
+        AppendJsonString(out, r.Action);
+        out += ",\"stack\":";
+        JsonArray(out, r.Stack, [&](float v) { AppendJsonNumber(out, v, numbers); });
+        out += ",\"operation\":";
+        AppendJsonBool(out, r.IsOperation);
+        if (r.IsOperation) {
+            out += ",\"exact\":";
+            AppendJsonNumber(out, r.Exact, numbers);
+            out += ",\"stored\":";
+            AppendJsonNumber(out, r.Stored, numbers);
+            out += ",\"rounded\":";
+            AppendJsonBool(out, r.Rounded());
+            out += ",\"bits\":";
+            AppendJsonString(out, FloatBits(r.Stored));
+        }
+        out += ",\"error\":";
+        AppendJsonBool(out, r.IsError);
+        out += '}';
+    }
+    out += "],\n \"status\":\"";
+    out += JsonStatus(e.Status);
+    out += "\",\n \"value\":";
+    if (e.Status == TReportStatus::Value)
+        AppendJsonNumber(out, e.Value, numbers);
+    else
+        out += "null";
+    out += ",\n \"error\":";
+    if (e.Status == TReportStatus::Refused || e.Status == TReportStatus::Failed)
+        AppendJsonString(out, e.Error);
+    else
+        out += "null";
+    out += ",\n \"errorEntry\":";
+    AppendJsonIndex(out, e.ErrorEntry);
+    out += '}';
+}
+
+} // namespace report

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "Steps.h"
+
+#include <array>
+#include <charconv>
+#include <string>
+#include <string_view>
+
+// The columns of the two step tables, read by the step window and by every
+// report that lays them out as tables, so that both show the same headings
+// and the same cells.
+
+enum class TTranslationColumn { Number, Token, Action, Rule, Stack, Poliz };
+enum class TEvaluationColumn { Number, Entry, Action, Stack, Exact, Stored, Rounded, Bits };
+
+// In the order of the columns.
+inline constexpr std::array<std::string_view, 6> TranslationHeadings = {
+    "№", "Лексема", "Действие", "Правило", "Стек операций", "Полиз"};
+inline constexpr std::array<std::string_view, 8> EvaluationHeadings = {
+    "№", "Элемент", "Действие", "Стек значений", "Точно (double)", "Сохранено (float)", "Округлено", "Биты"};
+
+// How a medium writes a value stack: the reports part the values by blanks;
+// the window brackets each, as with a decimal comma blanks alone read badly.
+enum class TValueJoin { Blanks, Brackets };
+
+// The value an evaluation row leaves on top of the stack: the operand pushed
+// or the operation's stored result; false for an error row.
+bool PushedValue(const TEvaluationRow &row, float &value);
+
+namespace step_columns {
+
+inline void AppendNumber(std::string &out, int value)
+{
+    char text[12];
+    out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// No token holds a blank, so entries joined by blanks stay apart.
+inline void AppendJoined(std::string &out, const std::vector<std::string> &items)
+{
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i)
+            out += ' ';
+        out += items[i];
+    }
+}
+
+} // namespace step_columns
+
+inline void AppendCell(std::string &out, const TTranslationRow &row, TTranslationColumn column)
+{
+    switch (column) {
+    case TTranslationColumn::Number: step_columns::AppendNumber(out, row.Number); break;
+    case TTranslationColumn::Token: out += row.TokenText; break;
+    case TTranslationColumn::Action: out += row.Action; break;
+    case TTranslationColumn::Rule: out += row.Rule; break;
+    case TTranslationColumn::Stack: step_columns::AppendJoined(out, row.Stack); break;
+    case TTranslationColumn::Poliz: step_columns::AppendJoined(out, row.Poliz); break;
+    }
+}
+
+// number(value) gives the text of a value as FloatToStr writes it: the
+// reports keep the texts of an entry's numbers, which recur row after row.
+template <typename NumberText>
+void AppendCell(std::string &out, const TEvaluationRow &row, TEvaluationColumn column, TValueJoin join,
+                NumberText &&number)
+{
+    switch (column) {
+    case TEvaluationColumn::Number: step_columns::AppendNumber(out, row.Number); break;
+    case TEvaluationColumn::Entry: out += row.EntryText; break;
+    case TEvaluationColumn::Action: out += row.Action; break;
+    case TEvaluationColumn::Stack:
+        for (std::size_t i = 0; i < row.Stack.size(); ++i) {
+            if (join == TValueJoin::Brackets)
+                out += '[';
+            else if (i)
+                out += ' ';
+            out += number(row.Stack[i]);
+            if (join == TValueJoin::Brackets)
+                out += ']';
+        }
+        break;
+    case TEvaluationColumn::Exact:
+        if (row.IsOperation)
+            out += number(row.Exact);
+        break;
+    case TEvaluationColumn::Stored:
+        if (row.IsOperation)
+            out += number(row.Stored);
+        break;
+    case TEvaluationColumn::Rounded:
+        if (row.Rounded())
+            out += "да";
+        break;
+    case TEvaluationColumn::Bits:
+        if (float pushed = 0; PushedValue(row, pushed))
+            out += FloatBits(pushed);
+        break;
+    }
+}
