@@ -1,5 +1,6 @@
 #include "ReportCells.h"
 
+#include "Messages.h"
 #include "StepColumns.h"
 
 namespace report {
@@ -50,11 +51,13 @@ std::string StatusText(const TReportEntry &e, TNumberTexts &numbers)
 std::vector<TSummaryLine> Summary(const TReportEntry &e, TNumberTexts &numbers)
 {
     std::vector<TSummaryLine> lines;
-    lines.reserve(4);
+    lines.reserve(5);
     lines.push_back({"Выражение", e.Expression});
     lines.push_back({"Массив", FramedTokens(e)});
     lines.push_back({"Полиз", PolizText(e)});
-    lines.push_back({StatusLabel(e), StatusText(e, numbers)});
+    lines.push_back({StatusLabel(e), StatusText(e, numbers), TSummaryLine::Outcome});
+    if (e.OperandsChanged)
+        lines.push_back({"Примечание", std::string(Messages::OperandsChanged), TSummaryLine::Note});
     return lines;
 }
 

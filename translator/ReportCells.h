@@ -93,11 +93,13 @@ std::string_view StatusLabel(const TReportEntry &e);
 std::string StatusText(const TReportEntry &e, TNumberTexts &numbers);
 
 struct TSummaryLine {
+    enum Kind { Code, Outcome, Note };
     std::string_view Label;
     std::string Text;
+    Kind Is = Code; // the expression, the tokens and the POLIZ are code
 };
 
-// Label and text of the lines above the tables.
+// Label and text of the lines above the tables: the code, the outcome, then any note.
 std::vector<TSummaryLine> Summary(const TReportEntry &e, TNumberTexts &numbers);
 
 TTable OperationTable(const TReportEntry &e);

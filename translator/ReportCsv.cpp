@@ -1,3 +1,4 @@
+#include "Messages.h"
 #include "ReportCells.h"
 #include "ReportEscape.h"
 #include "ReportWriters.h"
@@ -66,6 +67,11 @@ void WriteCsv(std::string &out, const TReportEntry &e, bool &first)
     else
         outcome.Cells.End();
     WriteCsvTable(out, outcome, first);
+    if (e.OperandsChanged) {
+        TTable note({}, {"Примечание"}, 1);
+        note.Cells.Add(Messages::OperandsChanged);
+        WriteCsvTable(out, note, first);
+    }
 
     TTable tokens({}, {"№ лексемы", "Лексема", "Смещение", "Длина"}, e.Tokens.size());
     for (std::size_t i = 0; i < e.Tokens.size(); ++i) {

@@ -60,11 +60,10 @@ void WriteHtml(std::string &out, const TReportEntry &e, int number)
     out += "</h2>\n<dl>\n";
     TNumberTexts numbers;
     const auto summary = Summary(e, numbers);
+    const bool good = e.Status == TReportStatus::Value || e.Status == TReportStatus::Built;
     for (std::size_t i = 0; i < summary.size(); ++i) {
-        const bool outcome = i + 1 == summary.size();
-        const char *cls = !outcome ? "code" : e.Status == TReportStatus::Value || e.Status == TReportStatus::Built
-                                                  ? "value"
-                                                  : "error";
+        const TSummaryLine::Kind kind = summary[i].Is;
+        const char *cls = kind == TSummaryLine::Code ? "code" : kind == TSummaryLine::Note ? "note" : good ? "value" : "error";
         out += "<dt>";
         AppendHtml(out, summary[i].Label);
         out += "</dt><dd class=\"";
@@ -92,6 +91,7 @@ dt { font-weight: bold; }
 dd { margin: 0; }
 dd.code, td { font-family: monospace; white-space: pre-wrap; }
 dd.error, tr.error td { color: #a00000; }
+dd.note { font-style: italic; }
 tr.rounded td { background: #fff4c2; }
 table { border-collapse: collapse; margin-bottom: 1em; }
 th, td { border: 1px solid #999; padding: 0.15em 0.5em; text-align: left; vertical-align: top; }

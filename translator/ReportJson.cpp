@@ -200,6 +200,9 @@ void WriteJson(std::string &out, const TReportEntry &e)
         out += "null";
     out += ",\n \"errorEntry\":";
     AppendJsonIndex(out, e.ErrorEntry);
+    // Only when it is so: "operands" then holds the values the evaluation read.
+    if (e.OperandsChanged)
+        out += ",\n \"operandsChanged\":true";
     out += '}';
 }
 

@@ -86,8 +86,8 @@ void WriteMarkdown(std::string &out, const TReportEntry &e, int number)
         out += "- **";
         out += summary[i].Label;
         out += ":** ";
-        // The expression, the tokens and the POLIZ as code; the outcome as text.
-        if (i + 1 < summary.size())
+        // The expression, the tokens and the POLIZ as code; the outcome and a note as text.
+        if (summary[i].Is == TSummaryLine::Code)
             AppendMdCode(out, summary[i].Text);
         else
             AppendMdText(out, summary[i].Text);

@@ -612,6 +612,35 @@ TEST_F(Reports, FailedEvaluationInEachFormat)
     EXPECT_NE(html.find("<tr class=\"error\">"), std::string::npos);
 }
 
+// «Изменить Таблицу» after «ВЫЧИСЛИТЬ!!!»: the report shows the values the
+// evaluation read, beside its result, and says that the table holds others now.
+TEST_F(Reports, ValuesChangedSinceTheEvaluationAreNoted)
+{
+    const TReportEntry fresh = Typical();
+    commands.SetValue("a", 5);
+    const TReportEntry changed = commands.Report();
+    const std::string note = "значения операндов изменены после вычисления: нажмите «ВЫЧИСЛИТЬ!!!»";
+    const std::string markdown = "значения операндов изменены после вычисления: нажмите «ВЫЧИСЛИТЬ\\!\\!\\!»";
+    const std::pair<TReportFormat, std::string> shown[] = {
+        {TReportFormat::Text, note}, {TReportFormat::Html, note}, {TReportFormat::Markdown, markdown}};
+    for (const auto &[format, text] : shown) {
+        EXPECT_EQ(Report(format, fresh).find(text), std::string::npos);
+        EXPECT_NE(Report(format, changed).find(text), std::string::npos);
+    }
+    EXPECT_NE(Report(TReportFormat::Text, changed).find("Примечание: " + note + "\n"), std::string::npos);
+
+    const auto tables = ReadCsv(Report(TReportFormat::Csv, changed));
+    EXPECT_EQ(tables[1], (CsvTable{{"Примечание"}, {note}}));
+    EXPECT_EQ(ReadCsv(Report(TReportFormat::Csv, fresh)).size() + 1, tables.size());
+
+    const Json j = ReadJson(Report(TReportFormat::Json, changed));
+    EXPECT_TRUE(j["operandsChanged"].Bool());
+    EXPECT_EQ(j["value"].Number(), 11);
+    EXPECT_EQ(j["operands"][0]["name"].String(), "a");
+    EXPECT_EQ(j["operands"][0]["value"].Number(), 3); // as read, not the 5 given since
+    EXPECT_THROW(ReadJson(Report(TReportFormat::Json, fresh))["operandsChanged"], std::runtime_error);
+}
+
 TEST_F(Reports, RefusedBuildCarriesTheTranslatorsReason)
 {
     std::string expression = "a0";
