@@ -99,9 +99,11 @@ void TArith::SplitTokens()
 
     if (tooLong) {
         TokenCount = 0;
-        Error = Messages::TooManyTokens;
+        Refuse(Messages::TooManyTokens);
     }
 }
+
+void TArith::Refuse(std::string_view reason) { Error = reason; }
 
 bool TArith::IsNumber(const std::string &token) const
 {
@@ -216,7 +218,7 @@ void TArith::BuildPoliz()
     if (refused) {
         OperandTable.Truncate(operandsBefore);
         PolizCount = 0;
-        Error = Messages::TooManyOperands;
+        Refuse(Messages::TooManyOperands);
     }
     if (observer)
         observer->BuildFinished(*this, refused);
@@ -232,6 +234,21 @@ int TArith::VariableCount() const
         if (!IsNumber(OperandTable.Items[i].Name))
             ++variables;
     return variables;
+}
+
+float TArith::Fail(std::string_view fault, int entry)
+{
+    Error = Messages::EvaluationError(fault);
+    ErrorEntry = entry;
+    Result = 0;
+    if (Observer)
+        Observer->EvaluationFailed(*this);
+    return Result;
+}
+
+float TArith::Fail(std::string (*fault)(std::string_view entry), int entry)
+{
+    return Fail(fault(Poliz[entry]), entry);
 }
 
 double TArith::Power(float x, float y)
@@ -252,16 +269,8 @@ float TArith::Evaluate()
     // Values a failed evaluation left behind must not leak into this one.
     ValueStack.Clear();
 
-    auto fail = [this](std::string_view fault, int entry = -1) {
-        Error = Messages::EvaluationError(fault);
-        ErrorEntry = entry;
-        Result = 0;
-        if (Observer)
-            Observer->EvaluationFailed(*this);
-        return Result;
-    };
     if (PolizCount == 0)
-        return fail(Messages::EmptyExpression);
+        return Fail(Messages::EmptyExpression);
 
     TElement<float> right, left, result;
     for (int i = 0; i < PolizCount; ++i) {
@@ -273,11 +282,11 @@ float TArith::Evaluate()
             continue;
         }
         if (IsBracket(entry))
-            return fail(Messages::UnmatchedBracket, i);
+            return Fail(Messages::UnmatchedBracket, i);
         if (!IsOperation(entry))
-            return fail(Messages::NotInTable(entry), i);
+            return Fail(Messages::NotInTable, i);
         if (ValueStack.Count < 2)
-            return fail(Messages::MissingOperand(entry), i);
+            return Fail(Messages::MissingOperand, i);
 
         // Only the values take part; the names on the stack are never read.
         right.Value = ValueStack.Pop().Value;
@@ -291,27 +300,27 @@ float TArith::Evaluate()
         case '*': value = l * r; break;
         case '/':
             if (r == 0)
-                return fail(Messages::DivisionByZero, i);
+                return Fail(Messages::DivisionByZero, i);
             value = l / r;
             break;
         case '^':
             if (l == 0 && r < 0)
-                return fail(Messages::DivisionByZero, i);
+                return Fail(Messages::DivisionByZero, i);
             value = Power(left.Value, right.Value);
             break;
         }
         result.Value = static_cast<float>(value);
         if (std::isnan(result.Value))
-            return fail(Messages::Undefined, i);
+            return Fail(Messages::Undefined, i);
         if (std::isinf(result.Value))
-            return fail(Messages::Overflow, i);
+            return Fail(Messages::Overflow, i);
         ValueStack.Push(result);
         if (observer)
             observer->OperationDone(*this, i, left.Value, right.Value, value, result.Value);
     }
 
     if (ValueStack.Count > 1)
-        return fail(Messages::SurplusOperand);
+        return Fail(Messages::SurplusOperand);
     Result = ValueStack.Pop().Value;
     return Result;
 }

@@ -104,6 +104,11 @@ private:
     int VariableCount() const;
     void PushToStack(const TElement<int> &element, int token); // notes the element's token
     void MoveTopToPoliz(); // pops OpStack onto the POLIZ, with the element's token
+    // The failures, kept out of the passes' loops: even a path never taken
+    // that builds a string slows a loop it sits in.
+    [[gnu::cold, gnu::noinline]] void Refuse(std::string_view reason);
+    [[gnu::cold, gnu::noinline]] float Fail(std::string_view fault, int entry = -1);
+    [[gnu::cold, gnu::noinline]] float Fail(std::string (*fault)(std::string_view entry), int entry);
 
     // The token of each OpStack element, by slot.
     std::array<int, CStack<TElement<int>>::DefaultCapacity> OpStackToken;

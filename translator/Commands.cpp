@@ -25,12 +25,15 @@ TBuildOutcome TCommands::Build(const std::string &expression)
     Arith.SetExpression(expression);
     Arith.FillOpTable();
     Arith.SplitTokens();
-    // A refused analysis leaves no tokens: the build makes an empty POLIZ
-    // of them and the analysis's reason stands.
-    std::string refusal = Arith.Error;
-    Arith.BuildPoliz();
-    if (!refusal.empty())
+    if (Arith.Error.empty()) {
+        Arith.BuildPoliz();
+    } else {
+        // A refused analysis leaves no tokens: the build makes an empty
+        // POLIZ of them, and the analysis's reason stands.
+        std::string refusal = std::move(Arith.Error);
+        Arith.BuildPoliz();
         Arith.Error = std::move(refusal);
+    }
 
     return {Arith.Error.empty(), TVariables(&Arith)};
 }
