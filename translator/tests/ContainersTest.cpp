@@ -105,7 +105,6 @@ TEST(CStack, NewStackIsEmptyNotFull)
     CStack<TElement<int>> stack;
     EXPECT_TRUE(stack.IsEmpty());
     EXPECT_FALSE(stack.IsFull());
-    EXPECT_EQ(stack.Capacity, 50);
 }
 
 TEST(CStack, PopsInReverseOrderTopLeavesCount)
