@@ -270,7 +270,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             Evaluate(plain);
             recording.Evaluate();
             CheckEvaluationRows(recorded, recorder);
-            CHECK(!recording.Report().OperandsChanged);
+            CHECK(recording.Report().OperandsSince == TOperandsSince::Same);
         }
         CheckSame(arith, recorded);
     }

@@ -35,7 +35,8 @@ public:
     // stackPriority and priority are the two PlaceOperation compared
     // (PopOperation, and PushOperation onto a non-empty stack); else 0.
     virtual void BuildStep(const TArith &, TBuildAction, int /*token*/, int /*stackPriority*/, int /*priority*/) {}
-    // refused: the build was undone (Error says why), PolizCount is 0.
+    // refused: the build was undone (Error says why), PolizCount is 0. A
+    // build after a refused analysis has no tokens and is not refused itself.
     virtual void BuildFinished(const TArith &, bool /*refused*/) {}
 
     virtual void EvaluationStarted(const TArith &) {}

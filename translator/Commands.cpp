@@ -15,6 +15,7 @@ TCommands::TCommands(TArith &arith, bool record) : Arith(arith), Previous(arith.
 
 TCommands::~TCommands()
 {
+    // Nested TCommands on one translator end in the reverse order they began.
     if (Arith.Observer == &Recorder)
         Arith.Observer = Previous;
 }
@@ -81,12 +82,22 @@ bool TCommands::Evaluate()
 
 namespace {
 
-bool SameOperands(const std::vector<std::pair<std::string, float>> &a,
-                  const std::vector<std::pair<std::string, float>> &b)
+// What became of the operands an evaluation read: its operand rows hold each
+// name and the value pushed.
+TOperandsSince OperandsSince(const TArith &arith, const std::vector<TEvaluationRow> &evaluation)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto &x, const auto &y) {
-        return x.first == y.first && std::bit_cast<std::uint32_t>(x.second) == std::bit_cast<std::uint32_t>(y.second);
-    });
+    TOperandsSince since = TOperandsSince::Same;
+    for (const TEvaluationRow &row : evaluation) {
+        const std::optional<float> read = row.Pushed();
+        if (row.IsOperation || !read)
+            continue;
+        const int index = arith.OperandTable.IndexOf(row.EntryText);
+        if (index < 0)
+            return TOperandsSince::Removed;
+        if (std::bit_cast<std::uint32_t>(arith.OperandTable.Items[index].Value) != std::bit_cast<std::uint32_t>(*read))
+            since = TOperandsSince::Changed;
+    }
+    return since;
 }
 
 } // namespace
@@ -104,10 +115,11 @@ TReportEntry TCommands::TakeReport()
 TReportEntry TCommands::Entry(std::vector<TTranslationRow> translation, std::vector<TEvaluationRow> evaluation) const
 {
     TReportEntry entry = MakeReportEntry(Arith, EvaluatedSinceBuild, std::move(translation), std::move(evaluation));
-    // The steps show the values the evaluation read: the report shows the table it read.
     if (EvaluatedSinceBuild && Arith.Observer == &Recorder) {
-        entry.OperandsChanged = !SameOperands(entry.Operands, Recorder.Operands);
-        entry.Operands = Recorder.Operands;
+        entry.OperandsSince = OperandsSince(Arith, Recorder.Evaluation);
+        // The steps show the values the evaluation read: so does the table beside them.
+        if (entry.OperandsSince != TOperandsSince::Same)
+            entry.Operands = Recorder.Operands;
     }
     return entry;
 }

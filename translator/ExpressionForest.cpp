@@ -9,17 +9,6 @@ namespace {
 
 std::string EntryName(int entry) { return "запись " + std::to_string(entry + 1); }
 
-std::optional<float> ComputedValue(const TEvaluationRow &row)
-{
-    if (row.IsError)
-        return std::nullopt;
-    if (row.IsOperation)
-        return row.Stored;
-    if (row.Stack.empty())
-        return std::nullopt;
-    return row.Stack.back();
-}
-
 // The lowest entry under a root: placeholders have none of their own.
 int FirstEntry(const TExpressionForest &forest, int root)
 {
@@ -49,7 +38,7 @@ TExpressionForest BuildForest(const std::vector<TReportPolizEntry> &poliz, const
     std::vector<std::optional<float>> values(poliz.size());
     for (const TEvaluationRow &row : evaluation)
         if (row.Entry >= 0 && static_cast<std::size_t>(row.Entry) < values.size())
-            values[static_cast<std::size_t>(row.Entry)] = ComputedValue(row);
+            values[static_cast<std::size_t>(row.Entry)] = row.Pushed();
 
     TExpressionForest forest;
     std::vector<int> stack;

@@ -19,9 +19,12 @@ inline constexpr std::string_view Undefined = "результат не опре�
 inline constexpr std::string_view Overflow = "переполнение";
 inline constexpr std::string_view SurplusOperand = "лишний операнд";
 
-// Beside an evaluation shown with the values it read, when the table holds others now.
+// Beside an evaluation shown with the values it read, when the table holds
+// others now, or no longer holds an operand it read.
 inline constexpr std::string_view OperandsChanged =
     "значения операндов изменены после вычисления: нажмите «ВЫЧИСЛИТЬ!!!»";
+inline constexpr std::string_view OperandsRemoved =
+    "операнды удалены из таблицы после вычисления: нажмите «Создать Полиз», затем «ВЫЧИСЛИТЬ!!!»";
 
 // Why a build was refused.
 inline constexpr std::string_view TooManyTokens = "Выражение слишком длинное: не более 50 лексем.";

@@ -1,5 +1,7 @@
 #include "Report.h"
 
+#include "Messages.h"
+
 #include "Arith.h"
 #include "ReportWriters.h"
 
@@ -48,6 +50,16 @@ bool ParseReportFormat(std::string_view name, TReportFormat &format)
             return true;
         }
     return false;
+}
+
+std::string_view OperandsNote(const TReportEntry &entry)
+{
+    switch (entry.OperandsSince) {
+    case TOperandsSince::Same: return {};
+    case TOperandsSince::Changed: return Messages::OperandsChanged;
+    case TOperandsSince::Removed: return Messages::OperandsRemoved;
+    }
+    return {};
 }
 
 std::string PolizText(const TReportEntry &entry)

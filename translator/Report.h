@@ -30,6 +30,12 @@ enum class TReportStatus {
     Failed,   // the evaluation gave an error; Error holds it
 };
 
+enum class TOperandsSince {
+    Same,    // all as the evaluation read them
+    Changed, // one was given another value
+    Removed, // one is gone from the table («Обнулить Таблицу»)
+};
+
 struct TReportEntry {
     std::string Expression;
     std::vector<TReportToken> Tokens;
@@ -42,10 +48,13 @@ struct TReportEntry {
     float Value = 0;
     std::string Error;
     int ErrorEntry = -1;  // the POLIZ entry where the evaluation failed, -1 for none
-    // Evaluated, and the operand table holds other values now than the
-    // evaluation read; Operands holds the ones it read.
-    bool OperandsChanged = false;
+    // Of the operands the evaluation read: whether they still hold the
+    // values it read. When not, Operands holds the table as it read it.
+    TOperandsSince OperandsSince = TOperandsSince::Same;
 };
+
+// The line that says why the evaluation shown is not the table's now; empty when it is.
+std::string_view OperandsNote(const TReportEntry &entry);
 
 // The translator's state after a build (evaluated = false) or after an
 // evaluation, with the steps recorded for it. A build that left an error is

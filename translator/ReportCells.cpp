@@ -56,8 +56,8 @@ std::vector<TSummaryLine> Summary(const TReportEntry &e, TNumberTexts &numbers)
     lines.push_back({"Массив", FramedTokens(e)});
     lines.push_back({"Полиз", PolizText(e)});
     lines.push_back({StatusLabel(e), StatusText(e, numbers), TSummaryLine::Outcome});
-    if (e.OperandsChanged)
-        lines.push_back({"Примечание", std::string(Messages::OperandsChanged), TSummaryLine::Note});
+    if (const std::string_view note = OperandsNote(e); !note.empty())
+        lines.push_back({"Примечание", std::string(note), TSummaryLine::Note});
     return lines;
 }
 

@@ -67,9 +67,9 @@ void WriteCsv(std::string &out, const TReportEntry &e, bool &first)
     else
         outcome.Cells.End();
     WriteCsvTable(out, outcome, first);
-    if (e.OperandsChanged) {
+    if (const std::string_view text = OperandsNote(e); !text.empty()) {
         TTable note({}, {"Примечание"}, 1);
-        note.Cells.Add(Messages::OperandsChanged);
+        note.Cells.Add(text);
         WriteCsvTable(out, note, first);
     }
 

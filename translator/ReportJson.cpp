@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <optional>
 
 namespace report {
 namespace {
@@ -179,8 +180,11 @@ void WriteJson(std::string &out, const TReportEntry &e)
             AppendJsonNumber(out, r.Stored, numbers);
             out += ",\"rounded\":";
             AppendJsonBool(out, r.Rounded());
+        }
+        // The bits of the value the row pushes, as the tables show them.
+        if (const std::optional<float> pushed = r.Pushed()) {
             out += ",\"bits\":";
-            AppendJsonString(out, FloatBits(r.Stored));
+            AppendJsonString(out, FloatBits(*pushed));
         }
         out += ",\"error\":";
         AppendJsonBool(out, r.IsError);
@@ -200,9 +204,12 @@ void WriteJson(std::string &out, const TReportEntry &e)
         out += "null";
     out += ",\n \"errorEntry\":";
     AppendJsonIndex(out, e.ErrorEntry);
-    // Only when it is so: "operands" then holds the values the evaluation read.
-    if (e.OperandsChanged)
-        out += ",\n \"operandsChanged\":true";
+    // Only when the evaluation read other values than the table holds now:
+    // "operands" then holds the table as it read it.
+    if (e.OperandsSince != TOperandsSince::Same) {
+        out += ",\n \"operandsSince\":";
+        out += e.OperandsSince == TOperandsSince::Changed ? "\"changed\"" : "\"removed\"";
+    }
     out += '}';
 }
 

@@ -24,10 +24,6 @@ inline constexpr std::array<std::string_view, 8> EvaluationHeadings = {
 // the window brackets each, as with a decimal comma blanks alone read badly.
 enum class TValueJoin { Blanks, Brackets };
 
-// The value an evaluation row leaves on top of the stack: the operand pushed
-// or the operation's stored result; false for an error row.
-bool PushedValue(const TEvaluationRow &row, float &value);
-
 namespace step_columns {
 
 inline void AppendNumber(std::string &out, int value)
@@ -94,8 +90,8 @@ void AppendCell(std::string &out, const TEvaluationRow &row, TEvaluationColumn c
             out += "да";
         break;
     case TEvaluationColumn::Bits:
-        if (float pushed = 0; PushedValue(row, pushed))
-            out += FloatBits(pushed);
+        if (const std::optional<float> pushed = row.Pushed())
+            out += FloatBits(*pushed);
         break;
     }
 }

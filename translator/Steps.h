@@ -3,6 +3,7 @@
 #include "Arith.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,14 @@ struct TEvaluationRow {
     bool IsError = false;            // the row that names the error (Action holds its text)
 
     bool Rounded() const { return IsOperation && static_cast<double>(Stored) != Exact; }
+    // The value the step leaves on top of the stack: the operand pushed or
+    // the operation's stored result; none for an error row.
+    std::optional<float> Pushed() const
+    {
+        if (IsError || (!IsOperation && Stack.empty()))
+            return std::nullopt;
+        return IsOperation ? Stored : Stack.back();
+    }
     bool operator==(const TEvaluationRow &) const = default;
 };
 

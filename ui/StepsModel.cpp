@@ -79,8 +79,7 @@ QVariant TEvaluationModel::CellData(const QModelIndex &index, int role) const
     const TEvaluationRow &row = *step;
     const int column = index.column();
     const bool valueColumn = column == ExactColumn || column == StoredColumn || column == RoundedColumn;
-    float pushed = 0;
-    const bool hasPushed = PushedValue(row, pushed);
+    const std::optional<float> pushed = row.Pushed();
 
     if (role == Qt::DisplayRole)
         return column >= 0 && column < ColumnCount ? Cell(row, column) : QVariant();
@@ -93,8 +92,8 @@ QVariant TEvaluationModel::CellData(const QModelIndex &index, int role) const
             return QStringLiteral("Одинарная точность хранит результат без потерь");
         if (column == StackColumn)
             return row.Stack.empty() ? QStringLiteral("стек пуст") : Cell(row, column);
-        if (hasPushed && (column == BitsColumn || column == ActionColumn))
-            return QStringLiteral("%1 в одинарной точности: %2").arg(Number(pushed), Text(FloatBits(pushed)));
+        if (pushed && (column == BitsColumn || column == ActionColumn))
+            return QStringLiteral("%1 в одинарной точности: %2").arg(Number(*pushed), Text(FloatBits(*pushed)));
         return {};
     }
     if (role == Qt::BackgroundRole && valueColumn && row.Rounded())

@@ -367,8 +367,8 @@ void TStepsWindow::Refresh()
                             problems.join(QStringLiteral("; ")) + QLatin1Char('.'));
     }
     // The values in the nodes are the ones the evaluation read.
-    if (State.OperandsChanged && !State.Evaluation.empty())
-        TreeStatus->setText(TreeStatus->text() + QLatin1Char('\n') + Text(std::string(Messages::OperandsChanged)));
+    if (const std::string_view note = OperandsNote(State); !note.empty())
+        TreeStatus->setText(TreeStatus->text() + QLatin1Char('\n') + Text(std::string(note)));
     UpdateStatus();
     UpdateMarks();
 }
@@ -387,8 +387,8 @@ void TStepsWindow::UpdateStatus()
         break;
     case TReportStatus::Failed: status = Text(State.Error); break;
     }
-    if (State.OperandsChanged)
-        status += QLatin1Char('\n') + Text(std::string(Messages::OperandsChanged));
+    if (const std::string_view note = OperandsNote(State); !note.empty())
+        status += QLatin1Char('\n') + Text(std::string(note));
     EvaluationStatus->setText(status);
     QPalette palette = EvaluationStatus->palette();
     palette.setColor(QPalette::WindowText, State.Status == TReportStatus::Failed ? QColor(176, 0, 32)

@@ -175,26 +175,61 @@ TEST_F(Commands, AReportShowsTheValuesTheEvaluationRead)
     commands.SetValue("b", 4);
     commands.Evaluate();
     const Operands read = {{"a", 3}, {"b", 4}, {"2", 2}};
-    EXPECT_FALSE(commands.Report().OperandsChanged);
+    EXPECT_EQ(commands.Report().OperandsSince, TOperandsSince::Same);
 
     commands.SetValue("a", 5); // «Изменить Таблицу» without «ВЫЧИСЛИТЬ!!!»
     TReportEntry e = commands.Report();
     EXPECT_EQ(e.Value, 11);
     EXPECT_EQ(e.Operands, read);
-    EXPECT_TRUE(e.OperandsChanged);
+    EXPECT_EQ(e.OperandsSince, TOperandsSince::Changed);
 
     commands.SetValue("a", 3); // back as it was read
-    EXPECT_FALSE(commands.Report().OperandsChanged);
+    EXPECT_EQ(commands.Report().OperandsSince, TOperandsSince::Same);
 
     commands.Reset();
     e = commands.Report();
     EXPECT_EQ(e.Operands, read);
-    EXPECT_TRUE(e.OperandsChanged);
+    EXPECT_EQ(e.OperandsSince, TOperandsSince::Removed);
 
     commands.Build("a+b*2"); // a new build has no evaluation to keep
     e = commands.Report();
-    EXPECT_FALSE(e.OperandsChanged);
+    EXPECT_EQ(e.OperandsSince, TOperandsSince::Same);
     EXPECT_EQ(e.Operands, (Operands{{"a", -1}, {"b", -1}, {"2", 2}}));
 }
+
+// Only what the evaluation read counts: an operand of an earlier expression
+// may change without making the evaluation shown out of date.
+struct ChangeCase {
+    const char *why;
+    std::vector<const char *> expressions; // built one after another; the last evaluated
+    const char *changed;                   // given 5 afterwards; nullptr: «Обнулить Таблицу»
+    TOperandsSince since;
+};
+
+void PrintTo(const ChangeCase &c, std::ostream *os) { *os << c.why; }
+
+class Changes : public Commands, public testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(Changes, CountOnlyWhatTheEvaluationRead)
+{
+    const ChangeCase &c = GetParam();
+    for (const char *expression : c.expressions)
+        commands.Build(expression);
+    commands.Evaluate();
+    ASSERT_EQ(commands.Report().OperandsSince, TOperandsSince::Same);
+    if (c.changed)
+        ASSERT_EQ(commands.SetValue(c.changed, 5), TValueOutcome::Given);
+    else
+        commands.Reset();
+    EXPECT_EQ(commands.Report().OperandsSince, c.since);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Changes, testing::Values(
+    ChangeCase{"an operand it read", {"a+q"}, "a", TOperandsSince::Changed},
+    ChangeCase{"the table emptied under what it read", {"a+q"}, nullptr, TOperandsSince::Removed},
+    ChangeCase{"an operand of an earlier expression", {"a+q", "q"}, "a", TOperandsSince::Same},
+    ChangeCase{"a failed evaluation read up to its fault", {"a/0+q"}, "a", TOperandsSince::Changed},
+    ChangeCase{"an empty POLIZ reads none", {"a", ""}, "a", TOperandsSince::Same},
+    ChangeCase{"the table emptied after an empty POLIZ", {"a", ""}, nullptr, TOperandsSince::Same}));
 
 } // namespace

@@ -563,6 +563,7 @@ TEST_F(Reports, JsonTypicalUse)
     EXPECT_FALSE(times["rounded"].Bool());
     EXPECT_EQ(times["bits"].String(), "41000000");
     EXPECT_EQ(times["stack"][1].Number(), 8);
+    EXPECT_EQ(j["evaluation"][0]["bits"].String(), "40400000"); // a = 3 pushed: its bits as the tables show
 }
 
 TEST_F(Reports, RoundingIsMarkedInEveryFormat)
@@ -634,11 +635,19 @@ TEST_F(Reports, ValuesChangedSinceTheEvaluationAreNoted)
     EXPECT_EQ(ReadCsv(Report(TReportFormat::Csv, fresh)).size() + 1, tables.size());
 
     const Json j = ReadJson(Report(TReportFormat::Json, changed));
-    EXPECT_TRUE(j["operandsChanged"].Bool());
+    EXPECT_EQ(j["operandsSince"].String(), "changed");
     EXPECT_EQ(j["value"].Number(), 11);
     EXPECT_EQ(j["operands"][0]["name"].String(), "a");
     EXPECT_EQ(j["operands"][0]["value"].Number(), 3); // as read, not the 5 given since
-    EXPECT_THROW(ReadJson(Report(TReportFormat::Json, fresh))["operandsChanged"], std::runtime_error);
+    EXPECT_THROW(ReadJson(Report(TReportFormat::Json, fresh))["operandsSince"], std::runtime_error);
+
+    commands.Reset(); // the operands it read are gone: a new build is due first
+    const TReportEntry removed = commands.Report();
+    EXPECT_NE(Report(TReportFormat::Text, removed)
+                  .find("Примечание: операнды удалены из таблицы после вычисления: нажмите «Создать Полиз», "
+                        "затем «ВЫЧИСЛИТЬ!!!»\n"),
+              std::string::npos);
+    EXPECT_EQ(ReadJson(Report(TReportFormat::Json, removed))["operandsSince"].String(), "removed");
 }
 
 TEST_F(Reports, RefusedBuildCarriesTheTranslatorsReason)

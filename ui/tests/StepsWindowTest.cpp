@@ -210,12 +210,20 @@ private slots:
         const QString changed = QStringLiteral("значения операндов изменены после вычисления: нажмите «ВЫЧИСЛИТЬ!!!»");
         QVERIFY(!steps->EvaluationStatus->text().contains(changed));
 
+        // «Изменить Таблицу» without a new «ВЫЧИСЛИТЬ!!!»: the steps keep a = 3, and say so.
+        TypeIntoCell(form->StringGrid2, 1, 1, "5");
+        QVERIFY(Click(form->Button4).isEmpty());
+        QCOMPARE(steps->EvaluationStatus->text(), QStringLiteral("Значение выражения: 1\n") + changed);
+        QCOMPARE(steps->Snapshot().Operands.at(0), (std::pair<std::string, float>("a", 3.0f)));
+
         // The table is emptied, but the evaluation shown read a = 3.
         QVERIFY(Click(form->Button5).isEmpty());
         QCOMPARE(steps->Snapshot().Operands.at(0), (std::pair<std::string, float>("a", 3.0f)));
-        QVERIFY(steps->Snapshot().OperandsChanged);
-        QCOMPARE(steps->EvaluationStatus->text(), QStringLiteral("Значение выражения: 1\n") + changed);
-        QVERIFY(steps->TreeStatus->text().endsWith(changed));
+        QCOMPARE(steps->Snapshot().OperandsSince, TOperandsSince::Removed);
+        const QString removed = QStringLiteral("операнды удалены из таблицы после вычисления: "
+                                               "нажмите «Создать Полиз», затем «ВЫЧИСЛИТЬ!!!»");
+        QCOMPARE(steps->EvaluationStatus->text(), QStringLiteral("Значение выражения: 1\n") + removed);
+        QVERIFY(steps->TreeStatus->text().endsWith(removed));
 
         // A refused build: no steps, and the reason shown.
         QString tooLong;
