@@ -17,5 +17,8 @@ struct TReportFile {
 };
 TReportFile ReportFileFor(const QString &fileName, const QString &selectedFilter);
 
-// Writes the whole file or nothing (QSaveFile). Empty on success, else why not.
+// Writes the whole file or leaves the old one as it was: a file beside it,
+// synced, then renamed over it. Only where the folder takes no new file but the
+// file itself is writable is it written in place, and a failure then loses the
+// old bytes. Empty on success, else the system's reason.
 QString WriteWholeFile(const QString &fileName, const QByteArray &data);
