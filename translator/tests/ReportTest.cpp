@@ -813,6 +813,41 @@ TEST_F(Reports, MarkdownCellsReadBackTheSame)
         << md;
 }
 
+// GFM links web and mail addresses it finds in text, and trims blanks, the
+// wide ones too, from a cell's ends. Names that look like addresses stay
+// text, a name of blanks stays in its cell, and the columns stay as they are.
+TEST_F(Reports, MarkdownNamesStayTextInGfm)
+{
+    const std::string nbsp2 = "\xC2\xA0\xC2\xA0";
+    const std::vector<TReportEntry> entries = {
+        Entry("www.example.com+user@example.com*" + nbsp2 + "-x|y@z.w", {{"user@example.com", 2.5f}}),
+        Entry("http://x.y"), // two slashes: no name holds one, and the evaluation fails
+    };
+    const std::string html = ReadWith("cmark-gfm -e autolink -e table", Report(TReportFormat::Markdown, entries));
+    EXPECT_EQ(html.find("<a"), std::string::npos) << html;
+    for (const std::string name : {"www.example.com", "user@example.com", "x|y@z.w", "http:", "x.y", "http://x.y"})
+        EXPECT_NE(html.find(name), std::string::npos) << name;
+    EXPECT_NE(html.find("<td>" + nbsp2 + "</td>\n<td>-1</td>"), std::string::npos) << html;
+    // cmark-gfm trims ASCII blanks alone; readers that trim Unicode's too still find references.
+    EXPECT_NE(Report(TReportFormat::Markdown, entries).find("| &#xa0;&#xa0; | -1 |"), std::string::npos);
+    EXPECT_NE(html.find("<td><code>user@example.com</code></td>\n<td>2.5</td>"), std::string::npos) << html;
+
+    // Each row of each table has as many cells as its heading row.
+    std::size_t tables = 0;
+    for (std::size_t at = html.find("<table>"); at != std::string::npos; at = html.find("<table>", at + 1)) {
+        ++tables;
+        const std::string table = html.substr(at, html.find("</table>", at) - at);
+        const std::size_t body = table.find("<tbody>");
+        const std::size_t columns = Count(table.substr(0, body), "<th>");
+        if (body == std::string::npos)
+            continue;
+        for (std::size_t row = table.find("<tr>", body); row != std::string::npos; row = table.find("<tr>", row + 1))
+            EXPECT_EQ(Count(table.substr(row, table.find("</tr>", row) - row), "<td>"), columns)
+                << table.substr(row, 200);
+    }
+    EXPECT_EQ(tables, 8u);
+}
+
 TEST_F(Reports, HtmlHasNoMarkupFromTheInput)
 {
     const std::string html = Report(TReportFormat::Html, Entry(AwkwardExpression() + "+</td><script>"));
