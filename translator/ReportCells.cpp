@@ -76,7 +76,7 @@ TTable OperandTable(const TReportEntry &e, TNumberTexts &numbers)
     TTable t("Таблица операндов", {"Операнд", "Значение"}, e.Operands.size());
     for (const auto &[name, value] : e.Operands) {
         t.Cells.Add(name);
-        t.Cells.Add(numbers(value));
+        t.Cells.AddNumber(numbers(value));
     }
     return t;
 }
@@ -102,7 +102,7 @@ TTable TranslationTable(const TReportEntry &e, std::string_view numberHeading)
     for (const TTranslationRow &r : e.Translation) {
         for (std::size_t c = 0; c < TranslationHeadings.size(); ++c) {
             AppendCell(t.Cells.Text, r, static_cast<TTranslationColumn>(c));
-            t.Cells.End();
+            t.Cells.End(c == static_cast<std::size_t>(TTranslationColumn::Number));
         }
         t.RowClass.push_back("");
     }
@@ -115,8 +115,12 @@ TTable EvaluationTable(const TReportEntry &e, TNumberTexts &numbers, std::string
     t.RowClass.reserve(e.Evaluation.size());
     for (const TEvaluationRow &r : e.Evaluation) {
         for (std::size_t c = 0; c < EvaluationHeadings.size(); ++c) {
-            AppendCell(t.Cells.Text, r, static_cast<TEvaluationColumn>(c), TValueJoin::Blanks, numbers);
-            t.Cells.End();
+            const auto column = static_cast<TEvaluationColumn>(c);
+            AppendCell(t.Cells.Text, r, column, TValueJoin::Blanks, numbers);
+            // A stack of several values is a list, not one number.
+            t.Cells.End(column == TEvaluationColumn::Number || column == TEvaluationColumn::Exact ||
+                        column == TEvaluationColumn::Stored ||
+                        (column == TEvaluationColumn::Stack && r.Stack.size() == 1));
         }
         t.RowClass.push_back(r.IsError ? "error" : r.Rounded() ? "rounded" : "");
     }

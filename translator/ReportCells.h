@@ -52,19 +52,32 @@ std::string FramedTokens(const TReportEntry &e);
 struct TCells {
     std::string Text;
     std::vector<std::size_t> Ends;
+    // Of each cell, whether it is one number the report wrote: a writer may
+    // treat such a cell otherwise than text, which could hold anything.
+    std::vector<bool> Numbers;
 
-    void End() { Ends.push_back(Text.size()); }
+    void End(bool number = false)
+    {
+        Ends.push_back(Text.size());
+        Numbers.push_back(number);
+    }
     void Add(std::string_view cell)
     {
         Text += cell;
         End();
     }
+    void AddNumber(std::string_view cell)
+    {
+        Text += cell;
+        End(true);
+    }
     void AddInt(long long value)
     {
         AppendInt(Text, value);
-        End();
+        End(true);
     }
     std::size_t Size() const { return Ends.size(); }
+    bool IsNumber(std::size_t i) const { return Numbers[i]; }
     std::string_view operator[](std::size_t i) const
     {
         const std::size_t begin = i ? Ends[i - 1] : 0;
@@ -82,11 +95,13 @@ struct TTable {
         : Title(title), Header(std::move(header))
     {
         Cells.Ends.reserve(rows * Header.size());
+        Cells.Numbers.reserve(rows * Header.size());
         Cells.Text.reserve(rows * Header.size() * 16);
     }
 
     std::size_t Rows() const { return Cells.Size() / Header.size(); }
     std::string_view Cell(std::size_t row, std::size_t column) const { return Cells[row * Header.size() + column]; }
+    bool IsNumber(std::size_t row, std::size_t column) const { return Cells.IsNumber(row * Header.size() + column); }
 };
 
 std::string_view StatusLabel(const TReportEntry &e);

@@ -8,18 +8,26 @@
 namespace report {
 namespace {
 
-// Valid UTF-8, quoted when it holds a comma, a quote or a line break.
-void AppendCsvField(std::string &out, std::string_view text)
+// Valid UTF-8, quoted when it holds a comma, a quote or a line break. Text
+// that a spreadsheet would take for a formula gets a leading apostrophe, as
+// is the custom; a number the report wrote, as -1 is, stays a number.
+void AppendCsvField(std::string &out, std::string_view text, bool number)
 {
     static constexpr TAsciiSet none = AsciiSet("", false);
     static constexpr TAsciiSet quote = AsciiSet("\"", false);
     static constexpr TAsciiSet quoted = AsciiSet(",\"\r\n", false);
+    static constexpr TAsciiSet formula = AsciiSet("=+-@\t\r", false);
+    const bool apostrophe = !number && !text.empty() && formula.Holds(text.front());
     // A table lookup: find_first_of would search its four bytes at every byte.
     if (std::none_of(text.begin(), text.end(), [](char c) { return quoted.Holds(c); })) {
+        if (apostrophe)
+            out += '\'';
         AppendEscaped(out, text, none, [](std::string &, char) {});
         return;
     }
     out += '"';
+    if (apostrophe)
+        out += '\'';
     AppendEscaped(out, text, quote, [](std::string &o, char) { o += "\"\""; });
     out += '"';
 }
@@ -33,13 +41,13 @@ void WriteCsvTable(std::string &out, const TTable &t, bool &first)
     for (std::size_t c = 0; c < columns; ++c) {
         if (c)
             out += ',';
-        AppendCsvField(out, t.Header[c]);
+        AppendCsvField(out, t.Header[c], false);
     }
     out += "\r\n";
     for (std::size_t i = 0; i < t.Cells.Size(); ++i) {
         if (i % columns)
             out += ',';
-        AppendCsvField(out, t.Cells[i]);
+        AppendCsvField(out, t.Cells[i], t.Cells.IsNumber(i));
         if (i % columns == columns - 1)
             out += "\r\n";
     }
@@ -58,7 +66,7 @@ void WriteCsv(std::string &out, const TReportEntry &e, bool &first)
     outcome.Cells.Add(PolizText(e));
     outcome.Cells.Add(StatusLabel(e));
     if (value)
-        outcome.Cells.Add(numbers(e.Value));
+        outcome.Cells.AddNumber(numbers(e.Value));
     else
         outcome.Cells.End();
     outcome.Cells.Add(error ? std::string_view(e.Error) : "");

@@ -3,29 +3,90 @@
 #include "ReportWriters.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 
 namespace report {
 namespace {
 
-// Inline text: the punctuation that could start emphasis, code, a link, an
-// entity, markup, strike-through, math or a cell border is escaped.
-void AppendMdText(std::string &out, std::string_view text)
+// Unicode's blanks, which readers trim from a cell's ends as they do spaces.
+bool IsWideBlank(char32_t c)
 {
-    static constexpr TAsciiSet special = AsciiSet("\\`*_[]<>&|~$#!", true);
-    AppendEscaped(out, text, special, [](std::string &o, char c) {
-        if (Controls.Holds(c)) {
-            AppendPicture(o, c);
-        } else {
-            o += '\\';
-            o += c;
-        }
-    });
+    return c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+           c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
-// A code span that shows the text exactly, blanks included.
-void AppendMdCode(std::string &out, std::string_view text)
+char32_t Decode(std::string_view sequence)
 {
-    const std::string s = Visible(text);
+    if (sequence.size() == 1)
+        return static_cast<unsigned char>(sequence[0]);
+    char32_t c = static_cast<unsigned char>(sequence[0]) & (0x7F >> sequence.size());
+    for (std::size_t k = 1; k < sequence.size(); ++k)
+        c = c << 6 | (static_cast<unsigned char>(sequence[k]) & 0x3F);
+    return c;
+}
+
+// Inline text: the punctuation that could start emphasis, code, a link, an
+// entity, markup, strike-through, math or a cell border is escaped, as are
+// an @, a . that could part a web address's names (not one ending a sentence
+// or in a number) and the : of a scheme's "://", which GFM would link. The
+// wide blanks are written as references, which no reader trims.
+void AppendMdText(std::string &out, std::string_view text)
+{
+    static constexpr TAsciiSet special = AsciiSet("\\`*_[]<>&|~$#!@", true);
+    const auto escaped = [&](std::string_view part) {
+        AppendEscaped(out, part, special, [](std::string &o, char c) {
+            if (Controls.Holds(c)) {
+                AppendPicture(o, c);
+            } else {
+                o += '\\';
+                o += c;
+            }
+        });
+    };
+    const auto digit = [&](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        std::size_t n = 1;
+        char32_t wide = 0;
+        if (c == '.') {
+            if (i + 1 == text.size() || text[i + 1] == ' ' || (i > 0 && digit(i - 1) && digit(i + 1)))
+                continue;
+        } else if (c == ':') {
+            if (i + 1 == text.size() || text[i + 1] != '/')
+                continue;
+        } else if (static_cast<unsigned char>(c) >= 0xC2 && (n = SequenceLength(text, i)) != 0) {
+            wide = Decode(text.substr(i, n));
+            if (!IsWideBlank(wide))
+                continue;
+        } else {
+            continue;
+        }
+        escaped(text.substr(from, i - from));
+        if (wide) {
+            char hex[8];
+            out += "&#x";
+            out.append(hex, std::to_chars(hex, hex + sizeof hex, static_cast<std::uint32_t>(wide), 16).ptr);
+            out += ';';
+        } else {
+            out += '\\';
+            out += c;
+        }
+        i += n - 1;
+        from = i + 1;
+    }
+    escaped(text.substr(from));
+}
+
+// A code span that shows the text exactly, blanks included. In a table cell
+// a | is escaped, which GFM takes away before it reads the span.
+void AppendMdCode(std::string &out, std::string_view text, bool cell = false)
+{
+    std::string s = Visible(text);
+    if (cell)
+        for (std::size_t at = s.find('|'); at != std::string::npos; at = s.find('|', at + 2))
+            s.insert(at, 1, '\\');
     if (s.empty()) {
         out += "*пусто*";
         return;
@@ -47,6 +108,17 @@ void AppendMdCode(std::string &out, std::string_view text)
     out.append(longest + 1, '`');
 }
 
+// GFM finds a mail address in text whatever escapes it carries, but not in
+// code: text with an @ goes as a code span. Not one with a \| in it, which
+// a cell cannot hold in code without the border's breaking.
+void AppendMdInline(std::string &out, std::string_view text, bool cell)
+{
+    if (text.find('@') != std::string_view::npos && (!cell || text.find("\\|") == std::string_view::npos))
+        AppendMdCode(out, text, cell);
+    else
+        AppendMdText(out, text);
+}
+
 void WriteMdTable(std::string &out, const TTable &t)
 {
     out += "### ";
@@ -65,7 +137,7 @@ void WriteMdTable(std::string &out, const TTable &t)
         out += '|';
         for (std::size_t c = 0; c < t.Header.size(); ++c) {
             out += ' ';
-            AppendMdText(out, t.Cell(r, c));
+            AppendMdInline(out, t.Cell(r, c), true);
             out += " |";
         }
         out += '\n';
@@ -90,7 +162,7 @@ void WriteMarkdown(std::string &out, const TReportEntry &e, int number)
         if (summary[i].Is == TSummaryLine::Code)
             AppendMdCode(out, summary[i].Text);
         else
-            AppendMdText(out, summary[i].Text);
+            AppendMdInline(out, summary[i].Text, false);
         out += '\n';
     }
     out += '\n';

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <charconv>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -407,6 +409,30 @@ CsvTable Find(const std::vector<CsvTable> &tables, const std::string &firstHeadi
     throw std::runtime_error("no CSV table " + firstHeading);
 }
 
+// What `command file` writes, the file holding input: the readers of the
+// formats as others read them. The command must succeed.
+std::string ReadWith(const std::string &command, const std::string &input)
+{
+    std::string path = testing::TempDir() + "report-XXXXXX";
+    const int fd = mkstemp(path.data());
+    if (fd < 0)
+        throw std::runtime_error("no temporary file");
+    std::FILE *file = fdopen(fd, "wb");
+    std::fwrite(input.data(), 1, input.size(), file);
+    std::fclose(file);
+    std::string out;
+    if (std::FILE *pipe = popen((command + " '" + path + "'").c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        EXPECT_EQ(pclose(pipe), 0) << command;
+    } else {
+        ADD_FAILURE() << "cannot run " << command;
+    }
+    std::remove(path.c_str());
+    return out;
+}
+
 // ---- the typical use ----------------------------------------------------------
 
 TEST_F(Reports, TextTypicalUse)
@@ -507,7 +533,7 @@ TEST_F(Reports, CsvTypicalUse)
                                    {"a+b*2", "ab2*+", "Значение", "11", "", ""}}));
     EXPECT_EQ(tables[1], (CsvTable{{"№ лексемы", "Лексема", "Смещение", "Длина"},
                                    {"1", "a", "0", "1"},
-                                   {"2", "+", "1", "1"},
+                                   {"2", "'+", "1", "1"},
                                    {"3", "b", "2", "1"},
                                    {"4", "*", "3", "1"},
                                    {"5", "2", "4", "1"}}));
@@ -517,7 +543,7 @@ TEST_F(Reports, CsvTypicalUse)
                                    {"2", "b", "3"},
                                    {"3", "2", "5"},
                                    {"4", "*", "4"},
-                                   {"5", "+", "2"}}));
+                                   {"5", "'+", "2"}}));
     EXPECT_EQ(tables[3].size(), 6u);
     EXPECT_EQ(tables[3][3], (std::vector<std::string>{"*", "2"}));
     EXPECT_EQ(tables[4], (CsvTable{{"Операнд", "Значение"}, {"a", "3"}, {"b", "4"}, {"2", "2"}}));
@@ -693,6 +719,60 @@ TEST_F(Reports, CsvReadsBackCellForCell)
     EXPECT_EQ(tokens[1][1], Awkward[0]);
 }
 
+// A spreadsheet runs a cell that begins with = + - @, a tab or a CR. Such
+// text gets an apostrophe before it; the report's numbers, -1 too, stay numbers.
+TEST_F(Reports, CsvTextCannotBeTakenForAFormula)
+{
+    const TReportEntry e = Entry("=1-@x*\tt+\rr"); // every operand -1: the value is -3
+    const Json read = ReadJson(ReadWith("python3 -c 'import csv, json, sys; "
+                                        "print(json.dumps(list(csv.reader(open(sys.argv[1], newline=\"\", "
+                                        "encoding=\"utf-8\"))), ensure_ascii=False))'",
+                                        Report(TReportFormat::Csv, e)));
+    // The tables as lists of rows, each begun by its heading row.
+    std::vector<CsvTable> tables(1);
+    for (const Json &row : read.Array()) {
+        if (row.Array().empty()) {
+            tables.emplace_back();
+            continue;
+        }
+        tables.back().emplace_back();
+        for (const Json &cell : row.Array())
+            tables.back().back().push_back(cell.String());
+    }
+    EXPECT_EQ(tables[0][1], (std::vector<std::string>{"'=1-@x*\tt+\rr", "'=1@x\tt*-\rr+", "Значение", "-3", "", ""}));
+    struct Case {
+        std::string table; // its first heading
+        std::size_t row;
+        std::vector<std::string> cells;
+    };
+    const Case cases[] = {
+        {"№ лексемы", 1, {"1", "'=1", "0", "2"}},
+        {"№ лексемы", 2, {"2", "'-", "2", "1"}},
+        {"№ лексемы", 3, {"3", "'@x", "3", "2"}},
+        {"№ лексемы", 4, {"4", "*", "5", "1"}},
+        {"№ лексемы", 5, {"5", "'\tt", "6", "2"}},
+        {"№ лексемы", 7, {"7", "'\rr", "9", "2"}},
+        {"№ элемента", 5, {"5", "'-", "2"}},
+        {"Операция", 1, {"'+", "1"}},
+        {"Операция", 2, {"'-", "1"}},
+        {"Операция", 3, {"*", "2"}},
+        {"Операнд", 1, {"'=1", "-1"}},
+        {"Операнд", 2, {"'@x", "-1"}},
+        {"Операнд", 3, {"'\tt", "-1"}},
+        {"Операнд", 4, {"'\rr", "-1"}},
+        // One value on the stack is a number; several are a list, which is text.
+        {"Шаг вычисления", 1, {"1", "'=1", "'=1 = -1 → в стек", "-1", "", "", "", "BF800000"}},
+        {"Шаг вычисления", 2, {"2", "'@x", "'@x = -1 → в стек", "'-1 -1", "", "", "", "BF800000"}},
+        {"Шаг вычисления", 5, {"5", "'-", "'-1 - 1 = -2", "-2", "-2", "-2", "", "C0000000"}},
+    };
+    for (const Case &c : cases) {
+        const CsvTable t = Find(tables, c.table);
+        ASSERT_LT(c.row, t.size()) << c.table;
+        EXPECT_EQ(t[c.row], c.cells) << c.table << " row " << c.row;
+    }
+    EXPECT_EQ(Find(tables, "Шаг трансляции")[2][0], "2"); // a step's number
+}
+
 TEST_F(Reports, JsonReadsBackTheSame)
 {
     const Json j = ReadJson(Report(TReportFormat::Json, Entry(AwkwardExpression())));
@@ -731,6 +811,41 @@ TEST_F(Reports, MarkdownCellsReadBackTheSame)
     EXPECT_NE(md.find("- **Выражение:** `` <b>&amp;+\"q\",'r'+m,n+x|y+переменная\\z+`c`_+t\xE2\x90\x89" "ab ``\n"),
               std::string::npos)
         << md;
+}
+
+// GFM links web and mail addresses it finds in text, and trims blanks, the
+// wide ones too, from a cell's ends. Names that look like addresses stay
+// text, a name of blanks stays in its cell, and the columns stay as they are.
+TEST_F(Reports, MarkdownNamesStayTextInGfm)
+{
+    const std::string nbsp2 = "\xC2\xA0\xC2\xA0";
+    const std::vector<TReportEntry> entries = {
+        Entry("www.example.com+user@example.com*" + nbsp2 + "-x|y@z.w", {{"user@example.com", 2.5f}}),
+        Entry("http://x.y"), // two slashes: no name holds one, and the evaluation fails
+    };
+    const std::string html = ReadWith("cmark-gfm -e autolink -e table", Report(TReportFormat::Markdown, entries));
+    EXPECT_EQ(html.find("<a"), std::string::npos) << html;
+    for (const std::string name : {"www.example.com", "user@example.com", "x|y@z.w", "http:", "x.y", "http://x.y"})
+        EXPECT_NE(html.find(name), std::string::npos) << name;
+    EXPECT_NE(html.find("<td>" + nbsp2 + "</td>\n<td>-1</td>"), std::string::npos) << html;
+    // cmark-gfm trims ASCII blanks alone; readers that trim Unicode's too still find references.
+    EXPECT_NE(Report(TReportFormat::Markdown, entries).find("| &#xa0;&#xa0; | -1 |"), std::string::npos);
+    EXPECT_NE(html.find("<td><code>user@example.com</code></td>\n<td>2.5</td>"), std::string::npos) << html;
+
+    // Each row of each table has as many cells as its heading row.
+    std::size_t tables = 0;
+    for (std::size_t at = html.find("<table>"); at != std::string::npos; at = html.find("<table>", at + 1)) {
+        ++tables;
+        const std::string table = html.substr(at, html.find("</table>", at) - at);
+        const std::size_t body = table.find("<tbody>");
+        const std::size_t columns = Count(table.substr(0, body), "<th>");
+        if (body == std::string::npos)
+            continue;
+        for (std::size_t row = table.find("<tr>", body); row != std::string::npos; row = table.find("<tr>", row + 1))
+            EXPECT_EQ(Count(table.substr(row, table.find("</tr>", row) - row), "<td>"), columns)
+                << table.substr(row, 200);
+    }
+    EXPECT_EQ(tables, 8u);
 }
 
 TEST_F(Reports, HtmlHasNoMarkupFromTheInput)

@@ -583,13 +583,17 @@ private slots:
                 rows << line.split(QLatin1Char(','));
             return rows;
         };
+        // CSV writes text that begins as a formula does, as + does, after an apostrophe.
+        const auto shown = [](const QString &cell) {
+            return cell.startsWith(QLatin1Char('\'')) ? cell.mid(1) : cell;
+        };
         const auto compareRows = [&](const QAbstractItemModel *model, const QList<QStringList> &csv, int skipped) {
             QCOMPARE(csv.size(), model->rowCount() + 1);
             QCOMPARE(csv.at(0).mid(1), headings(model).mid(1)); // CSV names the table in its first heading
             for (int r = 0; r < model->rowCount(); ++r)
                 for (int c = 0; c < model->columnCount(); ++c)
                     if (c != skipped)
-                        QCOMPARE(model->data(model->index(r, c)).toString(), csv.at(r + 1).at(c));
+                        QCOMPARE(model->data(model->index(r, c)).toString(), shown(csv.at(r + 1).at(c)));
         };
         compareRows(translation, csvRows(5), -1);
         compareRows(evaluation, csvRows(6), TEvaluationModel::StackColumn);
