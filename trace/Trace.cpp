@@ -4,6 +4,7 @@
 #include "Commands.h"
 #include "Exception.h"
 #include "Report.h"
+#include "ReportEscape.h"
 #include "Steps.h"
 #include "SysUtils.h"
 #include "Version.h"
@@ -126,48 +127,12 @@ TOptions ParseArguments(const std::vector<std::string> &args)
     return options;
 }
 
-// A field of a --brief line: tab, line break and backslash written as escapes.
-std::string BriefField(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\\': out += "\\\\"; break;
-        default: out += c; break;
-        }
-    }
-    return out;
-}
+// A field of a --brief line, safe for a terminal: \t, \n and \\ as ever,
+// the rest as ReportEscape.h's one rule has it.
+std::string BriefField(std::string_view text) { return report::TerminalSafe(text, report::TNotation::Backslash); }
 
-// A message on one line, whatever the user's text in it holds: control
-// characters as escapes (\n, \t, \r, \xHH), a backslash doubled.
-std::string OneLine(std::string_view text)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        case '\\': out += "\\\\"; break;
-        default:
-            if (byte < 0x20 || byte == 0x7F) {
-                out += "\\x";
-                out += hex[byte >> 4];
-                out += hex[byte & 15];
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out;
-}
+// A message on one line, whatever the user's text in it holds, by the same rule.
+std::string OneLine(std::string_view text) { return report::TerminalSafe(text, report::TNotation::Backslash); }
 
 // Flushes; a failed write is said on stderr, not left to the exit status alone.
 bool Flushed(std::ostream &out, std::ostream &err)
@@ -202,10 +167,10 @@ public:
         const bool evaluated = built && Arith.Error.empty();
 
         if (Options.Brief) {
-            std::string poliz;
+            std::string poliz; // each entry on its own, lest broken halves join
             for (int i = 0; i < Arith.PolizCount; ++i)
-                poliz += Arith.Poliz[i];
-            Out << BriefField(expression) << '\t' << BriefField(poliz) << '\t'
+                poliz += BriefField(Arith.Poliz[i]);
+            Out << BriefField(expression) << '\t' << poliz << '\t'
                 << BriefField(evaluated ? FloatToStr(Arith.Result) : Arith.Error) << '\n';
         } else {
             Writer->Add(Commands.TakeReport());

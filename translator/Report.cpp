@@ -3,6 +3,7 @@
 #include "Messages.h"
 
 #include "Arith.h"
+#include "ReportEscape.h"
 #include "ReportWriters.h"
 
 #include <sstream>
@@ -62,12 +63,26 @@ std::string_view OperandsNote(const TReportEntry &entry)
     return {};
 }
 
+// Each entry made valid on its own: joined first, the halves of a broken
+// sequence in two entries would make a character that neither holds.
 std::string PolizText(const TReportEntry &entry)
 {
+    static constexpr report::TAsciiSet none = report::AsciiSet("", false);
     std::string out;
     for (const TReportPolizEntry &p : entry.Poliz)
-        out += p.Text;
+        report::AppendEscaped(out, p.Text, none, [](std::string &, char) {});
     return out;
+}
+
+std::string Utf8Note(const TReportEntry &entry)
+{
+    const std::size_t at = report::FirstInvalid(entry.Expression);
+    if (at == std::string_view::npos)
+        return {};
+    std::string note = "выражение не в UTF-8: байт ";
+    note += std::to_string(at + 1);
+    note += " заменён";
+    return note;
 }
 
 TReportWriter::TReportWriter(std::ostream &out, TReportFormat format) : Out(out), Format(format) {}

@@ -98,5 +98,9 @@ std::string Report(TReportFormat format, const std::vector<TReportEntry> &entrie
 // A document of one entry; in JSON the entry's object itself, not an array of one.
 std::string Report(TReportFormat format, const TReportEntry &entry);
 
-// The POLIZ written together, as the window shows it.
+// The POLIZ written together, as the window shows it, in valid UTF-8.
 std::string PolizText(const TReportEntry &entry);
+
+// The line that says where the expression is not UTF-8, which the report
+// shows with U+FFFD for each broken byte; empty when it is UTF-8.
+std::string Utf8Note(const TReportEntry &entry);

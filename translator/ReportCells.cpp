@@ -51,13 +51,15 @@ std::string StatusText(const TReportEntry &e, TNumberTexts &numbers)
 std::vector<TSummaryLine> Summary(const TReportEntry &e, TNumberTexts &numbers)
 {
     std::vector<TSummaryLine> lines;
-    lines.reserve(5);
+    lines.reserve(6);
     lines.push_back({"Выражение", e.Expression});
     lines.push_back({"Массив", FramedTokens(e)});
     lines.push_back({"Полиз", PolizText(e)});
     lines.push_back({StatusLabel(e), StatusText(e, numbers), TSummaryLine::Outcome});
     if (const std::string_view note = OperandsNote(e); !note.empty())
         lines.push_back({"Примечание", std::string(note), TSummaryLine::Note});
+    if (std::string note = Utf8Note(e); !note.empty())
+        lines.push_back({"Примечание", std::move(note), TSummaryLine::Note});
     return lines;
 }
 

@@ -1,57 +1,55 @@
 #include "ReportEscape.h"
 
+#include <utf8proc.h>
+
+#include <algorithm>
+
 namespace report {
+namespace {
+
+const auto *Bytes(std::string_view text) { return reinterpret_cast<const utf8proc_uint8_t *>(text.data()); }
+
+// The sequence at text[i] decoded, its length in n; false when it is none.
+bool Next(std::string_view text, std::size_t i, char32_t &c, std::size_t &n)
+{
+    utf8proc_int32_t code = 0;
+    const utf8proc_ssize_t length =
+        utf8proc_iterate(Bytes(text) + i, static_cast<utf8proc_ssize_t>(text.size() - i), &code);
+    if (length <= 0)
+        return false;
+    c = static_cast<char32_t>(code);
+    n = static_cast<std::size_t>(length);
+    return true;
+}
+
+void AppendHex(std::string &out, unsigned long value, int digits)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+        out += hex[(value >> shift) & 15];
+}
+
+} // namespace
 
 void AppendCodePoint(std::string &out, char32_t c)
 {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    utf8proc_uint8_t bytes[4];
+    const utf8proc_ssize_t n = utf8proc_encode_char(static_cast<utf8proc_int32_t>(c), bytes);
+    out.append(reinterpret_cast<const char *>(bytes), static_cast<std::size_t>(n));
 }
 
 std::size_t SequenceLength(std::string_view text, std::size_t i)
 {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char b = byte(i);
-    if (b < 0x80)
-        return 1;
+    char32_t c = 0;
     std::size_t n = 0;
-    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-        n = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        n = 3;
-        if (b == 0xE0)
-            low = 0xA0;
-        if (b == 0xED)
-            high = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        n = 4;
-        if (b == 0xF0)
-            low = 0x90;
-        if (b == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + n > text.size() || byte(i + 1) < low || byte(i + 1) > high)
-        return 0;
-    for (std::size_t k = 2; k < n; ++k)
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
-            return 0;
-    return n;
+    return Next(text, i, c, n) ? n : 0;
+}
+
+char32_t Decode(std::string_view sequence)
+{
+    char32_t c = 0;
+    std::size_t n = 0;
+    return Next(sequence, 0, c, n) ? c : char32_t(0xFFFD);
 }
 
 void AppendPicture(std::string &out, char c)
@@ -68,28 +66,141 @@ std::string Visible(std::string_view text)
     return out;
 }
 
-std::size_t PlainWidth(std::string_view text)
+void AppendCodeEscape(std::string &out, char32_t c)
 {
-    std::size_t width = 0;
-    for (std::size_t i = 0; i < text.size(); ++width) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c < 0x7F) {
+    const bool basic = c < 0x10000;
+    out += basic ? "\\u" : "\\U";
+    AppendHex(out, c, basic ? 4 : 8);
+}
+
+bool Unsafe(char32_t c)
+{
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0))
+        return true;
+    if (c < 0xAD || c == 0x200C || c == 0x200D)
+        return false;
+    switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
+    case UTF8PROC_CATEGORY_CF: case UTF8PROC_CATEGORY_ZL: case UTF8PROC_CATEGORY_ZP: return true;
+    default: return false;
+    }
+}
+
+void AppendTerminalSafe(std::string &out, std::string_view text, TNotation notation)
+{
+    const bool backslash = notation == TNotation::Backslash;
+    std::size_t from = 0; // the start of the run not yet copied
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        if (b >= 0x20 && b < 0x7F && !(backslash && b == '\\')) {
             ++i;
-        } else if (const std::size_t n = c >= 0x80 ? SequenceLength(text, i) : 0) {
+            continue;
+        }
+        char32_t c = 0;
+        std::size_t n = 1;
+        const bool valid = Next(text, i, c, n);
+        if (valid && !Unsafe(c) && b != '\\') {
+            i += n;
+            continue;
+        }
+        out.append(text, from, i - from);
+        if (!valid && !backslash) {
+            out += Replacement;
+        } else if (!valid) {
+            out += "\\x";
+            AppendHex(out, b, 2);
+        } else if (c >= 0x80) {
+            AppendCodeEscape(out, c);
+        } else if (!backslash) {
+            AppendPicture(out, static_cast<char>(c));
+        } else {
+            switch (c) {
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\\': out += "\\\\"; break;
+            default:
+                out += "\\x";
+                AppendHex(out, b, 2);
+                break;
+            }
+        }
+        from = i += n;
+    }
+    out.append(text, from);
+}
+
+std::string TerminalSafe(std::string_view text, TNotation notation)
+{
+    std::string out;
+    out.reserve(text.size());
+    AppendTerminalSafe(out, text, notation);
+    return out;
+}
+
+std::size_t FirstInvalid(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+        } else if (const std::size_t n = SequenceLength(text, i)) {
             i += n;
         } else {
-            return std::string_view::npos;
+            return i;
         }
     }
-    return width;
+    return std::string_view::npos;
 }
+
+namespace {
+
+// Width of text; when strict, npos for a broken byte or an unsafe character.
+std::size_t Columns(std::string_view text, bool strict)
+{
+    std::size_t width = 0;
+    int cluster = 0;             // the widest character of the cluster so far
+    char32_t previous = 0;       // 0 before the first character
+    utf8proc_int32_t state = 0;  // of the grapheme break rules
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        char32_t c = b;
+        std::size_t n = 1;
+        if (b >= 0x20 && b < 0x7F) {
+            // Printable ASCII always starts a cluster, and ends any break state.
+            width += static_cast<std::size_t>(cluster);
+            cluster = 1;
+            state = 0;
+        } else {
+            if (!Next(text, i, c, n) || Unsafe(c)) {
+                if (strict)
+                    return std::string_view::npos;
+                c = 0xFFFD; // counted as one column, as shown
+                n = std::max<std::size_t>(n, 1);
+            }
+            const bool starts = previous == 0 || utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous),
+                                                                                 static_cast<utf8proc_int32_t>(c), &state);
+            int w = utf8proc_charwidth(static_cast<utf8proc_int32_t>(c));
+            if (c == 0xFE0F) // emoji presentation makes the cluster wide
+                w = 2;
+            if (starts) {
+                width += static_cast<std::size_t>(cluster);
+                cluster = w;
+            } else if (w > cluster) {
+                cluster = w;
+            }
+        }
+        previous = c;
+        i += n;
+    }
+    return width + static_cast<std::size_t>(cluster);
+}
+
+} // namespace
 
 std::size_t Width(std::string_view text)
 {
-    std::size_t width = 0;
-    for (const char c : text)
-        width += !IsContinuation(c);
-    return width;
+    return Columns(text, false);
 }
+
+std::size_t PlainWidth(std::string_view text) { return Columns(text, true); }
 
 } // namespace report

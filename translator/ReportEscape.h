@@ -43,22 +43,45 @@ constexpr TAsciiSet AsciiSet(std::string_view listed, bool controls, std::string
     return set;
 }
 
+// The code point of one well-formed sequence.
+char32_t Decode(std::string_view sequence);
+
+// What AppendEscaped replaces beyond ASCII: by default nothing.
+struct TNoWide {
+    static constexpr bool Any = false;
+    bool Replaced(char32_t) const { return false; }
+    void Replace(std::string &, char32_t) const {}
+};
+
 // Appends text as valid UTF-8 (a byte that starts no well-formed sequence
 // becomes U+FFFD) with each byte of `special` passed to escape(out, byte).
 // Runs of bytes that need nothing are copied whole.
-template <typename Escape>
-void AppendEscaped(std::string &out, std::string_view text, const TAsciiSet &special, Escape escape)
+// A `wide` with Any set is also asked of each character beyond ASCII.
+template <typename Escape, typename Wide = TNoWide>
+void AppendEscaped(std::string &out, std::string_view text, const TAsciiSet &special, Escape escape,
+                   Wide wide = {})
 {
     std::size_t from = 0; // the start of the run not yet copied
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        // A well-formed two-byte sequence, as Cyrillic is, tested inline for speed.
-        if (c >= 0xC2 && c <= 0xDF && i + 1 < text.size() && IsContinuation(text[i + 1])) {
+        // A well-formed two-byte sequence, as Cyrillic is, tested inline for
+        // speed; C1 controls (C2 80..C2 9F) go on to `wide` when it looks at any.
+        if (c >= 0xC2 && c <= 0xDF && i + 1 < text.size() && IsContinuation(text[i + 1]) &&
+            (!Wide::Any || c != 0xC2 || static_cast<unsigned char>(text[i + 1]) >= 0xA0)) {
             i += 2;
             continue;
         }
         if (c >= 0x80) {
             if (const std::size_t n = SequenceLength(text, i)) {
+                if constexpr (Wide::Any) {
+                    const char32_t code = Decode(text.substr(i, n));
+                    if (wide.Replaced(code)) {
+                        out.append(text, from, i - from);
+                        wide.Replace(out, code);
+                        from = i += n;
+                        continue;
+                    }
+                }
                 i += n;
                 continue;
             }
@@ -86,11 +109,37 @@ inline constexpr TAsciiSet Controls = AsciiSet("", true);
 void AppendVisible(std::string &out, std::string_view text);
 std::string Visible(std::string_view text);
 
-// The width of text that AppendVisible would leave as it is (valid UTF-8
-// without control characters), or npos for any other.
-std::size_t PlainWidth(std::string_view text);
+// A character as an escape that reads back: \u202E, or \U0010FFFF beyond the BMP.
+void AppendCodeEscape(std::string &out, char32_t c);
 
-// Of valid UTF-8, as AppendVisible makes it: every byte but a continuation starts a character.
+// What a terminal could take for a command or lay out otherwise than it
+// reads: the controls (C0, DEL, C1), the line and paragraph separators and
+// the format characters (bidi controls, zero-width ones, BOM), but the
+// joiners U+200C and U+200D, which emoji sequences and some scripts need.
+bool Unsafe(char32_t c);
+
+// How AppendTerminalSafe shows what it changes:
+//   Pictures  (the text format) C0 controls and DEL as their pictures, a
+//             broken byte as U+FFFD, backslashes as they are;
+//   Backslash (arith-trace's --brief and its messages) \t \n \r \\, other
+//             C0 controls, DEL and broken bytes as \xHH, as bash's $'...' reads them.
+// Either way the other unsafe characters as AppendCodeEscape writes them.
+enum class TNotation { Pictures, Backslash };
+
+// Text for a terminal, by the one rule of Unsafe: what reaches the terminal
+// is valid UTF-8 holding no unsafe character.
+void AppendTerminalSafe(std::string &out, std::string_view text, TNotation notation);
+std::string TerminalSafe(std::string_view text, TNotation notation);
+
+// The byte offset of the first byte that starts no well-formed sequence, or npos.
+std::size_t FirstInvalid(std::string_view text);
+
+// Terminal columns of valid UTF-8 without unsafe characters, counted by
+// grapheme clusters: 漢 takes two, e with a combining accent one.
 std::size_t Width(std::string_view text);
+
+// Width of text that AppendTerminalSafe(Pictures) would leave as it is, or
+// npos for any other.
+std::size_t PlainWidth(std::string_view text);
 
 } // namespace report

@@ -5,6 +5,17 @@
 namespace report {
 namespace {
 
+// What a page may not hold, for an HTML parser, as escapes: the C1
+// controls and the noncharacters (U+FDD0..U+FDEF, the last two of each plane).
+struct THtmlWide {
+    static constexpr bool Any = true;
+    bool Replaced(char32_t c) const
+    {
+        return (c >= 0x80 && c < 0xA0) || (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+    }
+    void Replace(std::string &out, char32_t c) const { AppendCodeEscape(out, c); }
+};
+
 // Controls but tab and line feed as pictures, and the markup characters as entities.
 void AppendHtml(std::string &out, std::string_view text)
 {
@@ -18,7 +29,7 @@ void AppendHtml(std::string &out, std::string_view text)
         case '\'': o += "&#39;"; break;
         default: AppendPicture(o, c); break;
         }
-    });
+    }, THtmlWide{});
 }
 
 void WriteHtmlTable(std::string &out, const TTable &t)

@@ -210,6 +210,11 @@ void WriteJson(std::string &out, const TReportEntry &e)
         out += ",\n \"operandsSince\":";
         out += e.OperandsSince == TOperandsSince::Changed ? "\"changed\"" : "\"removed\"";
     }
+    // Only when the expression is not UTF-8: its strings hold U+FFFD for each broken byte.
+    if (const std::string note = Utf8Note(e); !note.empty()) {
+        out += ",\n \"utf8Note\":";
+        AppendJsonString(out, note);
+    }
     out += '}';
 }
 

@@ -10,9 +10,9 @@ namespace {
 void WriteTextTable(std::string &out, const TTable &t)
 {
     const std::size_t columns = t.Header.size();
-    // Cells as shown, header first, with their widths. A cell that holds a
-    // control character or a broken sequence is shown through a copy made
-    // visible; most hold none, and are shown as they are.
+    // Cells as shown, header first, with their widths. A cell that holds an
+    // unsafe character or a broken sequence is shown through a copy made
+    // safe for a terminal; most hold none, and are shown as they are.
     std::vector<std::string_view> shown(t.Header.begin(), t.Header.end());
     shown.reserve(columns + t.Cells.Size());
     for (std::size_t i = 0; i < t.Cells.Size(); ++i)
@@ -23,7 +23,7 @@ void WriteTextTable(std::string &out, const TTable &t)
     for (std::size_t i = 0; i < shown.size(); ++i) {
         cellWidth[i] = PlainWidth(shown[i]);
         if (cellWidth[i] == std::string_view::npos) {
-            AppendVisible(visible.Text, shown[i]);
+            AppendTerminalSafe(visible.Text, shown[i], TNotation::Pictures);
             visible.End();
             copied.push_back(i);
         }
@@ -79,7 +79,7 @@ void WriteText(std::string &out, const TReportEntry &e)
         out += s.Label;
         out += ':';
         out.append(labelWidth - Width(s.Label) + 1, ' ');
-        AppendVisible(out, s.Text);
+        AppendTerminalSafe(out, s.Text, TNotation::Pictures);
         while (out.back() == ' ') // the label ends the trimming
             out.pop_back();
         out += '\n';

@@ -104,6 +104,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, Brief, testing::Values(
     BriefCase{"no input, nothing to do", {}, "", "", 0},
     BriefCase{"tab and backslash escaped", {"a\tb\\c"}, "", "a\\tb\\\\c\ta\\tb\\\\c\t-1\n", 0},
     BriefCase{"newline escaped", {"x\ny"}, "", "x\\ny\tx\\ny\t-1\n", 0},
+    // What would command a terminal or reorder its line shows as an escape bash's $'...' reads back.
+    BriefCase{"OSC title sequence", {"\x1B]0;PWNED\x07"}, "", "\\x1B]0;PWNED\\x07\t\\x1B]0;PWNED\\x07\t-1\n", 0},
+    BriefCase{"carriage return", {"a\rb"}, "", "a\\rb\ta\\rb\t-1\n", 0},
+    BriefCase{"C1 CSI", {"\xC2\x9B" "2J"}, "", "\\u009B2J\t\\u009B2J\t-1\n", 0},
+    BriefCase{"right-to-left override", {"x\xE2\x80\xAEy"}, "", "x\\u202Ey\tx\\u202Ey\t-1\n", 0},
+    BriefCase{"zero width space", {"x\xE2\x80\x8By"}, "", "x\\u200By\tx\\u200By\t-1\n", 0},
+    BriefCase{"joiners kept in an emoji", {"\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB"}, "",
+              "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB\t\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB\t-1\n", 0},
+    // Each POLIZ entry on its own: the halves of «а» in two entries make no «а».
+    BriefCase{"broken bytes as hex", {"\xD0+\xB0"}, "", "\\xD0+\\xB0\t\\xD0\\xB0+\t-2\n", 0},
     BriefCase{"too many tokens: the refusal, not «выражение пусто»", {Sum("a", 26)}, "",
               Sum("a", 26) + "\t\tВыражение слишком длинное: не более 50 лексем.\n", 1},
     // The one operand table: 10 variables, then 10 more make 20, one over the grid's 19.
@@ -155,7 +165,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, Usage, testing::Values(
     // The user's text is quoted in the message; its line breaks must not break the line.
     UsageCase{"a line break in an unknown option", {"--bo\ngus"}, "«--bo\\ngus»"},
     UsageCase{"a line break in a --set name", {"--set", "a\r\nb", "a"}, "«a\\r\\nb»"},
-    UsageCase{"a control character in a --set value", {"--set", "a=1\x1b[2J"}, "1\\x1B[2J"}));
+    UsageCase{"a control character in a --set value", {"--set", "a=1\x1b[2J"}, "1\\x1B[2J"},
+    UsageCase{"an OSC title sequence in an option", {"--\x1B]0;PWNED\x07"}, "«--\\x1B]0;PWNED\\x07»"},
+    UsageCase{"a C1 CSI in an option", {"--a\xC2\x9B" "2J"}, "«--a\\u009B2J»"},
+    UsageCase{"a right-to-left override in a format", {"--format", "x\xE2\x80\xAEy"}, "«x\\u202Ey»"},
+    UsageCase{"a broken byte in a format", {"--format", "x\xD0"}, "«x\\xD0»"}));
 
 TEST(TraceInfo, HelpAndVersion)
 {

@@ -880,6 +880,100 @@ TEST_F(Reports, TextShowsControlsAsPictures)
     EXPECT_EQ(text.find('\t'), std::string::npos);
 }
 
+// What would reach a terminal raw and command it or lay text out otherwise
+// than it reads, in a name: the report holds its escape and not the bytes.
+struct UnsafeCase {
+    const char *name;
+    std::string bytes;
+    std::string shown;
+};
+
+void PrintTo(const UnsafeCase &c, std::ostream *os) { *os << c.name; }
+
+class TextIsTerminalSafe : public Reports, public testing::WithParamInterface<UnsafeCase> {};
+
+TEST_P(TextIsTerminalSafe, InSummaryAndTables)
+{
+    const UnsafeCase &c = GetParam();
+    const std::string text = Report(TReportFormat::Text, Entry("q" + c.bytes + "z+1"));
+    EXPECT_EQ(text.find(c.bytes), std::string::npos) << text;
+    EXPECT_NE(text.find("Выражение: q" + c.shown + "z+1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nq" + c.shown + "z  "), std::string::npos) << text; // the operand table
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextIsTerminalSafe, testing::Values(
+    UnsafeCase{"OSC title", "\x1B]0;PWNED\x07", "\xE2\x90\x9B]0;PWNED\xE2\x90\x87"},
+    UnsafeCase{"carriage return", "\r", "\xE2\x90\x8D"},
+    UnsafeCase{"C1 CSI", "\xC2\x9B" "2J", "\\u009B" "2J"},
+    UnsafeCase{"C1 NEL", "\xC2\x85", "\\u0085"},
+    UnsafeCase{"right-to-left override", "\xE2\x80\xAE", "\\u202E"},
+    UnsafeCase{"zero width space", "\xE2\x80\x8B", "\\u200B"},
+    UnsafeCase{"byte order mark", "\xEF\xBB\xBF", "\\uFEFF"},
+    UnsafeCase{"isolate", "\xE2\x81\xA6", "\\u2066"},
+    UnsafeCase{"Arabic letter mark", "\xD8\x9C", "\\u061C"},
+    UnsafeCase{"line separator", "\xE2\x80\xA8", "\\u2028"},
+    UnsafeCase{"a tag beyond the BMP", "\xF3\xA0\x80\x81", "\\U000E0001"}));
+
+// The operand table's values start in one column however many code points,
+// bytes or columns a name's characters take.
+TEST_F(Reports, TextColumnsCountWhatTheTerminalShows)
+{
+    const std::string text =
+        Report(TReportFormat::Text, Entry("\xE6\xBC\xA2\xE5\xAD\x97+e\xCC\x81+\xF0\x9F\x98\x80+"
+                                          "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD+ab"));
+    EXPECT_NE(text.find("Операнд  Значение\n"
+                        "-------  --------\n"
+                        "\xE6\xBC\xA2\xE5\xAD\x97     -1\n" // 漢字, two wide characters
+                        "e\xCC\x81        -1\n"               // e and a combining acute
+                        "\xF0\x9F\x98\x80       -1\n"       // a wide emoji
+                        "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD       -1\n" // one with a skin tone, one cluster
+                        "ab       -1\n"),
+              std::string::npos)
+        << text;
+}
+
+// A broken sequence split across two entries stays broken: the POLIZ text is
+// joined of the entries made valid, and the report says where the expression breaks.
+struct BrokenCase {
+    const char *name;
+    std::string expression;
+    std::string polizText;
+    std::string note; // empty for none
+};
+
+void PrintTo(const BrokenCase &c, std::ostream *os) { *os << c.name; }
+
+class NotUtf8 : public Reports, public testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(NotUtf8, NotedOnceAndNotJoined)
+{
+    const BrokenCase &c = GetParam();
+    const TReportEntry e = Entry(c.expression);
+    EXPECT_EQ(PolizText(e), c.polizText);
+    const Json j = ReadJson(Report(TReportFormat::Json, e));
+    EXPECT_EQ(j["polizText"].String(), c.polizText);
+    const std::string text = Report(TReportFormat::Text, e);
+    EXPECT_NE(text.find("Полиз:" + std::string(c.note.empty() ? 5 : 6, ' ') + c.polizText + "\n"), std::string::npos)
+        << text;
+    if (c.note.empty()) {
+        EXPECT_EQ(text.find("UTF-8"), std::string::npos) << text;
+        EXPECT_EQ(Report(TReportFormat::Json, e).find("utf8Note"), std::string::npos);
+        return;
+    }
+    EXPECT_EQ(Count(text, "UTF-8"), 1u) << text;
+    EXPECT_NE(text.find("Примечание: " + c.note + "\n"), std::string::npos) << text;
+    EXPECT_EQ(j["utf8Note"].String(), c.note);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NotUtf8, testing::Values(
+    BrokenCase{"the halves of а apart", "\xD0+\xB0", "\xEF\xBF\xBD\xEF\xBF\xBD+",
+               "выражение не в UTF-8: байт 1 заменён"},
+    BrokenCase{"later bytes", "ab+\xFF\xC0+\xD0\xB6", "ab\xEF\xBF\xBD\xEF\xBF\xBD+\xD0\xB6+",
+               "выражение не в UTF-8: байт 4 заменён"},
+    BrokenCase{"a surrogate", "x\xED\xA0\x80", "x\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD",
+               "выражение не в UTF-8: байт 2 заменён"},
+    BrokenCase{"valid", "\xD0\xB0+b", "\xD0\xB0" "b+", ""}));
+
 // ---- documents of several entries ---------------------------------------------------
 
 TEST_F(Reports, SeveralEntriesMakeOneDocument)

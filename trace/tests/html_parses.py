@@ -1,0 +1,16 @@
+#!/usr/bin/python3
+"""arith-trace's HTML page, of names holding what a page may not hold raw,
+parsed by html5lib in strict mode: any parse error fails."""
+import subprocess
+import sys
+
+import html5lib
+
+NAMES = ["a\u0085b", "c\u009b2J", "d\uffff", "e\U0010ffff", "f\u202eg", "h\ufdd0", "i\U0001fffe", "j\x01k"]
+
+page = subprocess.run([sys.argv[1], "--format", "html", "+".join(NAMES)],
+                      capture_output=True, check=True).stdout
+try:
+    html5lib.HTMLParser(strict=True).parse(page)
+except html5lib.html5parser.ParseError as e:
+    sys.exit(f"the page does not parse: {e}")
