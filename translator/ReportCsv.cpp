@@ -75,9 +75,14 @@ void WriteCsv(std::string &out, const TReportEntry &e, bool &first)
     else
         outcome.Cells.End();
     WriteCsvTable(out, outcome, first);
-    if (const std::string_view text = OperandsNote(e); !text.empty()) {
-        TTable note({}, {"Примечание"}, 1);
-        note.Cells.Add(text);
+    // The notes the other formats put above their tables: one table of them, when there are any.
+    const std::string utf8 = Utf8Note(e);
+    const std::string_view operands = OperandsNote(e);
+    if (!utf8.empty() || !operands.empty()) {
+        TTable note({}, {"Примечание"}, 2);
+        for (const std::string_view text : {std::string_view(utf8), operands})
+            if (!text.empty())
+                note.Cells.Add(text);
         WriteCsvTable(out, note, first);
     }
 

@@ -963,6 +963,7 @@ TEST_P(NotUtf8, NotedOnceAndNotJoined)
     EXPECT_EQ(Count(text, "UTF-8"), 1u) << text;
     EXPECT_NE(text.find("Примечание: " + c.note + "\n"), std::string::npos) << text;
     EXPECT_EQ(j["utf8Note"].String(), c.note);
+    EXPECT_EQ(ReadCsv(Report(TReportFormat::Csv, e))[1], (CsvTable{{"Примечание"}, {c.note}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NotUtf8, testing::Values(
