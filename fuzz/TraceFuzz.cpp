@@ -39,6 +39,12 @@ namespace {
         }                                                                                                    \
     } while (0)
 
+#define FAIL(what)                                                                                           \
+    do {                                                                                                     \
+        std::fprintf(stderr, "check failed: %s (line %d)\n", what, __LINE__);                             \
+        std::abort();                                                                                        \
+    } while (0)
+
 // ---- what the arguments ask for, worked out apart from the tool -------------
 
 enum class TKind { Usage, Help, Version, Run };
@@ -244,7 +250,7 @@ private:
             else if (c >= 'A' && c <= 'F')
                 v |= unsigned(c - 'A' + 10);
             else
-                CHECK(!"a hex digit in \\u");
+                FAIL("a hex digit in \\u");
         }
         return v;
     }
@@ -275,7 +281,7 @@ private:
                 }
                 break;
             }
-            default: CHECK(!"a known escape");
+            default: FAIL("a known escape");
             }
             out += '?'; // escapes are checked, not decoded: only the structure is read
         }
@@ -597,7 +603,7 @@ std::size_t CheckMarkdown(std::string_view out)
             CHECK(r < lines.size()); // the table ends in an empty line
             i = r;
         } else {
-            CHECK(!"a line the writer writes");
+            FAIL("a line the writer writes");
         }
     }
     return entries;
@@ -618,9 +624,12 @@ bool HasControl(std::string_view s, std::string_view allowed)
 std::size_t CheckText(std::string_view out)
 {
     CHECK(!HasControl(out, "\n"));
+    // An entry's first line, and only its, follows an empty line (or none) and
+    // holds its label: a table's cell may hold the same text, after its title.
     std::size_t entries = 0;
-    for (const std::string_view line : Lines(out))
-        entries += StartsWith(line, "Выражение:");
+    const std::vector<std::string_view> lines = Lines(out);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        entries += (i == 0 || lines[i - 1].empty()) && StartsWith(lines[i], "Выражение:");
     return entries;
 }
 
