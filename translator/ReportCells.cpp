@@ -101,7 +101,7 @@ TTable TranslationTable(const TReportEntry &e, std::string_view numberHeading)
     t.RowClass.reserve(e.Translation.size());
     for (const TTranslationRow &r : e.Translation) {
         for (std::size_t c = 0; c < TranslationHeadings.size(); ++c) {
-            AppendCell(t.Cells.Text, r, static_cast<TTranslationColumn>(c));
+            AppendCell(t.Cells.Text, r, static_cast<TTranslationColumn>(c), e.Poliz);
             t.Cells.End();
         }
         t.RowClass.push_back("");

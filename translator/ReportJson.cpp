@@ -151,8 +151,13 @@ void WriteJson(std::string &out, const TReportEntry &e)
         AppendJsonString(out, r.Rule);
         out += ",\"stack\":";
         AppendJsonStrings(out, r.Stack);
-        out += ",\"poliz\":";
-        AppendJsonStrings(out, r.Poliz);
+        out += ",\"poliz\":[";
+        for (int k = 0; k < r.PolizCount && k < static_cast<int>(e.Poliz.size()); ++k) {
+            if (k)
+                out += ',';
+            AppendJsonString(out, e.Poliz[static_cast<std::size_t>(k)].Text);
+        }
+        out += ']';
         out += ",\"polizEntry\":";
         AppendJsonIndex(out, r.PolizEntry);
         out += '}';
