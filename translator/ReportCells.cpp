@@ -97,30 +97,49 @@ std::vector<std::string_view> StepHeadings(const std::array<std::string_view, N>
 
 TTable TranslationTable(const TReportEntry &e, std::string_view numberHeading)
 {
-    TTable t("Трансляция", StepHeadings(TranslationHeadings, numberHeading), e.Translation.size());
-    t.RowClass.reserve(e.Translation.size());
-    for (const TTranslationRow &r : e.Translation) {
-        for (std::size_t c = 0; c < TranslationHeadings.size(); ++c) {
-            AppendCell(t.Cells.Text, r, static_cast<TTranslationColumn>(c), e.Poliz);
-            t.Cells.End();
-        }
-        t.RowClass.push_back("");
-    }
-    return t;
+    return TTable("Трансляция", StepHeadings(TranslationHeadings, numberHeading), e.Translation.size(),
+                  [&e](std::size_t row, TCells &cells) {
+                      const TTranslationRow &r = e.Translation[row];
+                      for (std::size_t c = 0; c < TranslationHeadings.size(); ++c) {
+                          AppendCell(cells.Text, r, static_cast<TTranslationColumn>(c), e.Poliz);
+                          cells.End();
+                      }
+                      return "";
+                  });
 }
 
 TTable EvaluationTable(const TReportEntry &e, TNumberTexts &numbers, std::string_view numberHeading)
 {
-    TTable t("Вычисление", StepHeadings(EvaluationHeadings, numberHeading), e.Evaluation.size());
-    t.RowClass.reserve(e.Evaluation.size());
-    for (const TEvaluationRow &r : e.Evaluation) {
-        for (std::size_t c = 0; c < EvaluationHeadings.size(); ++c) {
-            AppendCell(t.Cells.Text, r, static_cast<TEvaluationColumn>(c), TValueJoin::Blanks, numbers);
-            t.Cells.End();
-        }
-        t.RowClass.push_back(r.IsError ? "error" : r.Rounded() ? "rounded" : "");
-    }
-    return t;
+    return TTable("Вычисление", StepHeadings(EvaluationHeadings, numberHeading), e.Evaluation.size(),
+                  [&e, &numbers](std::size_t row, TCells &cells) {
+                      const TEvaluationRow &r = e.Evaluation[row];
+                      for (std::size_t c = 0; c < EvaluationHeadings.size(); ++c) {
+                          AppendCell(cells.Text, r, static_cast<TEvaluationColumn>(c), TValueJoin::Blanks, numbers);
+                          cells.End();
+                      }
+                      return r.IsError ? "error" : r.Rounded() ? "rounded" : "";
+                  });
+}
+
+namespace {
+
+thread_local TSpill *Spilling = nullptr;
+
+// Large enough that an ordinary entry is written at once, as before.
+constexpr std::size_t SpillBound = 1 << 20;
+
+} // namespace
+
+TSpill::TSpill(std::string &text, std::ostream &out) : Text(text), Out(out), Outer(Spilling) { Spilling = this; }
+
+TSpill::~TSpill() { Spilling = Outer; }
+
+void TSpill::Now()
+{
+    if (!Spilling || Spilling->Text.size() < SpillBound)
+        return;
+    Spilling->Out.write(Spilling->Text.data(), static_cast<std::streamsize>(Spilling->Text.size()));
+    Spilling->Text.clear();
 }
 
 std::array<TTable, 4> Tables(const TReportEntry &e, TNumberTexts &numbers, std::string_view translationNumber,

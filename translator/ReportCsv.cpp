@@ -36,12 +36,13 @@ void WriteCsvTable(std::string &out, const TTable &t, bool &first)
         AppendCsvField(out, t.Header[c]);
     }
     out += "\r\n";
-    for (std::size_t i = 0; i < t.Cells.Size(); ++i) {
-        if (i % columns)
-            out += ',';
-        AppendCsvField(out, t.Cells[i]);
-        if (i % columns == columns - 1)
-            out += "\r\n";
+    for (std::size_t r = 0; r < t.Rows(); ++r) {
+        for (std::size_t c = 0; c < columns; ++c) {
+            if (c)
+                out += ',';
+            AppendCsvField(out, t.Cell(r, c));
+        }
+        out += "\r\n";
     }
 }
 

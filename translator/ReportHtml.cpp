@@ -33,7 +33,7 @@ void WriteHtmlTable(std::string &out, const TTable &t)
     }
     out += "</tr></thead>\n<tbody>\n";
     for (std::size_t r = 0; r < t.Rows(); ++r) {
-        const std::string_view cls = r < t.RowClass.size() ? t.RowClass[r] : "";
+        const std::string_view cls = t.Class(r);
         if (cls.empty()) {
             out += "<tr>";
         } else {
