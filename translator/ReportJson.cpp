@@ -138,6 +138,7 @@ void WriteJson(std::string &out, const TReportEntry &e)
     out += ",\n \"translation\":[";
     for (std::size_t i = 0; i < e.Translation.size(); ++i) {
         const TTranslationRow &r = e.Translation[i];
+        TSpill::Now(); // each row holds the POLIZ so far: a huge one is not held whole
         out += i ? ",\n  " : "\n  ";
         out += "{\"number\":";
         AppendInt(out, r.Number);
@@ -165,6 +166,7 @@ void WriteJson(std::string &out, const TReportEntry &e)
     out += "],\n \"evaluation\":[";
     for (std::size_t i = 0; i < e.Evaluation.size(); ++i) {
         const TEvaluationRow &r = e.Evaluation[i];
+        TSpill::Now();
         out += i ? ",\n  " : "\n  ";
         out += "{\"number\":";
         AppendInt(out, r.Number);
