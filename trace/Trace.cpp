@@ -12,6 +12,7 @@
 #include <optional>
 #include <ostream>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -46,7 +47,9 @@ struct TUsageError {
 };
 
 struct TOptions {
-    std::vector<std::pair<std::string, float>> Sets; // in the order given
+    // By name, the last given for a name standing: a build looks up each of
+    // its operands here, whatever the number of --set.
+    std::unordered_map<std::string, float> Sets;
     TReportFormat Format = TReportFormat::Text;
     bool Brief = false;
     bool Help = false;
@@ -103,7 +106,8 @@ TOptions ParseArguments(const std::vector<std::string> &args)
         };
 
         if (name == "--set") {
-            options.Sets.push_back(ParseSet(value()));
+            auto [setName, setValue] = ParseSet(value());
+            options.Sets.insert_or_assign(std::move(setName), setValue);
         } else if (name == "--format") {
             const std::string format = value();
             if (!ParseReportFormat(format, options.Format))
@@ -182,7 +186,8 @@ bool Flushed(std::ostream &out, std::ostream &err)
 class TTrace {
 public:
     // Brief lines need no steps, and no recorder costs nothing.
-    TTrace(const TOptions &options, std::ostream &out) : Options(options), Out(out), Commands(Arith, !options.Brief)
+    TTrace(const TOptions &options, std::ostream &out, std::ostream &err, std::size_t maxExpression)
+        : Options(options), Out(out), Err(err), MaxExpression(maxExpression), Commands(Arith, !options.Brief)
     {
         if (!Options.Brief)
             Writer.emplace(out, options.Format);
@@ -192,11 +197,19 @@ public:
     // True when the expression was evaluated.
     bool Run(const std::string &expression)
     {
+        if (expression.size() > MaxExpression) {
+            Err << Program << ": выражение длиннее " << MaxExpression
+                << " байт не разобрать: смещения его лексем не поместятся\n";
+            return false;
+        }
         const bool built = Commands.Build(expression).Built;
         if (built) {
-            // The values typed into the grid and «Изменить Таблицу»
-            for (const auto &[name, value] : Options.Sets)
-                Commands.SetValue(name, value);
+            // The values typed into the grid and «Изменить Таблицу», for the
+            // table's variables only: the few of a line, not all the sets.
+            if (!Options.Sets.empty())
+                for (const std::string &name : TVariables(&Arith))
+                    if (const auto set = Options.Sets.find(name); set != Options.Sets.end())
+                        Commands.SetValue(name, set->second);
             Commands.Evaluate();
         }
         const bool evaluated = built && Arith.Error.empty();
@@ -222,6 +235,8 @@ public:
 private:
     const TOptions &Options;
     std::ostream &Out;
+    std::ostream &Err;
+    const std::size_t MaxExpression;
     TArith Arith;
     TCommands Commands;
     std::optional<TReportWriter> Writer; // none for --brief
@@ -229,7 +244,8 @@ private:
 
 } // namespace
 
-int RunTrace(const std::vector<std::string> &args, std::istream &in, std::ostream &out, std::ostream &err)
+int RunTrace(const std::vector<std::string> &args, std::istream &in, std::ostream &out, std::ostream &err,
+             std::size_t maxExpression)
 {
     TOptions options;
     try {
@@ -248,8 +264,9 @@ int RunTrace(const std::vector<std::string> &args, std::istream &in, std::ostrea
     }
 
     bool allEvaluated = true;
+    bool readFailed = false;
     {
-        TTrace trace(options, out);
+        TTrace trace(options, out, err, maxExpression);
         // Output that cannot be written ends the run: endless input would
         // otherwise be read to no purpose.
         if (!options.Expressions.empty()) {
@@ -262,10 +279,15 @@ int RunTrace(const std::vector<std::string> &args, std::istream &in, std::ostrea
                     line.pop_back();
                 allEvaluated = trace.Run(line) && allEvaluated;
             }
+            // The stream buffer turns a failed read (a closed descriptor, a
+            // directory) into badbit; the end of the input sets eofbit alone.
+            readFailed = in.bad();
         }
         trace.Finish();
     }
-    if (!Flushed(out, err))
+    if (readFailed)
+        err << Program << ": не удалось прочитать стандартный ввод\n";
+    if (!Flushed(out, err) || readFailed)
         return 1;
     return allEvaluated ? 0 : 1;
 }
