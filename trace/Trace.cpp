@@ -195,14 +195,15 @@ public:
     }
 
     // True when the expression was evaluated.
-    bool Run(const std::string &expression)
+    // The expression is moved into the translator: Arith.Expression holds it after.
+    bool Run(std::string expression)
     {
         if (expression.size() > MaxExpression) {
             Err << Program << ": выражение длиннее " << MaxExpression
                 << " байт не разобрать: смещения его лексем не поместятся\n";
             return false;
         }
-        const bool built = Commands.Build(expression).Built;
+        const bool built = Commands.Build(std::move(expression)).Built;
         if (built) {
             // The values typed into the grid and «Изменить Таблицу», for the
             // table's variables only: the few of a line, not all the sets.
@@ -218,7 +219,7 @@ public:
             std::string poliz;
             for (int i = 0; i < Arith.PolizCount; ++i)
                 poliz += Arith.Poliz[i];
-            Out << BriefField(expression) << '\t' << BriefField(poliz) << '\t'
+            Out << BriefField(Arith.Expression) << '\t' << BriefField(poliz) << '\t'
                 << BriefField(evaluated ? FloatToStr(Arith.Result) : Arith.Error) << '\n';
         } else {
             Writer->Add(Commands.TakeReport());
@@ -277,7 +278,7 @@ int RunTrace(const std::vector<std::string> &args, std::istream &in, std::ostrea
             while (out && std::getline(in, line)) {
                 if (!line.empty() && line.back() == '\r') // a line ended CR LF
                     line.pop_back();
-                allEvaluated = trace.Run(line) && allEvaluated;
+                allEvaluated = trace.Run(std::move(line)) && allEvaluated;
             }
             // The stream buffer turns a failed read (a closed descriptor, a
             // directory) into badbit; the end of the input sets eofbit alone.

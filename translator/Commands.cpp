@@ -22,8 +22,19 @@ TCommands::~TCommands()
 
 TBuildOutcome TCommands::Build(const std::string &expression)
 {
-    EvaluatedSinceBuild = false;
     Arith.SetExpression(expression);
+    return BuildStored();
+}
+
+TBuildOutcome TCommands::Build(std::string &&expression)
+{
+    Arith.Expression = std::move(expression); // what SetExpression does, without the copy
+    return BuildStored();
+}
+
+TBuildOutcome TCommands::BuildStored()
+{
+    EvaluatedSinceBuild = false;
     Arith.FillOpTable();
     Arith.SplitTokens();
     if (Arith.Error.empty()) {

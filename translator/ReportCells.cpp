@@ -138,8 +138,11 @@ void TSpill::Now()
 {
     if (!Spilling || Spilling->Text.size() < SpillBound)
         return;
-    Spilling->Out.write(Spilling->Text.data(), static_cast<std::streamsize>(Spilling->Text.size()));
-    Spilling->Text.clear();
+    std::string &text = Spilling->Text;
+    Spilling->Out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    text.clear();
+    if (text.capacity() > 4 * SpillBound) // a huge cell's room, kept to no purpose
+        text.shrink_to_fit();
 }
 
 std::array<TTable, 4> Tables(const TReportEntry &e, TNumberTexts &numbers, std::string_view translationNumber,

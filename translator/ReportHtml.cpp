@@ -62,6 +62,7 @@ void WriteHtml(std::string &out, const TReportEntry &e, int number)
     const auto summary = Summary(e, numbers);
     const bool good = e.Status == TReportStatus::Value || e.Status == TReportStatus::Built;
     for (std::size_t i = 0; i < summary.size(); ++i) {
+        TSpill::Now(); // a line may hold a huge expression
         const TSummaryLine::Kind kind = summary[i].Is;
         const char *cls = kind == TSummaryLine::Code ? "code" : kind == TSummaryLine::Note ? "note" : good ? "value" : "error";
         out += "<dt>";

@@ -104,6 +104,7 @@ void WriteText(std::string &out, const TReportEntry &e)
     for (const TSummaryLine &s : summary)
         labelWidth = std::max(labelWidth, Width(s.Label));
     for (const TSummaryLine &s : summary) {
+        TSpill::Now(); // a line may hold a huge expression
         out += s.Label;
         out += ':';
         out.append(labelWidth - Width(s.Label) + 1, ' ');
