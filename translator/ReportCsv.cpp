@@ -26,6 +26,7 @@ void AppendCsvField(std::string &out, std::string_view text)
 
 void WriteCsvTable(std::string &out, const TTable &t, bool &first)
 {
+    TSpill::Now(); // the tables before may hold a huge expression
     if (!first)
         out += "\r\n";
     first = false;
