@@ -99,8 +99,10 @@ public:
     // The translator's state as a report: the last build and, when one
     // followed it, the last evaluation, with the steps recorded for them.
     TReportEntry Report() const;
-    // The same, the recorded steps moved into it: for a front end that
-    // reports each expression once, as arith-trace does.
+    // The same, the recorded steps and the translator's expression, tokens
+    // and POLIZ moved into it: for a front end that reports each expression
+    // once and then builds the next, as arith-trace does. The translator is
+    // left with no expression, tokens or POLIZ; its tables stay.
     TReportEntry TakeReport();
 
     // Whether Evaluate ran since the last Build.
