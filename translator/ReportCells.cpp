@@ -48,18 +48,42 @@ std::string StatusText(const TReportEntry &e, TNumberTexts &numbers)
     return out;
 }
 
-std::vector<TSummaryLine> Summary(const TReportEntry &e, TNumberTexts &numbers)
+TSummary::TSummary(const TReportEntry &e, TNumberTexts &numbers)
+    : E(e), Numbers(numbers), Count(OperandsNote(e).empty() ? 4 : 5)
 {
-    std::vector<TSummaryLine> lines;
-    lines.reserve(5);
-    lines.push_back({"Выражение", e.Expression});
-    lines.push_back({"Массив", FramedTokens(e)});
-    lines.push_back({"Полиз", PolizText(e)});
-    lines.push_back({StatusLabel(e), StatusText(e, numbers), TSummaryLine::Outcome});
-    if (const std::string_view note = OperandsNote(e); !note.empty())
-        lines.push_back({"Примечание", std::string(note), TSummaryLine::Note});
-    return lines;
 }
+
+std::string_view TSummary::Label(std::size_t i) const
+{
+    switch (i) {
+    case 0: return "Выражение";
+    case 1: return "Массив";
+    case 2: return "Полиз";
+    case 3: return StatusLabel(E);
+    default: return "Примечание";
+    }
+}
+
+const TSummaryLine &TSummary::operator[](std::size_t i) const
+{
+    if (i == Made)
+        return Line;
+    Line.Label = Label(i);
+    Line.Is = i < 3 ? TSummaryLine::Code : i == 3 ? TSummaryLine::Outcome : TSummaryLine::Note;
+    Line.Text.clear();
+    Line.Text.shrink_to_fit(); // the line before may have been huge
+    switch (i) {
+    case 0: Line.Text = E.Expression; break;
+    case 1: Line.Text = FramedTokens(E); break;
+    case 2: Line.Text = PolizText(E); break;
+    case 3: Line.Text = StatusText(E, Numbers); break;
+    default: Line.Text = OperandsNote(E); break;
+    }
+    Made = i;
+    return Line;
+}
+
+TSummary Summary(const TReportEntry &e, TNumberTexts &numbers) { return TSummary(e, numbers); }
 
 TTable OperationTable(const TReportEntry &e)
 {

@@ -159,8 +159,44 @@ struct TSummaryLine {
     Kind Is = Code; // the expression, the tokens and the POLIZ are code
 };
 
-// Label and text of the lines above the tables: the code, the outcome, then any note.
-std::vector<TSummaryLine> Summary(const TReportEntry &e, TNumberTexts &numbers);
+// Label and text of the lines above the tables: the code, the outcome, then
+// any note. Each line is made when it is read and holds until another is:
+// a huge expression's lines are never all held at once.
+class TSummary {
+public:
+    TSummary(const TReportEntry &e, TNumberTexts &numbers);
+
+    std::size_t size() const { return Count; }
+    std::string_view Label(std::size_t i) const;
+    const TSummaryLine &operator[](std::size_t i) const;
+
+    class Iterator {
+    public:
+        Iterator(const TSummary *summary, std::size_t index) : Summary(summary), Index(index) {}
+        const TSummaryLine &operator*() const { return (*Summary)[Index]; }
+        Iterator &operator++()
+        {
+            ++Index;
+            return *this;
+        }
+        bool operator==(const Iterator &other) const { return Index == other.Index; }
+
+    private:
+        const TSummary *Summary;
+        std::size_t Index;
+    };
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, Count}; }
+
+private:
+    const TReportEntry &E;
+    TNumberTexts &Numbers;
+    std::size_t Count;
+    mutable TSummaryLine Line;
+    mutable std::size_t Made = static_cast<std::size_t>(-1);
+};
+
+TSummary Summary(const TReportEntry &e, TNumberTexts &numbers);
 
 TTable OperationTable(const TReportEntry &e);
 TTable OperandTable(const TReportEntry &e, TNumberTexts &numbers);

@@ -101,8 +101,8 @@ void WriteText(std::string &out, const TReportEntry &e)
     TNumberTexts numbers;
     const auto summary = Summary(e, numbers);
     std::size_t labelWidth = 0;
-    for (const TSummaryLine &s : summary)
-        labelWidth = std::max(labelWidth, Width(s.Label));
+    for (std::size_t i = 0; i < summary.size(); ++i) // the labels alone: no line is made
+        labelWidth = std::max(labelWidth, Width(summary.Label(i)));
     for (const TSummaryLine &s : summary) {
         TSpill::Now(); // a line may hold a huge expression
         out += s.Label;
