@@ -99,6 +99,7 @@ void WriteJson(std::string &out, const TReportEntry &e)
     TNumberTexts numbers;
     out += "{\"expression\":";
     AppendJsonString(out, e.Expression);
+    TSpill::Now(); // each field may hold a huge expression: handed on before the next
     out += ",\n \"tokens\":";
     JsonArray(out, e.Tokens, [&](const TReportToken &t) {
         out += "{\"text\":";
@@ -109,6 +110,7 @@ void WriteJson(std::string &out, const TReportEntry &e)
         AppendJsonIndex(out, t.Length);
         out += '}';
     });
+    TSpill::Now();
     out += ",\n \"poliz\":";
     JsonArray(out, e.Poliz, [&](const TReportPolizEntry &p) {
         out += "{\"text\":";
@@ -117,8 +119,10 @@ void WriteJson(std::string &out, const TReportEntry &e)
         AppendJsonIndex(out, p.Token);
         out += '}';
     });
+    TSpill::Now();
     out += ",\n \"polizText\":";
     AppendJsonString(out, PolizText(e));
+    TSpill::Now();
     out += ",\n \"operations\":";
     JsonArray(out, e.Operations, [&](const std::pair<std::string, int> &op) {
         out += "{\"name\":";
@@ -135,6 +139,7 @@ void WriteJson(std::string &out, const TReportEntry &e)
         AppendJsonNumber(out, op.second, numbers);
         out += '}';
     });
+    TSpill::Now();
     out += ",\n \"translation\":[";
     for (std::size_t i = 0; i < e.Translation.size(); ++i) {
         const TTranslationRow &r = e.Translation[i];
