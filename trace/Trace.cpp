@@ -13,6 +13,7 @@
 #include <optional>
 #include <ostream>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -47,7 +48,9 @@ struct TUsageError {
 };
 
 struct TOptions {
-    std::vector<std::pair<std::string, float>> Sets; // in the order given
+    // By name, the last given for a name standing: a build looks up each of
+    // its operands here, whatever the number of --set.
+    std::unordered_map<std::string, float> Sets;
     TReportFormat Format = TReportFormat::Text;
     bool Brief = false;
     bool Help = false;
@@ -104,7 +107,8 @@ TOptions ParseArguments(const std::vector<std::string> &args)
         };
 
         if (name == "--set") {
-            options.Sets.push_back(ParseSet(value()));
+            auto [setName, setValue] = ParseSet(value());
+            options.Sets.insert_or_assign(std::move(setName), setValue);
         } else if (name == "--format") {
             const std::string format = value();
             if (!ParseReportFormat(format, options.Format))
@@ -147,7 +151,8 @@ bool Flushed(std::ostream &out, std::ostream &err)
 class TTrace {
 public:
     // Brief lines need no steps, and no recorder costs nothing.
-    TTrace(const TOptions &options, std::ostream &out) : Options(options), Out(out), Commands(Arith, !options.Brief)
+    TTrace(const TOptions &options, std::ostream &out, std::ostream &err, std::size_t maxExpression)
+        : Options(options), Out(out), Err(err), MaxExpression(maxExpression), Commands(Arith, !options.Brief)
     {
         if (!Options.Brief)
             Writer.emplace(out, options.Format);
@@ -155,13 +160,22 @@ public:
     }
 
     // True when the expression was evaluated.
-    bool Run(const std::string &expression)
+    // The expression is moved into the translator: Arith.Expression holds it after.
+    bool Run(std::string expression)
     {
-        const bool built = Commands.Build(expression).Built;
+        if (expression.size() > MaxExpression) {
+            Err << Program << ": выражение длиннее " << MaxExpression
+                << " байт не разобрать: смещения его лексем не поместятся\n";
+            return false;
+        }
+        const bool built = Commands.Build(std::move(expression)).Built;
         if (built) {
-            // The values typed into the grid and «Изменить Таблицу»
-            for (const auto &[name, value] : Options.Sets)
-                Commands.SetValue(name, value);
+            // The values typed into the grid and «Изменить Таблицу», for the
+            // table's variables only: the few of a line, not all the sets.
+            if (!Options.Sets.empty())
+                for (const std::string &name : TVariables(&Arith))
+                    if (const auto set = Options.Sets.find(name); set != Options.Sets.end())
+                        Commands.SetValue(name, set->second);
             Commands.Evaluate();
         }
         const bool evaluated = built && Arith.Error.empty();
@@ -170,7 +184,7 @@ public:
             std::string poliz; // each entry on its own, lest broken halves join
             for (int i = 0; i < Arith.PolizCount; ++i)
                 poliz += BriefField(Arith.Poliz[i]);
-            Out << BriefField(expression) << '\t' << poliz << '\t'
+            Out << BriefField(Arith.Expression) << '\t' << poliz << '\t'
                 << BriefField(evaluated ? FloatToStr(Arith.Result) : Arith.Error) << '\n';
         } else {
             Writer->Add(Commands.TakeReport());
@@ -187,6 +201,8 @@ public:
 private:
     const TOptions &Options;
     std::ostream &Out;
+    std::ostream &Err;
+    const std::size_t MaxExpression;
     TArith Arith;
     TCommands Commands;
     std::optional<TReportWriter> Writer; // none for --brief
@@ -194,7 +210,8 @@ private:
 
 } // namespace
 
-int RunTrace(const std::vector<std::string> &args, std::istream &in, std::ostream &out, std::ostream &err)
+int RunTrace(const std::vector<std::string> &args, std::istream &in, std::ostream &out, std::ostream &err,
+             std::size_t maxExpression)
 {
     TOptions options;
     try {
@@ -213,8 +230,9 @@ int RunTrace(const std::vector<std::string> &args, std::istream &in, std::ostrea
     }
 
     bool allEvaluated = true;
+    bool readFailed = false;
     {
-        TTrace trace(options, out);
+        TTrace trace(options, out, err, maxExpression);
         // Output that cannot be written ends the run: endless input would
         // otherwise be read to no purpose.
         if (!options.Expressions.empty()) {
@@ -225,12 +243,17 @@ int RunTrace(const std::vector<std::string> &args, std::istream &in, std::ostrea
             while (out && std::getline(in, line)) {
                 if (!line.empty() && line.back() == '\r') // a line ended CR LF
                     line.pop_back();
-                allEvaluated = trace.Run(line) && allEvaluated;
+                allEvaluated = trace.Run(std::move(line)) && allEvaluated;
             }
+            // The stream buffer turns a failed read (a closed descriptor, a
+            // directory) into badbit; the end of the input sets eofbit alone.
+            readFailed = in.bad();
         }
         trace.Finish();
     }
-    if (!Flushed(out, err))
+    if (readFailed)
+        err << Program << ": не удалось прочитать стандартный ввод\n";
+    if (!Flushed(out, err) || readFailed)
         return 1;
     return allEvaluated ? 0 : 1;
 }

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 TCommands::TCommands(TArith &arith, bool record) : Arith(arith), Previous(arith.Observer)
 {
@@ -22,8 +25,19 @@ TCommands::~TCommands()
 
 TBuildOutcome TCommands::Build(const std::string &expression)
 {
-    EvaluatedSinceBuild = false;
     Arith.SetExpression(expression);
+    return BuildStored();
+}
+
+TBuildOutcome TCommands::Build(std::string &&expression)
+{
+    Arith.Expression = std::move(expression); // what SetExpression does, without the copy
+    return BuildStored();
+}
+
+TBuildOutcome TCommands::BuildStored()
+{
+    EvaluatedSinceBuild = false;
     Arith.FillOpTable();
     Arith.SplitTokens();
     if (Arith.Error.empty()) {
@@ -106,9 +120,27 @@ TReportEntry TCommands::Report() const { return Entry(Recorder.Translation, Reco
 
 TReportEntry TCommands::TakeReport()
 {
+    // The translator's texts are taken out before the entry is made, so that
+    // it copies none of them, and then put into it.
+    std::string expression;
+    expression.swap(Arith.Expression);
+    std::vector<std::string> tokens(static_cast<std::size_t>(Arith.TokenCount));
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+        tokens[i].swap(Arith.Tokens[i]);
+    std::vector<std::string> poliz(static_cast<std::size_t>(Arith.PolizCount));
+    for (std::size_t i = 0; i < poliz.size(); ++i)
+        poliz[i].swap(Arith.Poliz[i]);
+
     TReportEntry entry = Entry(std::move(Recorder.Translation), std::move(Recorder.Evaluation));
     Recorder.Translation.clear();
     Recorder.Evaluation.clear();
+    entry.Expression = std::move(expression);
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+        entry.Tokens[i].Text = std::move(tokens[i]);
+    for (std::size_t i = 0; i < poliz.size(); ++i)
+        entry.Poliz[i].Text = std::move(poliz[i]);
+    Arith.TokenCount = 0;
+    Arith.PolizCount = 0;
     return entry;
 }
 

@@ -79,6 +79,8 @@ public:
     // «Создать Полиз»: stores the expression, splits it into tokens and builds
     // its POLIZ, adding the operands it meets to the operand table.
     TBuildOutcome Build(const std::string &expression);
+    // The same with the text moved in: a huge line is then held once, not twice.
+    TBuildOutcome Build(std::string &&expression);
 
     // «Изменить Таблицу» for one row: gives the operand of this name the value.
     TValueOutcome SetValue(std::string_view name, float value);
@@ -97,8 +99,10 @@ public:
     // The translator's state as a report: the last build and, when one
     // followed it, the last evaluation, with the steps recorded for them.
     TReportEntry Report() const;
-    // The same, the recorded steps moved into it: for a front end that
-    // reports each expression once, as arith-trace does.
+    // The same, the recorded steps and the translator's expression, tokens
+    // and POLIZ moved into it: for a front end that reports each expression
+    // once and then builds the next, as arith-trace does. The translator is
+    // left with no expression, tokens or POLIZ; its tables stay.
     TReportEntry TakeReport();
 
     // Whether Evaluate ran since the last Build.
@@ -108,6 +112,7 @@ public:
     TStepRecorder Recorder; // stays empty with recording off
 
 private:
+    TBuildOutcome BuildStored(); // Build on the expression stored
     TReportEntry Entry(std::vector<TTranslationRow> translation, std::vector<TEvaluationRow> evaluation) const;
 
     IArithObserver *Previous;

@@ -3,6 +3,7 @@
 #include "Messages.h"
 
 #include "Arith.h"
+#include "ReportCells.h"
 #include "ReportEscape.h"
 #include "ReportWriters.h"
 
@@ -108,6 +109,7 @@ void TReportWriter::Add(const TReportEntry &entry)
     ++Count;
     std::string text;
     text.reserve(16 * 1024); // a typical entry's report, in every format
+    const report::TSpill spill(text, Out);
     switch (Format) {
     case TReportFormat::Text:
         if (Count > 1)

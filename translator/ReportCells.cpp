@@ -48,20 +48,43 @@ std::string StatusText(const TReportEntry &e, TNumberTexts &numbers)
     return out;
 }
 
-std::vector<TSummaryLine> Summary(const TReportEntry &e, TNumberTexts &numbers)
+TSummary::TSummary(const TReportEntry &e, TNumberTexts &numbers)
+    : E(e), Numbers(numbers), Utf8(Utf8Note(e)), OperandsNoted(!OperandsNote(e).empty()),
+      Count(4 + OperandsNoted + !Utf8.empty())
 {
-    std::vector<TSummaryLine> lines;
-    lines.reserve(6);
-    lines.push_back({"Выражение", e.Expression});
-    lines.push_back({"Массив", FramedTokens(e)});
-    lines.push_back({"Полиз", PolizText(e)});
-    lines.push_back({StatusLabel(e), StatusText(e, numbers), TSummaryLine::Outcome});
-    if (const std::string_view note = OperandsNote(e); !note.empty())
-        lines.push_back({"Примечание", std::string(note), TSummaryLine::Note});
-    if (std::string note = Utf8Note(e); !note.empty())
-        lines.push_back({"Примечание", std::move(note), TSummaryLine::Note});
-    return lines;
 }
+
+std::string_view TSummary::Label(std::size_t i) const
+{
+    switch (i) {
+    case 0: return "Выражение";
+    case 1: return "Массив";
+    case 2: return "Полиз";
+    case 3: return StatusLabel(E);
+    default: return "Примечание";
+    }
+}
+
+const TSummaryLine &TSummary::operator[](std::size_t i) const
+{
+    if (i == Made)
+        return Line;
+    Line.Label = Label(i);
+    Line.Is = i < 3 ? TSummaryLine::Code : i == 3 ? TSummaryLine::Outcome : TSummaryLine::Note;
+    Line.Text.clear();
+    Line.Text.shrink_to_fit(); // the line before may have been huge
+    switch (i) {
+    case 0: Line.Text = E.Expression; break;
+    case 1: Line.Text = FramedTokens(E); break;
+    case 2: Line.Text = PolizText(E); break;
+    case 3: Line.Text = StatusText(E, Numbers); break;
+    default: Line.Text = i == 4 && OperandsNoted ? std::string(OperandsNote(E)) : Utf8; break;
+    }
+    Made = i;
+    return Line;
+}
+
+TSummary Summary(const TReportEntry &e, TNumberTexts &numbers) { return TSummary(e, numbers); }
 
 TTable OperationTable(const TReportEntry &e)
 {
@@ -99,34 +122,56 @@ std::vector<std::string_view> StepHeadings(const std::array<std::string_view, N>
 
 TTable TranslationTable(const TReportEntry &e, std::string_view numberHeading)
 {
-    TTable t("Трансляция", StepHeadings(TranslationHeadings, numberHeading), e.Translation.size());
-    t.RowClass.reserve(e.Translation.size());
-    for (const TTranslationRow &r : e.Translation) {
-        for (std::size_t c = 0; c < TranslationHeadings.size(); ++c) {
-            AppendCell(t.Cells.Text, r, static_cast<TTranslationColumn>(c));
-            t.Cells.End(c == static_cast<std::size_t>(TTranslationColumn::Number));
-        }
-        t.RowClass.push_back("");
-    }
-    return t;
+    return TTable("Трансляция", StepHeadings(TranslationHeadings, numberHeading), e.Translation.size(),
+                  [&e](std::size_t row, TCells &cells) {
+                      const TTranslationRow &r = e.Translation[row];
+                      for (std::size_t c = 0; c < TranslationHeadings.size(); ++c) {
+                          AppendCell(cells.Text, r, static_cast<TTranslationColumn>(c), e.Poliz);
+                          cells.End(c == static_cast<std::size_t>(TTranslationColumn::Number));
+                      }
+                      return "";
+                  });
 }
 
 TTable EvaluationTable(const TReportEntry &e, TNumberTexts &numbers, std::string_view numberHeading)
 {
-    TTable t("Вычисление", StepHeadings(EvaluationHeadings, numberHeading), e.Evaluation.size());
-    t.RowClass.reserve(e.Evaluation.size());
-    for (const TEvaluationRow &r : e.Evaluation) {
-        for (std::size_t c = 0; c < EvaluationHeadings.size(); ++c) {
-            const auto column = static_cast<TEvaluationColumn>(c);
-            AppendCell(t.Cells.Text, r, column, TValueJoin::Blanks, numbers);
-            // A stack of several values is a list, not one number.
-            t.Cells.End(column == TEvaluationColumn::Number || column == TEvaluationColumn::Exact ||
-                        column == TEvaluationColumn::Stored ||
-                        (column == TEvaluationColumn::Stack && r.Stack.size() == 1));
-        }
-        t.RowClass.push_back(r.IsError ? "error" : r.Rounded() ? "rounded" : "");
-    }
-    return t;
+    return TTable("Вычисление", StepHeadings(EvaluationHeadings, numberHeading), e.Evaluation.size(),
+                  [&e, &numbers](std::size_t row, TCells &cells) {
+                      const TEvaluationRow &r = e.Evaluation[row];
+                      for (std::size_t c = 0; c < EvaluationHeadings.size(); ++c) {
+                          const auto column = static_cast<TEvaluationColumn>(c);
+                          AppendCell(cells.Text, r, column, TValueJoin::Blanks, numbers);
+                          // A stack of several values is a list, not one number.
+                          cells.End(column == TEvaluationColumn::Number || column == TEvaluationColumn::Exact ||
+                                    column == TEvaluationColumn::Stored ||
+                                    (column == TEvaluationColumn::Stack && r.Stack.size() == 1));
+                      }
+                      return r.IsError ? "error" : r.Rounded() ? "rounded" : "";
+                  });
+}
+
+namespace {
+
+thread_local TSpill *Spilling = nullptr;
+
+// Large enough that an ordinary entry is written at once, as before.
+constexpr std::size_t SpillBound = 1 << 20;
+
+} // namespace
+
+TSpill::TSpill(std::string &text, std::ostream &out) : Text(text), Out(out), Outer(Spilling) { Spilling = this; }
+
+TSpill::~TSpill() { Spilling = Outer; }
+
+void TSpill::Now()
+{
+    if (!Spilling || Spilling->Text.size() < SpillBound)
+        return;
+    std::string &text = Spilling->Text;
+    Spilling->Out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    text.clear();
+    if (text.capacity() > 4 * SpillBound) // a huge cell's room, kept to no purpose
+        text.shrink_to_fit();
 }
 
 std::array<TTable, 4> Tables(const TReportEntry &e, TNumberTexts &numbers, std::string_view translationNumber,

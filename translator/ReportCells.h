@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -85,23 +87,87 @@ struct TCells {
     }
 };
 
+// While one lives, a table made row by row hands the text written so far to
+// the stream before it makes each row: the report of a huge entry (a
+// translation row shows the whole POLIZ so far) is never held whole.
+class TSpill {
+public:
+    TSpill(std::string &text, std::ostream &out);
+    ~TSpill();
+    TSpill(const TSpill &) = delete;
+    TSpill &operator=(const TSpill &) = delete;
+
+    static void Now(); // writes out the text when it has grown past a bound
+
+private:
+    std::string &Text;
+    std::ostream &Out;
+    TSpill *Outer;
+};
+
+// A table read row by row: Rows(), then Cell(r, c) and Class(r) for each r
+// in turn. A small table holds its cells (Cells.Add); a step table makes
+// each row when it is read, so only one row's cells are ever held.
 struct TTable {
     std::string_view Title;
     std::vector<std::string_view> Header;
-    TCells Cells;                       // Header.size() to a row
+    mutable TCells Cells;               // Header.size() to a row; of a table made by rows, the last made
     std::vector<const char *> RowClass; // HTML class of each row, may be empty
+
+    // Makes row r's cells in cells and gives its HTML class.
+    using TMakeRow = std::function<const char *(std::size_t r, TCells &cells)>;
 
     TTable(std::string_view title, std::vector<std::string_view> header, std::size_t rows)
         : Title(title), Header(std::move(header))
     {
         Cells.Ends.reserve(rows * Header.size());
-        Cells.Numbers.reserve(rows * Header.size());
         Cells.Text.reserve(rows * Header.size() * 16);
     }
+    TTable(std::string_view title, std::vector<std::string_view> header, std::size_t rows, TMakeRow makeRow)
+        : Title(title), Header(std::move(header)), MakeRow(std::move(makeRow)), RowCount(rows)
+    {
+    }
 
-    std::size_t Rows() const { return Cells.Size() / Header.size(); }
-    std::string_view Cell(std::size_t row, std::size_t column) const { return Cells[row * Header.size() + column]; }
-    bool IsNumber(std::size_t row, std::size_t column) const { return Cells.IsNumber(row * Header.size() + column); }
+    std::size_t Rows() const { return MakeRow ? RowCount : Cells.Size() / Header.size(); }
+    std::string_view Cell(std::size_t row, std::size_t column) const
+    {
+        if (!MakeRow)
+            return Cells[row * Header.size() + column];
+        Make(row);
+        return Cells[column];
+    }
+    bool IsNumber(std::size_t row, std::size_t column) const
+    {
+        if (!MakeRow)
+            return Cells.IsNumber(row * Header.size() + column);
+        Make(row);
+        return Cells.IsNumber(column);
+    }
+    std::string_view Class(std::size_t row) const
+    {
+        if (!MakeRow)
+            return row < RowClass.size() ? RowClass[row] : "";
+        Make(row);
+        return MadeClass;
+    }
+
+private:
+    void Make(std::size_t row) const
+    {
+        if (row == Made)
+            return;
+        TSpill::Now();
+        Cells.Text.clear();
+        Cells.Ends.clear();
+        Cells.Numbers.clear();
+        MadeClass = MakeRow(row, Cells);
+        Made = row;
+    }
+
+    TMakeRow MakeRow;
+    std::size_t RowCount = 0;
+    mutable std::size_t Made = static_cast<std::size_t>(-1);
+    mutable const char *MadeClass = "";
 };
 
 std::string_view StatusLabel(const TReportEntry &e);
@@ -114,8 +180,46 @@ struct TSummaryLine {
     Kind Is = Code; // the expression, the tokens and the POLIZ are code
 };
 
-// Label and text of the lines above the tables: the code, the outcome, then any note.
-std::vector<TSummaryLine> Summary(const TReportEntry &e, TNumberTexts &numbers);
+// Label and text of the lines above the tables: the code, the outcome, then
+// any note. Each line is made when it is read and holds until another is:
+// a huge expression's lines are never all held at once.
+class TSummary {
+public:
+    TSummary(const TReportEntry &e, TNumberTexts &numbers);
+
+    std::size_t size() const { return Count; }
+    std::string_view Label(std::size_t i) const;
+    const TSummaryLine &operator[](std::size_t i) const;
+
+    class Iterator {
+    public:
+        Iterator(const TSummary *summary, std::size_t index) : Summary(summary), Index(index) {}
+        const TSummaryLine &operator*() const { return (*Summary)[Index]; }
+        Iterator &operator++()
+        {
+            ++Index;
+            return *this;
+        }
+        bool operator==(const Iterator &other) const { return Index == other.Index; }
+
+    private:
+        const TSummary *Summary;
+        std::size_t Index;
+    };
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, Count}; }
+
+private:
+    const TReportEntry &E;
+    TNumberTexts &Numbers;
+    std::string Utf8; // the note on bytes that are not UTF-8, or empty
+    bool OperandsNoted;
+    std::size_t Count;
+    mutable TSummaryLine Line;
+    mutable std::size_t Made = static_cast<std::size_t>(-1);
+};
+
+TSummary Summary(const TReportEntry &e, TNumberTexts &numbers);
 
 TTable OperationTable(const TReportEntry &e);
 TTable OperandTable(const TReportEntry &e, TNumberTexts &numbers);

@@ -34,6 +34,7 @@ void AppendCsvField(std::string &out, std::string_view text, bool number)
 
 void WriteCsvTable(std::string &out, const TTable &t, bool &first)
 {
+    TSpill::Now(); // the tables before may hold a huge expression
     if (!first)
         out += "\r\n";
     first = false;
@@ -44,12 +45,13 @@ void WriteCsvTable(std::string &out, const TTable &t, bool &first)
         AppendCsvField(out, t.Header[c], false);
     }
     out += "\r\n";
-    for (std::size_t i = 0; i < t.Cells.Size(); ++i) {
-        if (i % columns)
-            out += ',';
-        AppendCsvField(out, t.Cells[i], t.Cells.IsNumber(i));
-        if (i % columns == columns - 1)
-            out += "\r\n";
+    for (std::size_t r = 0; r < t.Rows(); ++r) {
+        for (std::size_t c = 0; c < columns; ++c) {
+            if (c)
+                out += ',';
+            AppendCsvField(out, t.Cell(r, c), t.IsNumber(r, c));
+        }
+        out += "\r\n";
     }
 }
 

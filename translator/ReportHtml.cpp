@@ -44,7 +44,7 @@ void WriteHtmlTable(std::string &out, const TTable &t)
     }
     out += "</tr></thead>\n<tbody>\n";
     for (std::size_t r = 0; r < t.Rows(); ++r) {
-        const std::string_view cls = r < t.RowClass.size() ? t.RowClass[r] : "";
+        const std::string_view cls = t.Class(r);
         if (cls.empty()) {
             out += "<tr>";
         } else {
@@ -73,6 +73,7 @@ void WriteHtml(std::string &out, const TReportEntry &e, int number)
     const auto summary = Summary(e, numbers);
     const bool good = e.Status == TReportStatus::Value || e.Status == TReportStatus::Built;
     for (std::size_t i = 0; i < summary.size(); ++i) {
+        TSpill::Now(); // a line may hold a huge expression
         const TSummaryLine::Kind kind = summary[i].Is;
         const char *cls = kind == TSummaryLine::Code ? "code" : kind == TSummaryLine::Note ? "note" : good ? "value" : "error";
         out += "<dt>";

@@ -99,6 +99,7 @@ void WriteJson(std::string &out, const TReportEntry &e)
     TNumberTexts numbers;
     out += "{\"expression\":";
     AppendJsonString(out, e.Expression);
+    TSpill::Now(); // each field may hold a huge expression: handed on before the next
     out += ",\n \"tokens\":";
     JsonArray(out, e.Tokens, [&](const TReportToken &t) {
         out += "{\"text\":";
@@ -109,6 +110,7 @@ void WriteJson(std::string &out, const TReportEntry &e)
         AppendJsonIndex(out, t.Length);
         out += '}';
     });
+    TSpill::Now();
     out += ",\n \"poliz\":";
     JsonArray(out, e.Poliz, [&](const TReportPolizEntry &p) {
         out += "{\"text\":";
@@ -117,8 +119,10 @@ void WriteJson(std::string &out, const TReportEntry &e)
         AppendJsonIndex(out, p.Token);
         out += '}';
     });
+    TSpill::Now();
     out += ",\n \"polizText\":";
     AppendJsonString(out, PolizText(e));
+    TSpill::Now();
     out += ",\n \"operations\":";
     JsonArray(out, e.Operations, [&](const std::pair<std::string, int> &op) {
         out += "{\"name\":";
@@ -135,9 +139,11 @@ void WriteJson(std::string &out, const TReportEntry &e)
         AppendJsonNumber(out, op.second, numbers);
         out += '}';
     });
+    TSpill::Now();
     out += ",\n \"translation\":[";
     for (std::size_t i = 0; i < e.Translation.size(); ++i) {
         const TTranslationRow &r = e.Translation[i];
+        TSpill::Now(); // each row holds the POLIZ so far: a huge one is not held whole
         out += i ? ",\n  " : "\n  ";
         out += "{\"number\":";
         AppendInt(out, r.Number);
@@ -151,8 +157,13 @@ void WriteJson(std::string &out, const TReportEntry &e)
         AppendJsonString(out, r.Rule);
         out += ",\"stack\":";
         AppendJsonStrings(out, r.Stack);
-        out += ",\"poliz\":";
-        AppendJsonStrings(out, r.Poliz);
+        out += ",\"poliz\":[";
+        for (int k = 0; k < r.PolizCount && k < static_cast<int>(e.Poliz.size()); ++k) {
+            if (k)
+                out += ',';
+            AppendJsonString(out, e.Poliz[static_cast<std::size_t>(k)].Text);
+        }
+        out += ']';
         out += ",\"polizEntry\":";
         AppendJsonIndex(out, r.PolizEntry);
         out += '}';
@@ -160,6 +171,7 @@ void WriteJson(std::string &out, const TReportEntry &e)
     out += "],\n \"evaluation\":[";
     for (std::size_t i = 0; i < e.Evaluation.size(); ++i) {
         const TEvaluationRow &r = e.Evaluation[i];
+        TSpill::Now();
         out += i ? ",\n  " : "\n  ";
         out += "{\"number\":";
         AppendInt(out, r.Number);

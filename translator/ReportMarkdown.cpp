@@ -155,6 +155,7 @@ void WriteMarkdown(std::string &out, const TReportEntry &e, int number)
     TNumberTexts numbers;
     const auto summary = Summary(e, numbers);
     for (std::size_t i = 0; i < summary.size(); ++i) {
+        TSpill::Now(); // a line may hold a huge expression
         out += "- **";
         out += summary[i].Label;
         out += ":** ";

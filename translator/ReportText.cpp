@@ -7,48 +7,77 @@
 namespace report {
 namespace {
 
+// A cell wider than this is shown whole and pads no column: one huge name
+// would otherwise pad every row of its column to its width.
+constexpr std::size_t WidestPadded = 80;
+
+// Cells as shown, with their widths. A cell that holds an unsafe character
+// or a broken sequence is shown through a copy made safe for a terminal;
+// most hold none, and are shown as they are.
+class TShownRow {
+public:
+    void Set(const std::vector<std::string_view> &cells)
+    {
+        Visible.Text.clear();
+        Visible.Ends.clear();
+        Visible.Numbers.clear();
+        Shown.assign(cells.begin(), cells.end());
+        Width.resize(cells.size());
+        std::vector<std::size_t> copied;
+        for (std::size_t i = 0; i < Shown.size(); ++i) {
+            Width[i] = PlainWidth(Shown[i]);
+            if (Width[i] == std::string_view::npos) {
+                AppendTerminalSafe(Visible.Text, Shown[i], TNotation::Pictures);
+                Visible.End();
+                copied.push_back(i);
+            }
+        }
+        for (std::size_t k = 0; k < copied.size(); ++k) { // Visible.Text grows no more
+            Shown[copied[k]] = Visible[k];
+            Width[copied[k]] = report::Width(Visible[k]);
+        }
+    }
+
+    std::vector<std::string_view> Shown;
+    std::vector<std::size_t> Width;
+
+private:
+    TCells Visible;
+};
+
 void WriteTextTable(std::string &out, const TTable &t)
 {
     const std::size_t columns = t.Header.size();
-    // Cells as shown, header first, with their widths. A cell that holds an
-    // unsafe character or a broken sequence is shown through a copy made
-    // safe for a terminal; most hold none, and are shown as they are.
-    std::vector<std::string_view> shown(t.Header.begin(), t.Header.end());
-    shown.reserve(columns + t.Cells.Size());
-    for (std::size_t i = 0; i < t.Cells.Size(); ++i)
-        shown.push_back(t.Cells[i]);
-    std::vector<std::size_t> cellWidth(shown.size());
-    std::vector<std::size_t> copied;
-    TCells visible;
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        cellWidth[i] = PlainWidth(shown[i]);
-        if (cellWidth[i] == std::string_view::npos) {
-            AppendTerminalSafe(visible.Text, shown[i], TNotation::Pictures);
-            visible.End();
-            copied.push_back(i);
-        }
-    }
-    for (std::size_t k = 0; k < copied.size(); ++k) { // visible.Text grows no more
-        shown[copied[k]] = visible[k];
-        cellWidth[copied[k]] = Width(visible[k]);
-    }
+    // Rows are read twice, for the widths and then for the lines: a table
+    // made row by row is never held whole.
+    TShownRow shown;
+    std::vector<std::string_view> cells(columns);
+    auto read = [&](std::size_t row) { // row 0 is the header
+        for (std::size_t c = 0; c < columns; ++c)
+            cells[c] = row == 0 ? t.Header[c] : t.Cell(row - 1, c);
+        shown.Set(cells);
+    };
     std::vector<std::size_t> width(columns, 0);
-    for (std::size_t i = 0; i < shown.size(); ++i)
-        width[i % columns] = std::max(width[i % columns], cellWidth[i]);
+    for (std::size_t r = 0; r <= t.Rows(); ++r) {
+        read(r);
+        for (std::size_t c = 0; c < columns; ++c)
+            if (shown.Width[c] <= WidestPadded)
+                width[c] = std::max(width[c], shown.Width[c]);
+    }
 
     // Blanks only between cells: a line ends with its last non-empty cell.
     auto line = [&](std::size_t row) {
+        read(row);
         std::size_t pending = 0; // blanks owed before the next cell that shows anything
         for (std::size_t c = 0; c < columns; ++c) {
-            const std::size_t i = row * columns + c;
             if (c > 0)
                 pending += 2;
-            if (!shown[i].empty()) {
+            if (!shown.Shown[c].empty()) {
                 out.append(pending, ' ');
-                out += shown[i];
+                out += shown.Shown[c];
                 pending = 0;
             }
-            pending += width[c] - cellWidth[i];
+            pending += width[c] - std::min(width[c], shown.Width[c]);
         }
         out += '\n';
     };
@@ -73,9 +102,10 @@ void WriteText(std::string &out, const TReportEntry &e)
     TNumberTexts numbers;
     const auto summary = Summary(e, numbers);
     std::size_t labelWidth = 0;
-    for (const TSummaryLine &s : summary)
-        labelWidth = std::max(labelWidth, Width(s.Label));
+    for (std::size_t i = 0; i < summary.size(); ++i) // the labels alone: no line is made
+        labelWidth = std::max(labelWidth, Width(summary.Label(i)));
     for (const TSummaryLine &s : summary) {
+        TSpill::Now(); // a line may hold a huge expression
         out += s.Label;
         out += ':';
         out.append(labelWidth - Width(s.Label) + 1, ' ');

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Report.h"
 #include "Steps.h"
 
 #include <array>
@@ -44,7 +45,9 @@ inline void AppendJoined(std::string &out, const std::vector<std::string> &items
 
 } // namespace step_columns
 
-inline void AppendCell(std::string &out, const TTranslationRow &row, TTranslationColumn column)
+// poliz: the entries the row's PolizCount counts, those of its build.
+inline void AppendCell(std::string &out, const TTranslationRow &row, TTranslationColumn column,
+                       const std::vector<TReportPolizEntry> &poliz)
 {
     switch (column) {
     case TTranslationColumn::Number: step_columns::AppendNumber(out, row.Number); break;
@@ -52,7 +55,13 @@ inline void AppendCell(std::string &out, const TTranslationRow &row, TTranslatio
     case TTranslationColumn::Action: out += row.Action; break;
     case TTranslationColumn::Rule: out += row.Rule; break;
     case TTranslationColumn::Stack: step_columns::AppendJoined(out, row.Stack); break;
-    case TTranslationColumn::Poliz: step_columns::AppendJoined(out, row.Poliz); break;
+    case TTranslationColumn::Poliz:
+        for (int i = 0; i < row.PolizCount && i < static_cast<int>(poliz.size()); ++i) {
+            if (i)
+                out += ' ';
+            out += poliz[static_cast<std::size_t>(i)].Text;
+        }
+        break;
     }
 }
 

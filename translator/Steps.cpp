@@ -51,7 +51,7 @@ void TStepRecorder::BuildStep(const TArith &arith, TBuildAction action, int toke
     if (row.Token >= 0)
         row.TokenText = arith.Tokens[row.Token];
     row.Stack = OperationStack(arith);
-    row.Poliz.assign(arith.Poliz.begin(), arith.Poliz.begin() + arith.PolizCount);
+    row.PolizCount = arith.PolizCount;
     // The entry just appended, for the actions that append one.
     const std::string moved = arith.PolizCount > 0 ? arith.Poliz[arith.PolizCount - 1] : std::string();
     auto appended = [&] { row.PolizEntry = arith.PolizCount - 1; };

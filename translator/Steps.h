@@ -14,7 +14,9 @@
 // observer) fills them from the translator's own state after each step.
 
 // One step of the POLIZ construction. A token that moves several entries
-// takes several rows, one per action.
+// takes several rows, one per action. A build only appends to the POLIZ, so
+// a row names how much of it stood, not a copy: the entries live once, in
+// the translator or the report entry.
 struct TTranslationRow {
     int Number = 0;                  // 1, 2, ... in the order of the steps
     int Token = -1;                  // index into Tokens; -1 for the rows of the final drain
@@ -22,7 +24,7 @@ struct TTranslationRow {
     std::string Action;              // «операнд → в Полиз», «операция * → в стек», ...
     std::string Rule;                // what decided it, priorities compared where they did
     std::vector<std::string> Stack;  // the operation stack after the step, bottom to top
-    std::vector<std::string> Poliz;  // the POLIZ so far
+    int PolizCount = 0;              // the POLIZ so far: its first PolizCount entries
     int PolizEntry = -1;             // index of the POLIZ entry this row appended, or -1
 
     bool operator==(const TTranslationRow &) const = default;

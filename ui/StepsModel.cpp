@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QFontDatabase>
 
+#include <algorithm>
+
 namespace {
 
 QString Text(const std::string &utf8) { return QString::fromStdString(utf8); }
@@ -18,10 +20,10 @@ QString Heading(std::string_view heading)
     return QString::fromUtf8(heading.data(), static_cast<qsizetype>(heading.size()));
 }
 
-QString Cell(const TTranslationRow &row, int column)
+QString Cell(const TTranslationRow &row, int column, const std::vector<TReportPolizEntry> &poliz)
 {
     std::string text;
-    AppendCell(text, row, static_cast<TTranslationColumn>(column));
+    AppendCell(text, row, static_cast<TTranslationColumn>(column), poliz);
     return Text(text);
 }
 
@@ -38,6 +40,21 @@ const QColor ErrorText(176, 0, 32);
 
 } // namespace
 
+bool TTranslationModel::SetRows(const std::vector<TTranslationRow> &rows, const std::vector<TReportPolizEntry> &poliz)
+{
+    const bool samePoliz = std::equal(poliz.begin(), poliz.end(), Poliz.begin(), Poliz.end(),
+                                      [](const TReportPolizEntry &a, const TReportPolizEntry &b) {
+                                          return a.Text == b.Text && a.Token == b.Token;
+                                      });
+    if (samePoliz && rows == Rows())
+        return false;
+    beginResetModel();
+    Poliz = poliz;
+    Replace(rows);
+    endResetModel();
+    return true;
+}
+
 QVariant TTranslationModel::CellData(const QModelIndex &index, int role) const
 {
     const TTranslationRow *step = At(index);
@@ -49,7 +66,7 @@ QVariant TTranslationModel::CellData(const QModelIndex &index, int role) const
     if (role == Qt::ToolTipRole && index.column() == StackColumn && row.Stack.empty())
         return QStringLiteral("стек пуст");
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-        return Cell(row, index.column());
+        return Cell(row, index.column(), Poliz);
     if (role == Qt::TextAlignmentRole && (index.column() == NumberColumn || index.column() == TokenColumn))
         return int(Qt::AlignCenter);
     return {};

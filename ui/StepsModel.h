@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Report.h"
 #include "StepColumns.h"
 #include "Steps.h"
 
@@ -43,6 +44,8 @@ public:
 
 protected:
     virtual QVariant CellData(const QModelIndex &index, int role) const = 0;
+    // For a model that resets with more than the rows.
+    void Replace(const std::vector<Row> &rows) { Steps = rows; }
 
     // The row an index of this model stands for; null for any other index.
     const Row *At(const QModelIndex &index) const
@@ -74,10 +77,16 @@ public:
 
     explicit TTranslationModel(QObject *parent = nullptr) : TStepsModel(ColumnCount, parent) {}
 
+    // The rows with the POLIZ their counts refer to.
+    bool SetRows(const std::vector<TTranslationRow> &rows, const std::vector<TReportPolizEntry> &poliz);
+
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 protected:
     QVariant CellData(const QModelIndex &index, int role) const override;
+
+private:
+    std::vector<TReportPolizEntry> Poliz;
 };
 
 // The recorded evaluation steps: one row per POLIZ entry, the operation's

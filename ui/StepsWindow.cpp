@@ -336,7 +336,7 @@ void TStepsWindow::Refresh()
 {
     State = Commands.Report();
 
-    if (TranslationModel->SetRows(State.Translation)) {
+    if (TranslationModel->SetRows(State.Translation, State.Poliz)) {
         TranslationView->resizeColumnsToContents();
         SelectStep(TranslationView, 0);
     }
@@ -447,7 +447,7 @@ void TStepsWindow::UpdateMarks()
             const TTranslationRow &row = TranslationModel->Rows()[static_cast<std::size_t>(translation.row())];
             token = row.Token;
             entry = row.PolizEntry;
-            reached = static_cast<int>(row.Poliz.size());
+            reached = row.PolizCount;
         }
     } else if (evaluation.isValid()) {
         entry = evaluated;

@@ -1,5 +1,6 @@
 // arith-trace run as a subprocess, for what only the real process shows: the
-// locale taken from the environment, and standard output on a full device.
+// locale taken from the environment, standard output on a full device,
+// standard input that cannot be read, and memory run out.
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -7,7 +8,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <ostream>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -54,10 +55,14 @@ public:
     std::string Path;
 };
 
-// Where the tool's standard output goes, when not to a file the test reads.
+// Where the tool's standard output goes, when not to a file the test reads;
+// what its standard input is, when not the input given; its memory.
 struct TOutput {
-    const char *Path = nullptr; // such as /dev/full
-    off_t *InputRead = nullptr; // receives how far the tool read its standard input
+    const char *Path = nullptr;      // such as /dev/full
+    off_t *InputRead = nullptr;      // receives how far the tool read its standard input
+    const char *InputPath = nullptr; // such as / (a directory), instead of the input
+    bool InputClosed = false;        // no standard input at all
+    rlim_t AddressSpace = 0;         // RLIMIT_AS of the tool, when not 0
 };
 
 // Runs the tool with the environment of the tests but for the locale.
@@ -83,21 +88,32 @@ TRun RunTool(const std::vector<std::string> &args, const std::string &input = {}
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
     // Shared with the child, so that its offset shows how much the tool read.
-    const int inputFd = open(in.Path.c_str(), O_RDONLY);
+    const int inputFd = open(output.InputPath ? output.InputPath : in.Path.c_str(), O_RDONLY);
     if (inputFd < 0)
         throw std::runtime_error("open failed");
-    posix_spawn_file_actions_adddup2(&actions, inputFd, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output.Path ? output.Path : out.Path.c_str(), O_WRONLY | O_TRUNC,
-                                     0);
-    posix_spawn_file_actions_addopen(&actions, 2, err.Path.c_str(), O_WRONLY | O_TRUNC, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, ARITH_TRACE, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    const int outFd = open(output.Path ? output.Path : out.Path.c_str(), O_WRONLY | O_TRUNC);
+    const int errFd = open(err.Path.c_str(), O_WRONLY | O_TRUNC);
     TRun run;
-    if (spawned != 0) {
+    // fork, not posix_spawn: a limit is set in the child alone.
+    const pid_t pid = outFd < 0 || errFd < 0 ? -1 : fork();
+    if (pid == 0) {
+        if (output.InputClosed)
+            close(0);
+        else
+            dup2(inputFd, 0);
+        dup2(outFd, 1);
+        dup2(errFd, 2);
+        if (output.AddressSpace) {
+            const rlimit limit{output.AddressSpace, output.AddressSpace};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        execve(ARITH_TRACE, argv.data(), envp.data());
+        _exit(127);
+    }
+    close(outFd);
+    close(errFd);
+    if (pid < 0) {
         close(inputFd);
         return run;
     }
@@ -147,6 +163,53 @@ INSTANTIATE_TEST_SUITE_P(Cases, FullOutput, testing::Values(
     FullCase{"brief lines", {"--brief"}, true},
     FullCase{"text report", {}, true},
     FullCase{"json report", {"--format", "json"}, true}));
+
+// ---- standard input that cannot be read: an error, not an empty input --------
+
+struct UnreadableCase {
+    const char *name;
+    TOutput input;
+};
+
+void PrintTo(const UnreadableCase &c, std::ostream *os) { *os << c.name; }
+
+class UnreadableInput : public testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(UnreadableInput, OneLineAndStatusOne)
+{
+    for (const std::vector<std::string> &args : {std::vector<std::string>{"--format", "json"},
+                                                 std::vector<std::string>{"--brief"}}) {
+        const TRun run = RunTool(args, "", "C", GetParam().input);
+        EXPECT_EQ(run.Status, 1) << args[0];
+        EXPECT_EQ(run.Err, "arith-trace: не удалось прочитать стандартный ввод\n") << args[0];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnreadableInput, testing::Values(
+    UnreadableCase{"closed", {.InputClosed = true}},
+    UnreadableCase{"a directory", {.InputPath = "/"}}));
+
+TEST(TraceInput, AnEmptyInputIsNoError)
+{
+    const TRun run = RunTool({"--format", "json"}, "");
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, "[]\n");
+    EXPECT_EQ(run.Err, "");
+}
+
+// ---- memory run out: one line and status 1, not the runtime's abort ------------
+
+TEST(TraceMemory, ExhaustedMemoryGivesOneLineAndStatusOne)
+{
+    // A line of 40 MiB is read in 128 MiB, but the line, the expression and
+    // its token, which the translator holds, are more than that.
+    const std::string input = std::string(40 << 20, 'x') + "\n";
+    for (const char *format : {"text", "json"}) {
+        const TRun run = RunTool({"--format", format}, input, "C", {.AddressSpace = rlim_t(128) << 20});
+        EXPECT_EQ(run.Status, 1) << format;
+        EXPECT_EQ(run.Err, "arith-trace: не хватило памяти\n") << format;
+    }
+}
 
 // ---- the user's decimal separator ---------------------------------------------
 

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ios>
+#include <istream>
+#include <limits>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -252,6 +255,72 @@ TEST(TraceReport, OneOperandTableAcrossExpressions)
     // The second expression's table still holds a, with its value.
     EXPECT_EQ(Occurrences(run.Out, "Операнд,Значение\r\na,3\r\n"), 2u) << run.Out;
     EXPECT_EQ(Occurrences(run.Out, "a,3\r\nb,-1\r\n"), 1u) << run.Out;
+}
+
+// ---- --set: each name its last value, however many are given -----------------
+
+TEST(TraceSet, ManySetsEachReachItsOperand)
+{
+    std::vector<std::string> args = {"--brief", "--set", "n5=1"};
+    for (int i = 1; i <= 3000; ++i)
+        args.push_back("--set=n" + std::to_string(i) + "=" + std::to_string(i));
+    args.insert(args.end(), {"--set", "n17=-2", "--set", "2=9"});
+    // One operand table for the run: the names of earlier lines keep their values too.
+    const TRun run = RunTool(args, "n17+n2999\nn5*n5\nn5*2\nn17+n3001\nn1+n3000\n");
+    EXPECT_EQ(run.Out, "n17+n2999\tn17n2999+\t2997\n"
+                       "n5*n5\tn5n5*\t25\n"
+                       "n5*2\tn52*\t10\n"           // a number keeps its own value
+                       "n17+n3001\tn17n3001+\t-3\n" // no --set for n3001: the table's -1
+                       "n1+n3000\tn1n3000+\t3001\n");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+}
+
+// ---- input that cannot be read, and lines too long to index -------------------
+
+// A stream buffer that gives its text and then fails, as a read from a
+// directory or a closed descriptor does.
+class TFailingBuffer : public std::stringbuf {
+public:
+    explicit TFailingBuffer(const std::string &text) : std::stringbuf(text) {}
+
+protected:
+    int_type underflow() override
+    {
+        const int_type c = std::stringbuf::underflow();
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            throw std::ios_base::failure("read failed");
+        return c;
+    }
+};
+
+TEST(TraceInput, AFailedReadIsAnErrorAfterWhatWasRead)
+{
+    TFailingBuffer buffer("a+b\n");
+    std::istream in(&buffer);
+    std::ostringstream out, err;
+    EXPECT_EQ(RunTrace({"--brief", "--set", "a=1", "--set", "b=2"}, in, out, err), 1);
+    EXPECT_EQ(out.str(), "a+b\tab+\t3\n");
+    EXPECT_EQ(err.str(), "arith-trace: не удалось прочитать стандартный ввод\n");
+}
+
+TEST(TraceInput, TheEndOfTheInputIsNoError)
+{
+    const TRun run = RunTool({"--brief", "--set", "a=1"}, "a");
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Err, "");
+}
+
+// The translator's token offsets are of TTokenSpan's type: so is the bound.
+static_assert(MaxExpressionBytes >= 0x7FFFFFFFu); // no ordinary line is refused
+static_assert(MaxExpressionBytes <= static_cast<std::size_t>(std::numeric_limits<decltype(TTokenSpan::Offset)>::max()));
+
+TEST(TraceInput, ALineLongerThanTheBoundIsRefusedAndTheRunGoesOn)
+{
+    std::istringstream in("a+b\nabcdef\nb\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(RunTrace({"--brief", "--set", "a=1", "--set", "b=2"}, in, out, err, 5), 1);
+    EXPECT_EQ(out.str(), "a+b\tab+\t3\nb\tb\t2\n");
+    EXPECT_EQ(err.str(), "arith-trace: выражение длиннее 5 байт не разобрать: смещения его лексем не поместятся\n");
 }
 
 TEST(TraceReport, NoExpressionsStillMakeADocument)

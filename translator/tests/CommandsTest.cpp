@@ -159,6 +159,20 @@ TEST_F(Commands, TheReportFollowsTheCommands)
     EXPECT_EQ(taken.Translation, shown.Translation);
     EXPECT_EQ(taken.Evaluation, shown.Evaluation);
     EXPECT_EQ(taken.Operands, shown.Operands);
+    // The texts moved, not copied: the same in the entry, none left behind.
+    EXPECT_EQ(taken.Expression, shown.Expression);
+    EXPECT_EQ(PolizText(taken), PolizText(shown));
+    ASSERT_EQ(taken.Tokens.size(), shown.Tokens.size());
+    for (std::size_t i = 0; i < taken.Tokens.size(); ++i) {
+        EXPECT_EQ(taken.Tokens[i].Text, shown.Tokens[i].Text);
+        EXPECT_EQ(taken.Tokens[i].Offset, shown.Tokens[i].Offset);
+    }
+    for (std::size_t i = 0; i < taken.Poliz.size(); ++i)
+        EXPECT_EQ(taken.Poliz[i].Token, shown.Poliz[i].Token);
+    EXPECT_EQ(Report(TReportFormat::Json, taken), Report(TReportFormat::Json, shown));
+    EXPECT_TRUE(arith.Expression.empty());
+    EXPECT_EQ(arith.TokenCount, 0);
+    EXPECT_EQ(arith.PolizCount, 0);
     commands.Build(Tokens51);
     EXPECT_EQ(commands.Report().Status, TReportStatus::Refused);
     commands.Evaluate();

@@ -491,6 +491,43 @@ TEST_F(Reports, TextColumnsLineUpWithCyrillicCells)
         EXPECT_EQ(column(table[3 + r], actions[r]), actionColumn) << table[3 + r];
 }
 
+// A cell too wide to pad a column by is shown whole: the other rows keep
+// the column's width, so one huge name does not pad every line to its width.
+TEST_F(Reports, TextAWideCellPadsNoOtherRow)
+{
+    for (const std::size_t length : {80u, 81u, 300u}) {
+        const std::string name(length, 'q');
+        std::vector<std::string> lines;
+        {
+            std::istringstream in(Report(TReportFormat::Text, Entry(name + "+x")));
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line);
+        }
+        const auto table = std::find(lines.begin(), lines.end(), "Трансляция");
+        ASSERT_LT(table + 5, lines.end());
+        // The column where a text starts, in characters.
+        auto column = [](const std::string &line, const std::string &what) {
+            const std::size_t at = line.find(what);
+            std::size_t points = 0;
+            for (std::size_t i = 0; i < at && i < line.size(); ++i)
+                points += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+            return at == std::string::npos ? at : points;
+        };
+        const std::size_t heading = column(table[1], "Действие");
+        const std::size_t wide = column(table[3], "операнд →");
+        const std::size_t named = column(table[3], name);
+        ASSERT_NE(named, std::string::npos) << table[3];
+        // The name's row: the action two blanks after the name, as always.
+        EXPECT_EQ(wide, named + length + 2) << length;
+        // The other rows: under the heading, which stands past the name only
+        // when the name is narrow enough to set the column's width.
+        const bool padded = length <= 80;
+        EXPECT_EQ(heading == wide, padded) << length;
+        EXPECT_EQ(column(table[4], "операция + →"), heading) << length;
+        EXPECT_EQ(column(table[5], "операнд →"), heading) << length;
+    }
+}
+
 TEST_F(Reports, MarkdownTypicalUse)
 {
     const std::string md = Report(TReportFormat::Markdown, Typical());

@@ -44,24 +44,27 @@ std::string Join(const std::vector<float> &values)
     return text;
 }
 
-// A row in one line: token | action | rule | stack | POLIZ.
-std::string Line(const TTranslationRow &row)
+// A row in one line: token | action | rule | stack | POLIZ, the POLIZ read
+// from the translator that built it.
+std::string Line(const TTranslationRow &row, const TArith &arith)
 {
-    return row.TokenText + " | " + row.Action + " | " + row.Rule + " | " + Join(row.Stack) + " | " + Join(row.Poliz);
+    EXPECT_LE(row.PolizCount, arith.PolizCount) << row.Number;
+    const std::vector<std::string> poliz(arith.Poliz.begin(), arith.Poliz.begin() + row.PolizCount);
+    return row.TokenText + " | " + row.Action + " | " + row.Rule + " | " + Join(row.Stack) + " | " + Join(poliz);
 }
 
 // entry | action | stack, and "!" before an error row.
-std::string Line(const TEvaluationRow &row)
+std::string Line(const TEvaluationRow &row, const TArith &)
 {
     return (row.IsError ? "!" : "") + row.EntryText + " | " + row.Action + " | " + Join(row.Stack);
 }
 
 template <typename Row>
-std::vector<std::string> Lines(const std::vector<Row> &rows)
+std::vector<std::string> Lines(const std::vector<Row> &rows, const TArith &arith)
 {
     std::vector<std::string> lines;
     for (const Row &row : rows)
-        lines.push_back(Line(row));
+        lines.push_back(Line(row, arith));
     return lines;
 }
 
@@ -88,14 +91,14 @@ TEST_P(TranslationRows, OneRowPerAction)
 {
     const auto &c = GetParam();
     Build(arith, c.expression);
-    EXPECT_EQ(Lines(recorder.Translation), c.rows);
+    EXPECT_EQ(Lines(recorder.Translation, arith), c.rows);
     for (std::size_t i = 0; i < recorder.Translation.size(); ++i) {
         const TTranslationRow &row = recorder.Translation[i];
         EXPECT_EQ(row.Number, static_cast<int>(i) + 1);
         EXPECT_EQ(row.TokenText, row.Token >= 0 ? arith.Tokens[row.Token] : "") << row.Number;
         // A row that appended an entry points at it: the last of its POLIZ.
         if (row.PolizEntry >= 0) {
-            EXPECT_EQ(row.PolizEntry + 1, static_cast<int>(row.Poliz.size())) << row.Number;
+            EXPECT_EQ(row.PolizEntry + 1, row.PolizCount) << row.Number;
         }
     }
 }
@@ -191,7 +194,7 @@ TEST_P(EvaluationRows, OneRowPerEntryAndTheError)
     Build(arith, c.expression);
     Apply(arith, c.values);
     const float result = arith.Evaluate();
-    EXPECT_EQ(Lines(recorder.Evaluation), c.rows);
+    EXPECT_EQ(Lines(recorder.Evaluation, arith), c.rows);
     EXPECT_EQ(arith.ErrorEntry, c.errorEntry);
     ASSERT_FALSE(recorder.Evaluation.empty());
     const TEvaluationRow &last = recorder.Evaluation.back();
@@ -312,16 +315,16 @@ TEST_F(Recorded, EachPassStartsItsTablesAfresh)
 {
     Build(arith, "a+b");
     arith.Evaluate();
-    const std::vector<std::string> translation = Lines(recorder.Translation);
+    const std::vector<std::string> translation = Lines(recorder.Translation, arith);
     ASSERT_EQ(recorder.Evaluation.size(), 3u);
 
     arith.Evaluate(); // a second evaluation replaces the rows, and keeps the translation
     EXPECT_EQ(recorder.Evaluation.size(), 3u);
-    EXPECT_EQ(Lines(recorder.Translation), translation);
+    EXPECT_EQ(Lines(recorder.Translation, arith), translation);
 
     Build(arith, "c");
     EXPECT_TRUE(recorder.Evaluation.empty());
-    EXPECT_EQ(Lines(recorder.Translation), std::vector<std::string>{
+    EXPECT_EQ(Lines(recorder.Translation, arith), std::vector<std::string>{
         "c | операнд → в Полиз | операнды идут в Полиз сразу |  | c"});
 
     // BuildPoliz alone, without a new lexical pass, also starts afresh.
@@ -341,7 +344,7 @@ TEST_F(Recorded, RefusedBuildLeavesNoRows)
     EXPECT_TRUE(recorder.Translation.empty());
 
     arith.Evaluate();
-    EXPECT_EQ(Lines(recorder.Evaluation), std::vector<std::string>{"! | Ошибка: выражение пусто | "});
+    EXPECT_EQ(Lines(recorder.Evaluation, arith), std::vector<std::string>{"! | Ошибка: выражение пусто | "});
 
     // 51 tokens.
     std::string tokens = "a";
@@ -499,8 +502,7 @@ void ExpectSameState(const TArith &with, const TArith &without)
 void ExpectRowsMatch(const TStepRecorder &recorder, const TArith &arith, bool evaluated)
 {
     if (!recorder.Translation.empty()) {
-        const std::vector<std::string> poliz(arith.Poliz.begin(), arith.Poliz.begin() + arith.PolizCount);
-        EXPECT_EQ(recorder.Translation.back().Poliz, poliz);
+        EXPECT_EQ(recorder.Translation.back().PolizCount, arith.PolizCount);
         EXPECT_TRUE(recorder.Translation.back().Stack.empty());
     } else {
         EXPECT_EQ(arith.PolizCount, 0);

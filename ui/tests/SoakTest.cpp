@@ -8,6 +8,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -112,8 +113,12 @@ private:
             QTest::mouseClick(Pick(2) ? steps->ButtonNext : steps->ButtonPrevious, Qt::LeftButton);
 
         const std::vector<std::string> poliz(Arith.Poliz.begin(), Arith.Poliz.begin() + Arith.PolizCount);
-        const auto &translation = steps->Snapshot().Translation;
-        QVERIFY2(translation.empty() ? poliz.empty() : translation.back().Poliz == poliz, where);
+        const TReportEntry &snapshot = steps->Snapshot();
+        const auto &translation = snapshot.Translation;
+        QVERIFY2(translation.empty() ? poliz.empty() : translation.back().PolizCount == Arith.PolizCount, where);
+        QVERIFY2(std::equal(poliz.begin(), poliz.end(), snapshot.Poliz.begin(), snapshot.Poliz.end(),
+                            [](const std::string &a, const TReportPolizEntry &b) { return a == b.Text; }),
+                 where);
         const auto &evaluation = steps->Snapshot().Evaluation;
         if (!evaluation.empty()) {
             const TEvaluationRow &last = evaluation.back();
