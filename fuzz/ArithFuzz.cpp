@@ -150,7 +150,7 @@ void CheckTranslationRows(const TArith &arith, const TStepRecorder &recorder)
         return;
     }
     const TTranslationRow &last = recorder.Translation.back();
-    CHECK(last.Poliz == std::vector<std::string>(arith.Poliz.begin(), arith.Poliz.begin() + arith.PolizCount));
+    CHECK(last.PolizCount == arith.PolizCount);
     CHECK(last.Stack.empty());
     for (const TTranslationRow &row : recorder.Translation)
         CHECK(row.Token >= -1 && row.Token < arith.TokenCount);

@@ -201,6 +201,9 @@ TEST(TraceInput, AnEmptyInputIsNoError)
 
 TEST(TraceMemory, ExhaustedMemoryGivesOneLineAndStatusOne)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
     // A line of 40 MiB is read in 128 MiB, but the line, the expression and
     // its token, which the translator holds, are more than that.
     const std::string input = std::string(40 << 20, 'x') + "\n";
