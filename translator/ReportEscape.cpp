@@ -73,11 +73,19 @@ void AppendCodeEscape(std::string &out, char32_t c)
     AppendHex(out, c, basic ? 4 : 8);
 }
 
+// One column, always a cluster of its own unless a mark follows: the Cyrillic
+// letters and signs but the combining ones (U+0483..U+0489), and the arrows
+// the steps are written with.
+constexpr bool SimpleNarrow(char32_t c)
+{
+    return (c >= 0x0400 && c <= 0x04FF && !(c >= 0x0483 && c <= 0x0489)) || (c >= 0x2190 && c <= 0x2193);
+}
+
 bool Unsafe(char32_t c)
 {
     if (c < 0x20 || (c >= 0x7F && c < 0xA0))
         return true;
-    if (c < 0xAD || c == 0x200C || c == 0x200D)
+    if (c < 0xAD || c == 0x200C || c == 0x200D || SimpleNarrow(c))
         return false;
     switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
     case UTF8PROC_CATEGORY_CF: case UTF8PROC_CATEGORY_ZL: case UTF8PROC_CATEGORY_ZP: return true;
@@ -175,6 +183,15 @@ std::size_t Columns(std::string_view text, bool strict)
                     return std::string_view::npos;
                 c = 0xFFFD; // counted as one column, as shown
                 n = std::max<std::size_t>(n, 1);
+            }
+            if (SimpleNarrow(c)) {
+                // As printable ASCII: the reports are Russian, and the library is dear per character.
+                width += static_cast<std::size_t>(cluster);
+                cluster = 1;
+                state = 0;
+                previous = c;
+                i += n;
+                continue;
             }
             const bool starts = previous == 0 || utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous),
                                                                                  static_cast<utf8proc_int32_t>(c), &state);
