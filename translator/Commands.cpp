@@ -148,7 +148,7 @@ TReportEntry TCommands::Entry(std::vector<TTranslationRow> translation, std::vec
 {
     TReportEntry entry = MakeReportEntry(Arith, EvaluatedSinceBuild, std::move(translation), std::move(evaluation));
     if (EvaluatedSinceBuild && Arith.Observer == &Recorder) {
-        entry.OperandsSince = OperandsSince(Arith, Recorder.Evaluation);
+        entry.OperandsSince = OperandsSince(Arith, entry.Evaluation);
         // The steps show the values the evaluation read: so does the table beside them.
         if (entry.OperandsSince != TOperandsSince::Same)
             entry.Operands = Recorder.Operands;

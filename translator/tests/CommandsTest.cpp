@@ -196,6 +196,16 @@ TEST_F(Commands, AReportShowsTheValuesTheEvaluationRead)
     EXPECT_EQ(e.Value, 11);
     EXPECT_EQ(e.Operands, read);
     EXPECT_EQ(e.OperandsSince, TOperandsSince::Changed);
+    {
+        // Taking the report sees the same, though it moves the steps out first.
+        TArith other;
+        TCommands taking(other);
+        taking.Build("a+b*2");
+        taking.SetValue("a", 3);
+        taking.Evaluate();
+        taking.SetValue("a", 5);
+        EXPECT_EQ(taking.TakeReport().OperandsSince, TOperandsSince::Changed);
+    }
 
     commands.SetValue("a", 3); // back as it was read
     EXPECT_EQ(commands.Report().OperandsSince, TOperandsSince::Same);
