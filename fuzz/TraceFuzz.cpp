@@ -12,6 +12,7 @@
 // html, json), bit 3 --brief, bit 4 the "--name=value" forms, bit 5 a "--"
 // before the first expression.
 #include "Exception.h"
+#include "JsonReader.h"
 #include "Report.h"
 #include "SysUtils.h"
 #include "Trace.h"
@@ -193,194 +194,29 @@ bool ValidUtf8(std::string_view s)
 
 // ---- JSON (RFC 8259), strict ---------------------------------------------
 
-struct TJson {
-    enum { Null, Bool, Number, String, Array, Object } Type = Null;
-    std::string Text;                          // of a string
-    std::vector<TJson> Items;                  // of an array
-    std::map<std::string, TJson> Members;      // of an object
-};
-
-class TJsonReader {
-public:
-    explicit TJsonReader(std::string_view text) : Text(text) {}
-
-    TJson Document()
-    {
-        TJson value = Value(0);
-        Blanks();
-        CHECK(At == Text.size());
-        return value;
-    }
-
-private:
-    void Blanks()
-    {
-        while (At < Text.size() && (Text[At] == ' ' || Text[At] == '\n' || Text[At] == '\r' || Text[At] == '\t'))
-            ++At;
-    }
-    char Peek()
-    {
-        Blanks();
-        CHECK(At < Text.size());
-        return Text[At];
-    }
-    void Take(char c)
-    {
-        CHECK(Peek() == c);
-        ++At;
-    }
-    bool Word(std::string_view w)
-    {
-        if (Text.substr(At, w.size()) != w)
-            return false;
-        At += w.size();
-        return true;
-    }
-    unsigned Hex4()
-    {
-        CHECK(At + 4 <= Text.size());
-        unsigned v = 0;
-        for (int k = 0; k < 4; ++k) {
-            const char c = Text[At++];
-            v <<= 4;
-            if (c >= '0' && c <= '9')
-                v |= unsigned(c - '0');
-            else if (c >= 'a' && c <= 'f')
-                v |= unsigned(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F')
-                v |= unsigned(c - 'A' + 10);
-            else
-                FAIL("a hex digit in \\u");
-        }
-        return v;
-    }
-    std::string String()
-    {
-        Take('"');
-        std::string out;
-        for (;;) {
-            CHECK(At < Text.size());
-            const unsigned char c = static_cast<unsigned char>(Text[At++]);
-            if (c == '"')
-                return out;
-            CHECK(c >= 0x20); // a raw control character
-            if (c != '\\') {
-                out += static_cast<char>(c);
-                continue;
-            }
-            CHECK(At < Text.size());
-            switch (Text[At++]) {
-            case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': break;
-            case 'u': {
-                const unsigned u = Hex4();
-                CHECK(!(u >= 0xDC00 && u <= 0xDFFF)); // a low surrogate alone
-                if (u >= 0xD800 && u <= 0xDBFF) {
-                    CHECK(Word("\\u"));
-                    const unsigned low = Hex4();
-                    CHECK(low >= 0xDC00 && low <= 0xDFFF);
-                }
-                break;
-            }
-            default: FAIL("a known escape");
-            }
-            out += '?'; // escapes are checked, not decoded: only the structure is read
-        }
-    }
-    void Number()
-    {
-        const auto digits = [&] {
-            const std::size_t from = At;
-            while (At < Text.size() && Text[At] >= '0' && Text[At] <= '9')
-                ++At;
-            return At - from;
-        };
-        if (At < Text.size() && Text[At] == '-')
-            ++At;
-        const std::size_t integer = At;
-        CHECK(digits() > 0);
-        CHECK(Text[integer] != '0' || At - integer == 1);
-        if (At < Text.size() && Text[At] == '.') {
-            ++At;
-            CHECK(digits() > 0);
-        }
-        if (At < Text.size() && (Text[At] == 'e' || Text[At] == 'E')) {
-            ++At;
-            if (At < Text.size() && (Text[At] == '+' || Text[At] == '-'))
-                ++At;
-            CHECK(digits() > 0);
-        }
-    }
-    TJson Value(int depth)
-    {
-        CHECK(depth < 64);
-        TJson v;
-        const char c = Peek();
-        if (c == '{') {
-            ++At;
-            v.Type = TJson::Object;
-            if (Peek() == '}') {
-                ++At;
-                return v;
-            }
-            for (;;) {
-                Blanks();
-                const std::string key = String();
-                Take(':');
-                CHECK(v.Members.emplace(key, Value(depth + 1)).second); // no key twice
-                if (Peek() == '}')
-                    break;
-                Take(',');
-            }
-            ++At;
-        } else if (c == '[') {
-            ++At;
-            v.Type = TJson::Array;
-            if (Peek() == ']') {
-                ++At;
-                return v;
-            }
-            for (;;) {
-                v.Items.push_back(Value(depth + 1));
-                if (Peek() == ']')
-                    break;
-                Take(',');
-            }
-            ++At;
-        } else if (c == '"') {
-            v.Type = TJson::String;
-            v.Text = String();
-        } else if (Word("true") || Word("false")) {
-            v.Type = TJson::Bool;
-        } else if (Word("null")) {
-            v.Type = TJson::Null;
-        } else {
-            v.Type = TJson::Number;
-            Number();
-        }
-        return v;
-    }
-
-    std::string_view Text;
-    std::size_t At = 0;
-};
-
-// The entries' statuses; keys are ASCII, so the placeholder for escapes cannot touch them.
+// The entries' statuses.
 std::vector<std::string> CheckJson(std::string_view out)
 {
-    const TJson doc = TJsonReader(out).Document();
-    CHECK(doc.Type == TJson::Array);
+    test_json::Json doc;
+    try {
+        doc = test_json::ReadJson(out);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "JSON: %s\n", e.what());
+        FAIL("the JSON document parses");
+    }
+    CHECK(doc.IsArray());
     std::vector<std::string> statuses;
-    for (const TJson &entry : doc.Items) {
-        CHECK(entry.Type == TJson::Object);
-        const auto status = entry.Members.find("status");
-        CHECK(status != entry.Members.end() && status->second.Type == TJson::String);
+    for (const test_json::Json &entry : doc.Array()) {
+        CHECK(entry.IsObject());
+        const auto status = entry.Object().find("status");
+        CHECK(status != entry.Object().end() && status->second.IsString());
         static const std::set<std::string> known = {"built", "value", "refused", "failed"};
-        CHECK(known.count(status->second.Text));
+        CHECK(known.count(status->second.String()));
         for (const char *key : {"tokens", "poliz", "operations", "operands", "translation", "evaluation"}) {
-            const auto it = entry.Members.find(key);
-            CHECK(it != entry.Members.end() && it->second.Type == TJson::Array);
+            const auto it = entry.Object().find(key);
+            CHECK(it != entry.Object().end() && it->second.IsArray());
         }
-        statuses.push_back(status->second.Text);
+        statuses.push_back(status->second.String());
     }
     return statuses;
 }
