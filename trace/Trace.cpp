@@ -9,6 +9,7 @@
 #include "SysUtils.h"
 #include "Version.h"
 
+#include <functional>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -47,10 +48,16 @@ struct TUsageError {
     std::string Message;
 };
 
+// Lets the sets be looked up by any text, with no copy of a huge name.
+struct TNameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+};
+
 struct TOptions {
     // By name, the last given for a name standing: a build looks up each of
     // its operands here, whatever the number of --set.
-    std::unordered_map<std::string, float> Sets;
+    std::unordered_map<std::string, float, TNameHash, std::equal_to<>> Sets;
     TReportFormat Format = TReportFormat::Text;
     bool Brief = false;
     bool Help = false;
@@ -173,8 +180,8 @@ public:
             // The values typed into the grid and «Изменить Таблицу», for the
             // table's variables only: the few of a line, not all the sets.
             if (!Options.Sets.empty())
-                for (const std::string &name : TVariables(&Arith))
-                    if (const auto set = Options.Sets.find(name); set != Options.Sets.end())
+                for (const AnsiString &name : TVariables(&Arith))
+                    if (const auto set = Options.Sets.find(name.View()); set != Options.Sets.end())
                         Commands.SetValue(name, set->second);
             Commands.Evaluate();
         }

@@ -11,7 +11,7 @@ namespace {
 
 const std::string OpeningBracket = "(";
 
-bool IsOneChar(const std::string &s, char c) { return s.size() == 1 && s[0] == c; }
+bool IsOneChar(std::string_view s, char c) { return s.size() == 1 && s[0] == c; }
 
 } // namespace
 
@@ -21,7 +21,7 @@ TArith::TArith()
 {
 }
 
-void TArith::SetExpression(const std::string &text) { Expression = text; }
+void TArith::SetExpression(AnsiString text) { Expression = std::move(text); }
 
 void TArith::FillOpTable()
 {
@@ -36,23 +36,14 @@ void TArith::FillOpTable()
         AddOperation(op.Name, op.Value);
 }
 
-void TArith::AddOperation(const std::string &name, int priority) { OpTable.Add(name, priority); }
+void TArith::AddOperation(const AnsiString &name, int priority) { OpTable.Add(name, priority); }
 
-void TArith::AddOperand(const std::string &name, float value) { OperandTable.Add(name, value); }
+void TArith::AddOperand(const AnsiString &name, float value) { OperandTable.Add(name, value); }
 
-void TArith::AddToken(std::string_view token)
+void TArith::AddToken(AnsiString token)
 {
-    if (TokenCount < MaxTokens) {
-// GCC 12 at -O3 sees a false overlap in the inlined std::string::assign (GCC bug 105329).
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
-        Tokens[TokenCount++].assign(token);
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
-#pragma GCC diagnostic pop
-#endif
-    }
+    if (TokenCount < MaxTokens)
+        Tokens[TokenCount++] = std::move(token);
 }
 
 void TArith::SplitTokens()
@@ -64,11 +55,11 @@ void TArith::SplitTokens()
     IArithObserver *const observer = Observer;
     if (observer)
         observer->SplitStarted(*this);
-    const std::string_view text = Expression;
+    const std::string_view text = Expression.View();
     // The bytes that are operator signs: the one-character names of OpTable.
     ByteSet signs;
     for (int i = 0; i < OpTable.Count; ++i)
-        if (const std::string &name = OpTable.Items[i].Name; name.size() == 1)
+        if (const AnsiString &name = OpTable.Items[i].Name; name.size() == 1)
             signs.Set(name[0]);
     // Tokens are slices of the expression: a word is a run of ordinary bytes.
     auto store = [&](std::size_t first, std::size_t count) {
@@ -76,7 +67,7 @@ void TArith::SplitTokens()
             tooLong = true;
         else {
             TokenSpans[TokenCount] = {static_cast<int>(first), static_cast<int>(count)};
-            AddToken(text.substr(first, count));
+            AddToken(Expression.substr(first, count));
             if (observer)
                 observer->TokenStored(*this, TokenCount - 1);
         }
@@ -105,7 +96,7 @@ void TArith::SplitTokens()
 
 void TArith::Refuse(std::string_view reason) { Error = reason; }
 
-bool TArith::IsNumber(const std::string &token) const
+bool TArith::IsNumber(std::string_view token) const
 {
     // The decimal texts of 0..9999 as "%i" writes them.
     const std::size_t n = token.size();
@@ -117,7 +108,7 @@ bool TArith::IsNumber(const std::string &token) const
     return true;
 }
 
-void TArith::AddToPoliz(const std::string &entry, int token)
+void TArith::AddToPoliz(const AnsiString &entry, int token)
 {
     if (PolizCount < MaxTokens) {
         PolizToken[PolizCount] = token;
@@ -134,7 +125,7 @@ inline void TArith::PushToStack(const TElement<int> &element, int token)
 
 inline void TArith::MoveTopToPoliz()
 {
-    const std::string &name = OpStack.Pop().Name;
+    const AnsiString &name = OpStack.Pop().Name;
     AddToPoliz(name, OpStackToken[OpStack.Count]);
 }
 
@@ -174,7 +165,7 @@ void TArith::BuildPoliz()
     bool overflow = false;
 
     for (int i = 0; i < TokenCount; ++i) {
-        const std::string &t = Tokens[i];
+        const AnsiString &t = Tokens[i];
         if (IsOneChar(t, '(')) {
             PushToStack(bracket, i);
             if (observer)
@@ -205,7 +196,7 @@ void TArith::BuildPoliz()
                 overflow = true;
                 break;
             }
-            AddOperand(t, IsNumber(t) ? static_cast<float>(StrToFloat(t)) : -1.0f);
+            AddOperand(t, IsNumber(t) ? static_cast<float>(StrToFloat(t.str())) : -1.0f);
         }
     }
     while (!OpStack.IsEmpty()) {
@@ -274,7 +265,7 @@ float TArith::Evaluate()
 
     TElement<float> right, left, result;
     for (int i = 0; i < PolizCount; ++i) {
-        const std::string &entry = Poliz[i];
+        const AnsiString &entry = Poliz[i];
         if (const int index = OperandTable.IndexOf(entry); index >= 0) {
             ValueStack.Push(OperandTable.Items[index]);
             if (observer)

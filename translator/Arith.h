@@ -67,27 +67,27 @@ public:
     TArith(const TArith &) = delete;
     TArith &operator=(const TArith &) = delete;
 
-    void SetExpression(const std::string &text);
+    void SetExpression(AnsiString text);
     void FillOpTable();
-    void AddOperation(const std::string &name, int priority);
-    void AddOperand(const std::string &name, float value);
+    void AddOperation(const AnsiString &name, int priority);
+    void AddOperand(const AnsiString &name, float value);
 
     void SplitTokens();
-    void AddToken(std::string_view token);
+    void AddToken(AnsiString token);
 
     void BuildPoliz();
-    void AddToPoliz(const std::string &entry, int token = -1);
+    void AddToPoliz(const AnsiString &entry, int token = -1);
     void PlaceOperation(const TElement<int> &op, int token = -1);
-    bool IsNumber(const std::string &token) const;
+    bool IsNumber(std::string_view token) const;
 
     float Evaluate();
     static double Power(float x, float y);
 
-    std::string Expression;
+    AnsiString Expression;
     float Result;
-    std::array<std::string, MaxTokens> Tokens;
+    std::array<AnsiString, MaxTokens> Tokens;
     int TokenCount;
-    std::array<std::string, MaxTokens> Poliz;
+    std::array<AnsiString, MaxTokens> Poliz;
     int PolizCount;
     CTable<int> OpTable;
     CTable<float> OperandTable;

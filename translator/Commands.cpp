@@ -120,25 +120,16 @@ TReportEntry TCommands::Report() const { return Entry(Recorder.Translation, Reco
 
 TReportEntry TCommands::TakeReport()
 {
-    // The translator's texts are taken out before the entry is made, so that
-    // it copies none of them, and then put into it.
-    std::string expression;
-    expression.swap(Arith.Expression);
-    std::vector<std::string> tokens(static_cast<std::size_t>(Arith.TokenCount));
-    for (std::size_t i = 0; i < tokens.size(); ++i)
-        tokens[i].swap(Arith.Tokens[i]);
-    std::vector<std::string> poliz(static_cast<std::size_t>(Arith.PolizCount));
-    for (std::size_t i = 0; i < poliz.size(); ++i)
-        poliz[i].swap(Arith.Poliz[i]);
-
     TReportEntry entry = Entry(std::move(Recorder.Translation), std::move(Recorder.Evaluation));
     Recorder.Translation.clear();
     Recorder.Evaluation.clear();
-    entry.Expression = std::move(expression);
-    for (std::size_t i = 0; i < tokens.size(); ++i)
-        entry.Tokens[i].Text = std::move(tokens[i]);
-    for (std::size_t i = 0; i < poliz.size(); ++i)
-        entry.Poliz[i].Text = std::move(poliz[i]);
+    // The entry shares the long texts: letting go of the translator's leaves
+    // the entry their only holder.
+    Arith.Expression = AnsiString();
+    for (int i = 0; i < Arith.TokenCount; ++i)
+        Arith.Tokens[i] = AnsiString();
+    for (int i = 0; i < Arith.PolizCount; ++i)
+        Arith.Poliz[i] = AnsiString();
     Arith.TokenCount = 0;
     Arith.PolizCount = 0;
     return entry;

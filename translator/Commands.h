@@ -17,7 +17,7 @@ public:
     class Iterator {
     public:
         Iterator(const TArith *arith, int index) : Arith(arith), Index(index) { Skip(); }
-        const std::string &operator*() const { return Arith->OperandTable.Items[Index].Name; }
+        const AnsiString &operator*() const { return Arith->OperandTable.Items[Index].Name; }
         Iterator &operator++()
         {
             ++Index;
@@ -42,8 +42,8 @@ public:
     std::vector<std::string> Names() const
     {
         std::vector<std::string> names;
-        for (const std::string &name : *this)
-            names.push_back(name);
+        for (const AnsiString &name : *this)
+            names.push_back(name.str());
         return names;
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AnsiString.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -35,13 +37,13 @@ inline std::uint64_t NameKey(std::string_view name)
 template <typename T>
 class TElement {
 public:
-    TElement(std::string name = {}, T value = T()) : Name(std::move(name)), Value(value) {}
+    TElement(AnsiString name = {}, T value = T()) : Name(std::move(name)), Value(value) {}
 
-    std::string GetName() const { return Name; }
-    void SetName(std::string name) { Name = std::move(name); }
+    AnsiString GetName() const { return Name; }
+    void SetName(AnsiString name) { Name = std::move(name); }
     T GetValue() const { return Value; }
     void SetValue(T value) { Value = value; }
 
-    std::string Name;
+    AnsiString Name;
     T Value;
 };

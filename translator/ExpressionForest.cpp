@@ -58,7 +58,7 @@ TExpressionForest BuildForest(const std::vector<TReportPolizEntry> &poliz, const
             // It takes no part in the tree; an operation after it still finds its operands.
             node.Stray = true;
             stray.push_back(add(std::move(node)));
-            forest.Problems.push_back(EntryName(i) + ": " + std::string(Messages::UnmatchedBracket) + " «" + entry.Text + "»");
+            forest.Problems.push_back(EntryName(i) + ": " + std::string(Messages::UnmatchedBracket) + " «" + entry.Text.str() + "»");
             continue;
         }
         if (!IsOperation(entry.Text)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnsiString.h"
 #include "Steps.h"
 
 #include <ostream>
@@ -13,13 +14,13 @@ class TArith;
 // One expression as the translator left it, copied so that a report needs no
 // live TArith: several expressions of one run can go into one document.
 struct TReportToken {
-    std::string Text;
+    AnsiString Text;
     int Offset = -1;  // byte offset in the expression, -1 when unknown
     int Length = -1;  // in bytes
 };
 
 struct TReportPolizEntry {
-    std::string Text;
+    AnsiString Text;
     int Token = -1;   // index of the token it came from, -1 when unknown
 };
 
@@ -37,11 +38,11 @@ enum class TOperandsSince {
 };
 
 struct TReportEntry {
-    std::string Expression;
+    AnsiString Expression;
     std::vector<TReportToken> Tokens;
     std::vector<TReportPolizEntry> Poliz;
     std::vector<std::pair<std::string, int>> Operations;   // the operation table: sign, priority
-    std::vector<std::pair<std::string, float>> Operands;   // the operand table: name, value
+    std::vector<std::pair<AnsiString, float>> Operands;    // the operand table: name, value
     std::vector<TTranslationRow> Translation;
     std::vector<TEvaluationRow> Evaluation;
     TReportStatus Status = TReportStatus::Built;

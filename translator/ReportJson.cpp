@@ -132,7 +132,7 @@ void WriteJson(std::string &out, const TReportEntry &e)
         out += '}';
     });
     out += ",\n \"operands\":";
-    JsonArray(out, e.Operands, [&](const std::pair<std::string, float> &op) {
+    JsonArray(out, e.Operands, [&](const std::pair<AnsiString, float> &op) {
         out += "{\"name\":";
         AppendJsonString(out, op.first);
         out += ",\"value\":";

@@ -68,13 +68,29 @@ inline void AppendCell(std::string &out, const TTranslationRow &row, TTranslatio
 // number(value) gives the text of a value as FloatToStr writes it: the
 // reports keep the texts of an entry's numbers, which recur row after row.
 template <typename NumberText>
+void AppendAction(std::string &out, const TEvaluationRow &row, NumberText &&number)
+{
+    if (!row.Action.empty() || row.IsError || row.IsOperation) {
+        out += row.Action;
+        return;
+    }
+    out += row.EntryText.View();
+    out += " = ";
+    if (const std::optional<float> pushed = row.Pushed())
+        out += number(*pushed);
+    out += " → в стек";
+}
+
+// number(value) gives the text of a value as FloatToStr writes it: the
+// reports keep the texts of an entry's numbers, which recur row after row.
+template <typename NumberText>
 void AppendCell(std::string &out, const TEvaluationRow &row, TEvaluationColumn column, TValueJoin join,
                 NumberText &&number)
 {
     switch (column) {
     case TEvaluationColumn::Number: step_columns::AppendNumber(out, row.Number); break;
     case TEvaluationColumn::Entry: out += row.EntryText; break;
-    case TEvaluationColumn::Action: out += row.Action; break;
+    case TEvaluationColumn::Action: AppendAction(out, row, number); break;
     case TEvaluationColumn::Stack:
         for (std::size_t i = 0; i < row.Stack.size(); ++i) {
             if (join == TValueJoin::Brackets)

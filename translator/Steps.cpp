@@ -1,5 +1,6 @@
 #include "Steps.h"
 
+#include "StepColumns.h"
 #include "SysUtils.h"
 
 #include <bit>
@@ -12,11 +13,14 @@ std::vector<std::string> OperationStack(const TArith &arith)
     std::vector<std::string> names;
     names.reserve(arith.OpStack.Count);
     for (int i = 0; i < arith.OpStack.Count; ++i)
-        names.push_back(arith.OpStack.Items[i].Name);
+        names.push_back(arith.OpStack.Items[i].Name.str());
     return names;
 }
 
-std::string Priority(const std::string &name, int priority) { return name + " (" + std::to_string(priority) + ")"; }
+std::string Priority(std::string_view name, int priority)
+{
+    return std::string(name) + " (" + std::to_string(priority) + ")";
+}
 
 // A negative right operand in brackets, so that «3 - (-1)» does not read as «3 - -1».
 std::string Operand(float value, bool right)
@@ -32,6 +36,13 @@ std::string FloatBits(float value)
     char text[9];
     std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(std::bit_cast<std::uint32_t>(value)));
     return text;
+}
+
+std::string EvaluationAction(const TEvaluationRow &row)
+{
+    std::string out;
+    AppendAction(out, row, [](float value) { return FloatToStr(value); });
+    return out;
 }
 
 void TStepRecorder::SplitStarted(const TArith &arith) { BuildStarted(arith); }
@@ -53,7 +64,7 @@ void TStepRecorder::BuildStep(const TArith &arith, TBuildAction action, int toke
     row.Stack = OperationStack(arith);
     row.PolizCount = arith.PolizCount;
     // The entry just appended, for the actions that append one.
-    const std::string moved = arith.PolizCount > 0 ? arith.Poliz[arith.PolizCount - 1] : std::string();
+    const std::string moved = arith.PolizCount > 0 ? arith.Poliz[arith.PolizCount - 1].str() : std::string();
     auto appended = [&] { row.PolizEntry = arith.PolizCount - 1; };
 
     switch (action) {
@@ -67,11 +78,11 @@ void TStepRecorder::BuildStep(const TArith &arith, TBuildAction action, int toke
         row.Rule = "( всегда идёт в стек";
         break;
     case TBuildAction::PushOperation: {
-        const std::string &op = row.TokenText;
+        const std::string op = row.TokenText.str(); // an operation sign
         row.Action = "операция " + op + " → в стек";
         if (arith.OpStack.Count < 2) {
             row.Rule = "стек пуст: " + op + " в стек";
-        } else if (const std::string &below = arith.OpStack.Items[arith.OpStack.Count - 2].Name; below == "(") {
+        } else if (const std::string_view below = arith.OpStack.Items[arith.OpStack.Count - 2].Name; below == "(") {
             row.Rule = "на вершине стека (: " + op + " в стек";
         } else {
             row.Rule = "в стеке " + Priority(below, stackPriority) + " ниже " + Priority(op, priority) + ": " + op +
@@ -139,14 +150,13 @@ TEvaluationRow &TStepRecorder::AddEvaluationRow(const TArith &arith, int entry)
 
 void TStepRecorder::OperandPushed(const TArith &arith, int entry)
 {
-    TEvaluationRow &row = AddEvaluationRow(arith, entry);
-    row.Action = row.EntryText + " = " + FloatToStr(arith.ValueStack.Top().Value) + " → в стек";
+    AddEvaluationRow(arith, entry);
 }
 
 void TStepRecorder::OperationDone(const TArith &arith, int entry, float left, float right, double exact, float stored)
 {
     TEvaluationRow &row = AddEvaluationRow(arith, entry);
-    row.Action = Operand(left, false) + " " + row.EntryText + " " + Operand(right, true) + " = " + FloatToStr(stored);
+    row.Action = Operand(left, false) + " " + row.EntryText.str() + " " + Operand(right, true) + " = " + FloatToStr(stored);
     row.IsOperation = true;
     row.Exact = exact;
     row.Stored = stored;

@@ -20,7 +20,7 @@
 struct TTranslationRow {
     int Number = 0;                  // 1, 2, ... in the order of the steps
     int Token = -1;                  // index into Tokens; -1 for the rows of the final drain
-    std::string TokenText;           // the token, or empty for the final drain
+    AnsiString TokenText;            // the token, or empty for the final drain
     std::string Action;              // «операнд → в Полиз», «операция * → в стек», ...
     std::string Rule;                // what decided it, priorities compared where they did
     std::vector<std::string> Stack;  // the operation stack after the step, bottom to top
@@ -35,8 +35,11 @@ struct TTranslationRow {
 struct TEvaluationRow {
     int Number = 0;
     int Entry = -1;                  // index into Poliz
-    std::string EntryText;
-    std::string Action;              // «a = 3 → в стек», «4 * 2 = 8», or the error
+    AnsiString EntryText;
+    // «4 * 2 = 8» or the error; empty for an operand, whose action («a = 3 →
+    // в стек») EvaluationAction makes from the entry and the value pushed:
+    // a huge name is not held twice.
+    std::string Action;
     std::vector<float> Stack;        // the value stack after the step, bottom to top
     bool IsOperation = false;        // Exact and Stored hold the operation's result
     double Exact = 0;                // computed in double from the two single operands
@@ -55,6 +58,9 @@ struct TEvaluationRow {
     bool operator==(const TEvaluationRow &) const = default;
 };
 
+// What the step did: «a = 3 → в стек», «4 * 2 = 8», or the error.
+std::string EvaluationAction(const TEvaluationRow &row);
+
 // The 32-bit pattern of a single, as eight upper-case hex digits (1/3: 3EAAAAAB).
 std::string FloatBits(float value);
 
@@ -68,7 +74,7 @@ public:
     std::vector<TTranslationRow> Translation;
     std::vector<TEvaluationRow> Evaluation;
     // The operand table as the last evaluation read it: its rows hold these values.
-    std::vector<std::pair<std::string, float>> Operands;
+    std::vector<std::pair<AnsiString, float>> Operands;
 
     void SplitStarted(const TArith &arith) override;
     void BuildStarted(const TArith &arith) override;

@@ -22,7 +22,7 @@ public:
 
     // A name already present keeps its entry and its value.
     void Add(const TElement<T> &element) { Add(element.Name, element.Value); }
-    void Add(const std::string &name, T value)
+    void Add(const AnsiString &name, T value)
     {
         if (IsFull() || IndexOf(name) >= 0)
             return;

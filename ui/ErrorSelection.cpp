@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-int Utf16Position(const std::string &utf8, int offset)
+int Utf16Position(std::string_view utf8, int offset)
 {
     offset = std::clamp(offset, 0, static_cast<int>(utf8.size()));
     return static_cast<int>(QString::fromUtf8(utf8.data(), offset).size());

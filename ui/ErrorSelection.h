@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include <string_view>
 
 class TArith;
 
@@ -11,4 +11,4 @@ bool ErrorSelection(const TArith &arith, int &start, int &length);
 
 // A byte offset into UTF-8 text as a position in the QString made of it; the
 // step window marks its tokens with it too.
-int Utf16Position(const std::string &utf8, int offset);
+int Utf16Position(std::string_view utf8, int offset);

@@ -11,7 +11,7 @@
 
 namespace {
 
-QString Text(const std::string &utf8) { return QString::fromStdString(utf8); }
+QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
 QString Number(double value) { return Text(FloatToStr(value)); }
 

@@ -37,7 +37,7 @@
 
 namespace {
 
-QString Text(const std::string &utf8) { return QString::fromStdString(utf8); }
+QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
 QPushButton *MakeButton(const QString &text, const char *name, const QString &tip, QWidget *parent)
 {
@@ -521,7 +521,7 @@ void TStepsWindow::CheckStudentPoliz()
 {
     std::vector<std::string> expected;
     for (const TReportPolizEntry &entry : State.Poliz)
-        expected.push_back(entry.Text);
+        expected.push_back(entry.Text.str());
     const TPolizCheck check = CheckPoliz(StudentPoliz->text().toStdString(), expected);
     CheckResult->setText(Text(check.Message));
     QPalette palette = CheckResult->palette();

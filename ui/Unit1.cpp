@@ -81,7 +81,7 @@ TStringGrid *MakeGrid(QWidget *form, const char *name, int rows, QRect geometry,
     return grid;
 }
 
-QString Text(const std::string &utf8) { return QString::fromStdString(utf8); }
+QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
 } // namespace
 
@@ -189,8 +189,11 @@ void TForm1::Button1Click(QObject *)
     }
 
     std::string tokens;
-    for (int i = 0; i < Arith.TokenCount; ++i)
-        tokens += " |" + Arith.Tokens[i] + "| ";
+    for (int i = 0; i < Arith.TokenCount; ++i) {
+        tokens += " |";
+        tokens += Arith.Tokens[i];
+        tokens += "| ";
+    }
     Edit2->setText(Text(tokens));
 
     std::string poliz;
@@ -201,7 +204,7 @@ void TForm1::Button1Click(QObject *)
     StringGrid2->SetCell(0, 0, QStringLiteral("Операнд"));
     StringGrid2->SetCell(1, 0, QStringLiteral("Значение"));
     int n = 0;
-    for (const std::string &name : built.Variables)
+    for (const AnsiString &name : built.Variables)
         if (++n < StringGrid2->RowCount())
             StringGrid2->SetCell(0, n, Text(name));
 }

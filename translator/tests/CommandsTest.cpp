@@ -14,7 +14,7 @@
 namespace {
 
 using Names = std::vector<std::string>;
-using Operands = std::vector<std::pair<std::string, float>>;
+using Operands = std::vector<std::pair<AnsiString, float>>;
 
 class Commands : public testing::Test {
 protected:

@@ -50,13 +50,13 @@ std::string Line(const TTranslationRow &row, const TArith &arith)
 {
     EXPECT_LE(row.PolizCount, arith.PolizCount) << row.Number;
     const std::vector<std::string> poliz(arith.Poliz.begin(), arith.Poliz.begin() + row.PolizCount);
-    return row.TokenText + " | " + row.Action + " | " + row.Rule + " | " + Join(row.Stack) + " | " + Join(poliz);
+    return row.TokenText.str() + " | " + row.Action + " | " + row.Rule + " | " + Join(row.Stack) + " | " + Join(poliz);
 }
 
 // entry | action | stack, and "!" before an error row.
 std::string Line(const TEvaluationRow &row, const TArith &)
 {
-    return (row.IsError ? "!" : "") + row.EntryText + " | " + row.Action + " | " + Join(row.Stack);
+    return (row.IsError ? "!" : "") + row.EntryText.str() + " | " + EvaluationAction(row) + " | " + Join(row.Stack);
 }
 
 template <typename Row>
@@ -414,7 +414,7 @@ TEST_P(ErrorPlace, EntryAndItsToken)
     std::string token;
     if (arith.ErrorEntry >= 0) {
         const TTokenSpan span = arith.TokenSpans[arith.PolizToken[arith.ErrorEntry]];
-        token = arith.Expression.substr(span.Offset, span.Length) + "@" + std::to_string(span.Offset);
+        token = arith.Expression.substr(span.Offset, span.Length).str() + "@" + std::to_string(span.Offset);
     }
     EXPECT_EQ(token, c.token);
 }

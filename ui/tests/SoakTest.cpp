@@ -74,8 +74,8 @@ private:
     QStringList Variables() const
     {
         QStringList names;
-        for (const std::string &name : TVariables(&Arith))
-            names << QString::fromStdString(name);
+        for (const AnsiString &name : TVariables(&Arith))
+            names << QString::fromStdString(name.str());
         return names;
     }
 

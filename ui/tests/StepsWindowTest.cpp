@@ -202,7 +202,7 @@ private slots:
         TypeIntoCell(form->StringGrid2, 1, 1, "3");
         QVERIFY(Click(form->Button4).isEmpty());
         const auto &operands = steps->Snapshot().Operands;
-        QCOMPARE(operands.at(0), (std::pair<std::string, float>("a", 3.0f)));
+        QCOMPARE(operands.at(0), (std::pair<AnsiString, float>("a", 3.0f)));
 
         QVERIFY(Click(form->Button3).isEmpty());
         QCOMPARE(steps->EvaluationView->model()->rowCount(), 5);
@@ -214,11 +214,11 @@ private slots:
         TypeIntoCell(form->StringGrid2, 1, 1, "5");
         QVERIFY(Click(form->Button4).isEmpty());
         QCOMPARE(steps->EvaluationStatus->text(), QStringLiteral("Значение выражения: 1\n") + changed);
-        QCOMPARE(steps->Snapshot().Operands.at(0), (std::pair<std::string, float>("a", 3.0f)));
+        QCOMPARE(steps->Snapshot().Operands.at(0), (std::pair<AnsiString, float>("a", 3.0f)));
 
         // The table is emptied, but the evaluation shown read a = 3.
         QVERIFY(Click(form->Button5).isEmpty());
-        QCOMPARE(steps->Snapshot().Operands.at(0), (std::pair<std::string, float>("a", 3.0f)));
+        QCOMPARE(steps->Snapshot().Operands.at(0), (std::pair<AnsiString, float>("a", 3.0f)));
         QCOMPARE(steps->Snapshot().OperandsSince, TOperandsSince::Removed);
         const QString removed = QStringLiteral("операнды удалены из таблицы после вычисления: "
                                                "нажмите «Создать Полиз», затем «ВЫЧИСЛИТЬ!!!»");
