@@ -246,15 +246,26 @@ int RunTrace(const std::vector<std::string> &args, std::istream &in, std::ostrea
             for (std::size_t i = 0; i < options.Expressions.size() && out; ++i)
                 allEvaluated = trace.Run(options.Expressions[i]) && allEvaluated;
         } else {
-            std::string line;
-            while (out && std::getline(in, line)) {
-                if (!line.empty() && line.back() == '\r') // a line ended CR LF
-                    line.pop_back();
-                allEvaluated = trace.Run(std::move(line)) && allEvaluated;
+            // A failed read (a closed descriptor, a directory) throws from the
+            // stream buffer; the stream would turn it, and memory run out on a
+            // huge line too, into badbit alone. Asked to, it passes both on,
+            // so that the one is told from the other.
+            const std::ios_base::iostate mask = in.exceptions();
+            in.exceptions(std::ios_base::badbit);
+            try {
+                std::string line;
+                while (out && std::getline(in, line)) {
+                    if (!line.empty() && line.back() == '\r') // a line ended CR LF
+                        line.pop_back();
+                    allEvaluated = trace.Run(std::move(line)) && allEvaluated;
+                }
+            } catch (const std::ios_base::failure &) {
+                readFailed = true;
+            } catch (...) {
+                in.exceptions(mask);
+                throw;
             }
-            // The stream buffer turns a failed read (a closed descriptor, a
-            // directory) into badbit; the end of the input sets eofbit alone.
-            readFailed = in.bad();
+            in.exceptions(mask);
         }
         trace.Finish();
     }

@@ -70,6 +70,10 @@ std::string PolizText(const TReportEntry &entry)
 {
     static constexpr report::TAsciiSet none = report::AsciiSet("", false);
     std::string out;
+    std::size_t size = 0; // room made once: a huge POLIZ would otherwise be held twice as it grows
+    for (const TReportPolizEntry &p : entry.Poliz)
+        size += p.Text.size();
+    out.reserve(size);
     for (const TReportPolizEntry &p : entry.Poliz)
         report::AppendEscaped(out, p.Text, none, [](std::string &, char) {});
     return out;

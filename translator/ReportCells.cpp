@@ -8,6 +8,10 @@ namespace report {
 std::string FramedTokens(const TReportEntry &e)
 {
     std::string out;
+    std::size_t size = 0; // room made once, as for PolizText
+    for (const TReportToken &t : e.Tokens)
+        size += t.Text.size() + 4;
+    out.reserve(size);
     for (const TReportToken &t : e.Tokens) {
         out += " |";
         out += t.Text;
@@ -71,14 +75,14 @@ const TSummaryLine &TSummary::operator[](std::size_t i) const
         return Line;
     Line.Label = Label(i);
     Line.Is = i < 3 ? TSummaryLine::Code : i == 3 ? TSummaryLine::Outcome : TSummaryLine::Note;
-    Line.Text.clear();
-    Line.Text.shrink_to_fit(); // the line before may have been huge
+    Line.Made.clear();
+    Line.Made.shrink_to_fit(); // the line before may have been huge
     switch (i) {
     case 0: Line.Text = E.Expression; break;
-    case 1: Line.Text = FramedTokens(E); break;
-    case 2: Line.Text = PolizText(E); break;
-    case 3: Line.Text = StatusText(E, Numbers); break;
-    default: Line.Text = i == 4 && OperandsNoted ? std::string(OperandsNote(E)) : Utf8; break;
+    case 1: Line.Text = Line.Made = FramedTokens(E); break;
+    case 2: Line.Text = Line.Made = PolizText(E); break;
+    case 3: Line.Text = Line.Made = StatusText(E, Numbers); break;
+    default: Line.Text = i == 4 && OperandsNoted ? OperandsNote(E) : std::string_view(Utf8); break;
     }
     Made = i;
     return Line;
@@ -100,7 +104,7 @@ TTable OperandTable(const TReportEntry &e, TNumberTexts &numbers)
 {
     TTable t("Таблица операндов", {"Операнд", "Значение"}, e.Operands.size());
     for (const auto &[name, value] : e.Operands) {
-        t.Cells.Add(name);
+        t.Cells.Refer(name);
         t.Cells.AddNumber(numbers(value));
     }
     return t;
@@ -126,8 +130,16 @@ TTable TranslationTable(const TReportEntry &e, std::string_view numberHeading)
                   [&e](std::size_t row, TCells &cells) {
                       const TTranslationRow &r = e.Translation[row];
                       for (std::size_t c = 0; c < TranslationHeadings.size(); ++c) {
-                          AppendCell(cells.Text, r, static_cast<TTranslationColumn>(c), e.Poliz);
-                          cells.End(c == static_cast<std::size_t>(TTranslationColumn::Number));
+                          const auto column = static_cast<TTranslationColumn>(c);
+                          // The texts of the entry as they stand, not copied.
+                          if (column == TTranslationColumn::Token) {
+                              cells.Refer(r.TokenText);
+                          } else if (column == TTranslationColumn::Poliz && r.PolizCount == 1 && !e.Poliz.empty()) {
+                              cells.Refer(e.Poliz.front().Text);
+                          } else {
+                              AppendCell(cells.Text, r, column, e.Poliz);
+                              cells.End(column == TTranslationColumn::Number);
+                          }
                       }
                       return "";
                   });
@@ -140,6 +152,10 @@ TTable EvaluationTable(const TReportEntry &e, TNumberTexts &numbers, std::string
                       const TEvaluationRow &r = e.Evaluation[row];
                       for (std::size_t c = 0; c < EvaluationHeadings.size(); ++c) {
                           const auto column = static_cast<TEvaluationColumn>(c);
+                          if (column == TEvaluationColumn::Entry) {
+                              cells.Refer(r.EntryText);
+                              continue;
+                          }
                           AppendCell(cells.Text, r, column, TValueJoin::Blanks, numbers);
                           // A stack of several values is a list, not one number.
                           cells.End(column == TEvaluationColumn::Number || column == TEvaluationColumn::Exact ||
@@ -148,30 +164,6 @@ TTable EvaluationTable(const TReportEntry &e, TNumberTexts &numbers, std::string
                       }
                       return r.IsError ? "error" : r.Rounded() ? "rounded" : "";
                   });
-}
-
-namespace {
-
-thread_local TSpill *Spilling = nullptr;
-
-// Large enough that an ordinary entry is written at once, as before.
-constexpr std::size_t SpillBound = 1 << 20;
-
-} // namespace
-
-TSpill::TSpill(std::string &text, std::ostream &out) : Text(text), Out(out), Outer(Spilling) { Spilling = this; }
-
-TSpill::~TSpill() { Spilling = Outer; }
-
-void TSpill::Now()
-{
-    if (!Spilling || Spilling->Text.size() < SpillBound)
-        return;
-    std::string &text = Spilling->Text;
-    Spilling->Out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    text.clear();
-    if (text.capacity() > 4 * SpillBound) // a huge cell's room, kept to no purpose
-        text.shrink_to_fit();
 }
 
 std::array<TTable, 4> Tables(const TReportEntry &e, TNumberTexts &numbers, std::string_view translationNumber,

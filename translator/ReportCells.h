@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Report.h"
+#include "ReportSpill.h"
 #include "SysUtils.h"
 
 #include <array>
@@ -50,18 +51,36 @@ inline void AppendInt(std::string &out, long long value)
 std::string FramedTokens(const TReportEntry &e);
 
 // The cells of a table row after row in one string, each cell's end kept:
-// no string per cell. Add a cell whole, or append to Text and call End.
+// no string per cell. Add a cell whole, or append to Text and call End; a
+// text of the entry, which outlives the table, can be referred to instead.
 struct TCells {
     std::string Text;
     std::vector<std::size_t> Ends;
     // Of each cell, whether it is one number the report wrote: a writer may
     // treat such a cell otherwise than text, which could hold anything.
     std::vector<bool> Numbers;
+    // The text a cell refers to, or a null view for a cell held in Text.
+    std::vector<std::string_view> Outside;
 
     void End(bool number = false)
     {
         Ends.push_back(Text.size());
         Numbers.push_back(number);
+        Outside.emplace_back();
+    }
+    // A cell that is text kept elsewhere for as long as the cells are read:
+    // a huge name is then not copied for each row that shows it.
+    void Refer(std::string_view text)
+    {
+        End();
+        Outside.back() = text.data() ? text : std::string_view("");
+    }
+    void Clear()
+    {
+        Text.clear();
+        Ends.clear();
+        Numbers.clear();
+        Outside.clear();
     }
     void Add(std::string_view cell)
     {
@@ -82,27 +101,11 @@ struct TCells {
     bool IsNumber(std::size_t i) const { return Numbers[i]; }
     std::string_view operator[](std::size_t i) const
     {
+        if (Outside[i].data())
+            return Outside[i];
         const std::size_t begin = i ? Ends[i - 1] : 0;
         return std::string_view(Text).substr(begin, Ends[i] - begin);
     }
-};
-
-// While one lives, a table made row by row hands the text written so far to
-// the stream before it makes each row: the report of a huge entry (a
-// translation row shows the whole POLIZ so far) is never held whole.
-class TSpill {
-public:
-    TSpill(std::string &text, std::ostream &out);
-    ~TSpill();
-    TSpill(const TSpill &) = delete;
-    TSpill &operator=(const TSpill &) = delete;
-
-    static void Now(); // writes out the text when it has grown past a bound
-
-private:
-    std::string &Text;
-    std::ostream &Out;
-    TSpill *Outer;
 };
 
 // A table read row by row: Rows(), then Cell(r, c) and Class(r) for each r
@@ -157,9 +160,7 @@ private:
         if (row == Made)
             return;
         TSpill::Now();
-        Cells.Text.clear();
-        Cells.Ends.clear();
-        Cells.Numbers.clear();
+        Cells.Clear();
         MadeClass = MakeRow(row, Cells);
         Made = row;
     }
@@ -176,8 +177,9 @@ std::string StatusText(const TReportEntry &e, TNumberTexts &numbers);
 struct TSummaryLine {
     enum Kind { Code, Outcome, Note };
     std::string_view Label;
-    std::string Text;
+    std::string_view Text; // the entry's own text, or Made
     Kind Is = Code; // the expression, the tokens and the POLIZ are code
+    std::string Made;
 };
 
 // Label and text of the lines above the tables: the code, the outcome, then

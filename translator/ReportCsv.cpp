@@ -63,20 +63,24 @@ void WriteCsv(std::string &out, const TReportEntry &e, bool &first)
     const bool value = e.Status == TReportStatus::Value;
     const bool error = e.Status == TReportStatus::Refused || e.Status == TReportStatus::Failed;
     TNumberTexts numbers;
-    TTable outcome({}, {"Выражение", "Полиз", "Итог", "Значение", "Ошибка", "Элемент ошибки"}, 1);
-    outcome.Cells.Add(e.Expression);
-    outcome.Cells.Add(PolizText(e));
-    outcome.Cells.Add(StatusLabel(e));
-    if (value)
-        outcome.Cells.AddNumber(numbers(e.Value));
-    else
-        outcome.Cells.End();
-    outcome.Cells.Add(error ? std::string_view(e.Error) : "");
-    if (e.ErrorEntry >= 0)
-        outcome.Cells.AddInt(e.ErrorEntry + 1);
-    else
-        outcome.Cells.End();
-    WriteCsvTable(out, outcome, first);
+    // The entry's texts are referred to, not copied: a table may show a huge name.
+    {
+        TTable outcome({}, {"Выражение", "Полиз", "Итог", "Значение", "Ошибка", "Элемент ошибки"}, 1);
+        const std::string polizText = PolizText(e);
+        outcome.Cells.Refer(e.Expression);
+        outcome.Cells.Refer(polizText);
+        outcome.Cells.Add(StatusLabel(e));
+        if (value)
+            outcome.Cells.AddNumber(numbers(e.Value));
+        else
+            outcome.Cells.End();
+        outcome.Cells.Refer(error ? std::string_view(e.Error) : "");
+        if (e.ErrorEntry >= 0)
+            outcome.Cells.AddInt(e.ErrorEntry + 1);
+        else
+            outcome.Cells.End();
+        WriteCsvTable(out, outcome, first);
+    }
     // The notes the other formats put above their tables: one table of them, when there are any.
     const std::string utf8 = Utf8Note(e);
     const std::string_view operands = OperandsNote(e);
@@ -92,7 +96,7 @@ void WriteCsv(std::string &out, const TReportEntry &e, bool &first)
     for (std::size_t i = 0; i < e.Tokens.size(); ++i) {
         const TReportToken &t = e.Tokens[i];
         tokens.Cells.AddInt(static_cast<long long>(i + 1));
-        tokens.Cells.Add(t.Text);
+        tokens.Cells.Refer(t.Text);
         if (t.Offset >= 0)
             tokens.Cells.AddInt(t.Offset);
         else
@@ -108,7 +112,7 @@ void WriteCsv(std::string &out, const TReportEntry &e, bool &first)
     for (std::size_t i = 0; i < e.Poliz.size(); ++i) {
         const TReportPolizEntry &p = e.Poliz[i];
         poliz.Cells.AddInt(static_cast<long long>(i + 1));
-        poliz.Cells.Add(p.Text);
+        poliz.Cells.Refer(p.Text);
         if (p.Token >= 0)
             poliz.Cells.AddInt(p.Token + 1);
         else

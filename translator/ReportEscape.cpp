@@ -93,7 +93,9 @@ bool Unsafe(char32_t c)
     }
 }
 
-void AppendTerminalSafe(std::string &out, std::string_view text, TNotation notation)
+namespace {
+
+void AppendTerminalSafePiece(std::string &out, std::string_view text, TNotation notation)
 {
     const bool backslash = notation == TNotation::Backslash;
     std::size_t from = 0; // the start of the run not yet copied
@@ -135,6 +137,13 @@ void AppendTerminalSafe(std::string &out, std::string_view text, TNotation notat
         from = i += n;
     }
     out.append(text, from);
+}
+
+} // namespace
+
+void AppendTerminalSafe(std::string &out, std::string_view text, TNotation notation)
+{
+    InPieces(text, [&](std::string_view piece) { AppendTerminalSafePiece(out, piece, notation); });
 }
 
 std::string TerminalSafe(std::string_view text, TNotation notation)

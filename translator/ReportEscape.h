@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReportSpill.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -15,8 +17,6 @@ void AppendCodePoint(std::string &out, char32_t c);
 // The length of the well-formed UTF-8 sequence at text[i], or 0 when the
 // bytes there are none (overlong forms and surrogates included).
 std::size_t SequenceLength(std::string_view text, std::size_t i);
-
-inline bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // The ASCII bytes that a format writes otherwise than as they are.
 struct TAsciiSet {
@@ -53,13 +53,10 @@ struct TNoWide {
     void Replace(std::string &, char32_t) const {}
 };
 
-// Appends text as valid UTF-8 (a byte that starts no well-formed sequence
-// becomes U+FFFD) with each byte of `special` passed to escape(out, byte).
-// Runs of bytes that need nothing are copied whole.
-// A `wide` with Any set is also asked of each character beyond ASCII.
+// AppendEscaped on a piece that no character straddles.
 template <typename Escape, typename Wide = TNoWide>
-void AppendEscaped(std::string &out, std::string_view text, const TAsciiSet &special, Escape escape,
-                   Wide wide = {})
+void AppendEscapedPiece(std::string &out, std::string_view text, const TAsciiSet &special, Escape escape,
+                        Wide wide)
 {
     std::size_t from = 0; // the start of the run not yet copied
     for (std::size_t i = 0; i < text.size();) {
@@ -97,6 +94,18 @@ void AppendEscaped(std::string &out, std::string_view text, const TAsciiSet &spe
         from = ++i;
     }
     out.append(text, from);
+}
+
+// Appends text as valid UTF-8 (a byte that starts no well-formed sequence
+// becomes U+FFFD) with each byte of `special` passed to escape(out, byte).
+// Runs of bytes that need nothing are copied whole; a long text goes a
+// piece at a time, handed on as it grows (see InPieces).
+// A `wide` with Any set is also asked of each character beyond ASCII.
+template <typename Escape, typename Wide = TNoWide>
+void AppendEscaped(std::string &out, std::string_view text, const TAsciiSet &special, Escape escape,
+                   Wide wide = {})
+{
+    InPieces(text, [&](std::string_view piece) { AppendEscapedPiece(out, piece, special, escape, wide); });
 }
 
 // A control character as its visible picture (U+2400.., U+2421 for DEL),

@@ -1,6 +1,7 @@
 #include "ReportCells.h"
 #include "ReportEscape.h"
 #include "ReportWriters.h"
+#include "StepColumns.h"
 
 #include <clocale>
 #include <cmath>
@@ -28,10 +29,10 @@ void AppendJsonNumber(std::string &out, double value, TNumberTexts &numbers)
     out.append(text, at + separator.size());
 }
 
-void AppendJsonString(std::string &out, std::string_view text)
+// The inside of a JSON string.
+void AppendJsonChars(std::string &out, std::string_view text)
 {
     static constexpr TAsciiSet special = AsciiSet("\"\\", true, "\x7F");
-    out += '"';
     AppendEscaped(out, text, special, [](std::string &o, char c) {
         switch (c) {
         case '"': o += "\\\""; break;
@@ -49,6 +50,28 @@ void AppendJsonString(std::string &out, std::string_view text)
         }
         }
     });
+}
+
+void AppendJsonString(std::string &out, std::string_view text)
+{
+    out += '"';
+    AppendJsonChars(out, text);
+    out += '"';
+}
+
+// An evaluation row's action as the tables show it; an operand's row names
+// its entry, which goes as it stands rather than through a copy.
+void AppendJsonAction(std::string &out, const TEvaluationRow &r, TNumberTexts &numbers)
+{
+    out += '"';
+    if (ActionNamesEntry(r)) {
+        AppendJsonChars(out, r.EntryText);
+        std::string rest;
+        AppendActionRest(rest, r, numbers);
+        AppendJsonChars(out, rest);
+    } else {
+        AppendJsonChars(out, r.Action);
+    }
     out += '"';
 }
 
@@ -180,7 +203,7 @@ void WriteJson(std::string &out, const TReportEntry &e)
         out += ",\"entryText\":";
         AppendJsonString(out, r.EntryText);
         out += ",\"action\":";
-        AppendJsonString(out, r.Action);
+        AppendJsonAction(out, r, numbers);
         out += ",\"stack\":";
         JsonArray(out, r.Stack, [&](float v) { AppendJsonNumber(out, v, numbers); });
         out += ",\"operation\":";

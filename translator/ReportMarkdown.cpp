@@ -83,26 +83,30 @@ void AppendMdText(std::string &out, std::string_view text)
 // a | is escaped, which GFM takes away before it reads the span.
 void AppendMdCode(std::string &out, std::string_view text, bool cell = false)
 {
-    std::string s = Visible(text);
-    if (cell)
-        for (std::size_t at = s.find('|'); at != std::string::npos; at = s.find('|', at + 2))
-            s.insert(at, 1, '\\');
-    if (s.empty()) {
+    if (text.empty()) {
         out += "*пусто*";
         return;
     }
+    // The pictures of the controls are no backticks or blanks, so the
+    // fence and the padding can be read from the text as it stands.
     std::size_t longest = 0, run = 0;
-    for (const char c : s) {
+    for (const char c : text) {
         run = c == '`' ? run + 1 : 0;
         longest = std::max(longest, run);
     }
-    const bool blanks = s.find_first_not_of(' ') == std::string::npos;
+    const bool blanks = text.find_first_not_of(' ') == std::string_view::npos;
     // One blank on each side is stripped by the reader, and protects a
     // leading or trailing backtick or blank.
     out.append(longest + 1, '`');
     if (!blanks)
         out += ' ';
-    out += s;
+    static constexpr TAsciiSet controlsAndBar = AsciiSet("|", true);
+    AppendEscaped(out, text, cell ? controlsAndBar : Controls, [](std::string &o, char c) {
+        if (c == '|')
+            o += "\\|";
+        else
+            AppendPicture(o, c);
+    });
     if (!blanks)
         out += ' ';
     out.append(longest + 1, '`');

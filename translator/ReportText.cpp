@@ -18,9 +18,7 @@ class TShownRow {
 public:
     void Set(const std::vector<std::string_view> &cells)
     {
-        Visible.Text.clear();
-        Visible.Ends.clear();
-        Visible.Numbers.clear();
+        Visible.Clear();
         Shown.assign(cells.begin(), cells.end());
         Width.resize(cells.size());
         std::vector<std::size_t> copied;
@@ -74,7 +72,7 @@ void WriteTextTable(std::string &out, const TTable &t)
                 pending += 2;
             if (!shown.Shown[c].empty()) {
                 out.append(pending, ' ');
-                out += shown.Shown[c];
+                InPieces(shown.Shown[c], [&](std::string_view piece) { out += piece; });
                 pending = 0;
             }
             pending += width[c] - std::min(width[c], shown.Width[c]);
@@ -108,10 +106,14 @@ void WriteText(std::string &out, const TReportEntry &e)
         TSpill::Now(); // a line may hold a huge expression
         out += s.Label;
         out += ':';
-        out.append(labelWidth - Width(s.Label) + 1, ' ');
-        AppendTerminalSafe(out, s.Text, TNotation::Pictures);
-        while (out.back() == ' ') // the label ends the trimming
-            out.pop_back();
+        // No blank ends a line: the text's own are left out before a long
+        // one is handed on in pieces, and with them the label's padding.
+        std::string_view text = s.Text;
+        text.remove_suffix(text.size() - (text.find_last_not_of(' ') + 1));
+        if (!text.empty()) {
+            out.append(labelWidth - Width(s.Label) + 1, ' ');
+            AppendTerminalSafe(out, text, TNotation::Pictures);
+        }
         out += '\n';
     }
     for (const TTable &t : Tables(e, numbers)) {

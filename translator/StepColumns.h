@@ -67,18 +67,30 @@ inline void AppendCell(std::string &out, const TTranslationRow &row, TTranslatio
 
 // number(value) gives the text of a value as FloatToStr writes it: the
 // reports keep the texts of an entry's numbers, which recur row after row.
+//
+// An operand's action names its entry, which may be huge: a writer can
+// write the entry as it stands and then what AppendActionRest gives.
+inline bool ActionNamesEntry(const TEvaluationRow &row) { return !row.IsOperation && !row.IsError; }
+
 template <typename NumberText>
-void AppendAction(std::string &out, const TEvaluationRow &row, NumberText &&number)
+void AppendActionRest(std::string &out, const TEvaluationRow &row, NumberText &&number)
 {
-    if (!row.Action.empty() || row.IsError || row.IsOperation) {
-        out += row.Action;
-        return;
-    }
-    out += row.EntryText.View();
     out += " = ";
     if (const std::optional<float> pushed = row.Pushed())
         out += number(*pushed);
     out += " → в стек";
+}
+
+template <typename NumberText>
+void AppendAction(std::string &out, const TEvaluationRow &row, NumberText &&number)
+{
+    if (!ActionNamesEntry(row)) {
+        out += row.Action;
+        return;
+    }
+    out.reserve(out.size() + row.EntryText.size() + 64); // the room for the rest, lest a huge name be moved
+    out += row.EntryText.View();
+    AppendActionRest(out, row, number);
 }
 
 // number(value) gives the text of a value as FloatToStr writes it: the

@@ -204,11 +204,11 @@ TEST(TraceMemory, ExhaustedMemoryGivesOneLineAndStatusOne)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
 #endif
-    // A line of 40 MiB is read in 128 MiB, but the line, the expression and
-    // its token, which the translator holds, are more than that.
+    // A line of 40 MiB cannot be read in 80 MiB: its buffer grows from 32 to
+    // 64 MiB on the way. Memory, not the input, failed.
     const std::string input = std::string(40 << 20, 'x') + "\n";
     for (const char *format : {"text", "json"}) {
-        const TRun run = RunTool({"--format", format}, input, "C", {.AddressSpace = rlim_t(128) << 20});
+        const TRun run = RunTool({"--format", format}, input, "C", {.AddressSpace = rlim_t(80) << 20});
         EXPECT_EQ(run.Status, 1) << format;
         EXPECT_EQ(run.Err, "arith-trace: не хватило памяти\n") << format;
     }

@@ -412,6 +412,7 @@ TEST_F(Reports, JsonTypicalUse)
     EXPECT_FALSE(times["rounded"].Bool());
     EXPECT_EQ(times["bits"].String(), "41000000");
     EXPECT_EQ(times["stack"][1].Number(), 8);
+    EXPECT_EQ(j["evaluation"][0]["action"].String(), "a = 3 → в стек");
     EXPECT_EQ(j["evaluation"][0]["bits"].String(), "40400000"); // a = 3 pushed: its bits as the tables show
 }
 
