@@ -21,7 +21,9 @@ TArith::TArith()
 {
 }
 
-void TArith::SetExpression(AnsiString text) { Expression = std::move(text); }
+void TArith::SetExpression(const std::string &text) { Expression.Assign(std::string_view(text)); }
+
+void TArith::SetExpression(std::string &&text) { Expression = std::move(text); }
 
 void TArith::FillOpTable()
 {
@@ -40,10 +42,16 @@ void TArith::AddOperation(const AnsiString &name, int priority) { OpTable.Add(na
 
 void TArith::AddOperand(const AnsiString &name, float value) { OperandTable.Add(name, value); }
 
-void TArith::AddToken(AnsiString token)
+void TArith::AddToken(const AnsiString &token)
 {
     if (TokenCount < MaxTokens)
-        Tokens[TokenCount++] = std::move(token);
+        Tokens[TokenCount++] = token;
+}
+
+void TArith::AddToken(const AnsiString &text, std::size_t first, std::size_t count)
+{
+    if (TokenCount < MaxTokens)
+        Tokens[TokenCount++].AssignPart(text, first, count);
 }
 
 void TArith::SplitTokens()
@@ -67,7 +75,7 @@ void TArith::SplitTokens()
             tooLong = true;
         else {
             TokenSpans[TokenCount] = {static_cast<int>(first), static_cast<int>(count)};
-            AddToken(Expression.substr(first, count));
+            AddToken(Expression, first, count);
             if (observer)
                 observer->TokenStored(*this, TokenCount - 1);
         }

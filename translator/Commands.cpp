@@ -31,7 +31,7 @@ TBuildOutcome TCommands::Build(const std::string &expression)
 
 TBuildOutcome TCommands::Build(std::string &&expression)
 {
-    Arith.Expression = std::move(expression); // what SetExpression does, without the copy
+    Arith.SetExpression(std::move(expression));
     return BuildStored();
 }
 

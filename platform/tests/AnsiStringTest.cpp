@@ -45,6 +45,18 @@ TEST(AnsiString, AShortPartIsItsOwnCopy)
     EXPECT_EQ(part, "xxx");
 }
 
+TEST(AnsiString, APartOfItselfIsTakenBeforeItsBufferGoes)
+{
+    AnsiString text = LongText + "tail";
+    text.AssignPart(text, LongText.size());
+    EXPECT_EQ(text, "tail");
+    AnsiString moved = std::move(text);
+    EXPECT_EQ(moved, "tail");
+    EXPECT_TRUE(text.empty()); // NOLINT: a moved-from string is empty and usable
+    text = moved;
+    EXPECT_EQ(text, "tail");
+}
+
 TEST(AnsiString, ComparesWithEveryKindOfText)
 {
     const AnsiString a = "(";

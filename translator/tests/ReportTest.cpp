@@ -607,6 +607,37 @@ TEST_F(Reports, JsonReadsBackTheSame)
     }
 }
 
+// A name longer than the pieces the writers hand on (a megabyte), with
+// characters of two and three bytes that a cut could split and with bytes
+// that every format escapes: it reads back whole wherever it stands.
+TEST_F(Reports, ANameOfMegabytesReadsBackWhole)
+{
+    std::string name;
+    while (name.size() < 2'500'000)
+        name += "ж€<\"x|";
+    const std::vector<TReportEntry> entries = {Entry(name)};
+
+    const Json j = ReadJson(Report(TReportFormat::Json, entries));
+    EXPECT_TRUE(j[0]["expression"].String() == name);
+    EXPECT_TRUE(j[0]["tokens"][0]["text"].String() == name);
+    EXPECT_TRUE(j[0]["evaluation"][0]["action"].String() == name + " = -1 → в стек");
+
+    const auto tables = ReadCsv(Report(TReportFormat::Csv, entries));
+    EXPECT_TRUE(tables[0][1][0] == name);
+    EXPECT_TRUE(Find(tables, "Операнд")[1][0] == name);
+
+    const auto operands = MdTable(Report(TReportFormat::Markdown, entries), "Таблица операндов");
+    ASSERT_EQ(operands.size(), 2u);
+    EXPECT_TRUE(operands[1][0] == name);
+
+    const std::string html = Report(TReportFormat::Html, entries);
+    EXPECT_EQ(html.find("€<"), std::string::npos);
+    EXPECT_NE(html.find("<dd class=\"code\">ж€&lt;&quot;x|ж"), std::string::npos);
+
+    const std::string text = Report(TReportFormat::Text, entries);
+    EXPECT_NE(text.find("Выражение: " + name + "\n"), std::string::npos);
+}
+
 TEST_F(Reports, JsonEscapesControlsAndKeepsUtf8Valid)
 {
     const TReportEntry e = Entry(std::string("\x01q+\xD0\xB6\xF0\x9F\x98\x80+bad\xFF\xC0"));
