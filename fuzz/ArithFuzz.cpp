@@ -51,14 +51,14 @@ struct Input {
     }
 };
 
-bool IsSign(const std::string &s) { return s == "+" || s == "-" || s == "*" || s == "/" || s == "^"; }
+bool IsSign(std::string_view s) { return s == "+" || s == "-" || s == "*" || s == "/" || s == "^"; }
 
 // A second evaluator, written apart from TArith: nullopt where no number is due.
 std::optional<float> Recompute(const TArith &arith)
 {
     std::vector<float> values;
     for (int i = 0; i < arith.PolizCount; ++i) {
-        const std::string &entry = arith.Poliz[i];
+        const AnsiString &entry = arith.Poliz[i];
         const int found = arith.OperandTable.IndexOf(entry);
         if (found >= 0) {
             values.push_back(arith.OperandTable.Items[found].Value);
@@ -104,7 +104,7 @@ void CheckCounts(const TArith &arith)
     CHECK(arith.ValueStack.Count >= 0 && arith.ValueStack.Count <= arith.ValueStack.Capacity);
     std::set<std::string> names;
     for (int i = 0; i < arith.OperandTable.Count; ++i)
-        CHECK(names.insert(arith.OperandTable.Items[i].Name).second);
+        CHECK(names.insert(arith.OperandTable.Items[i].Name.str()).second);
 }
 
 // Where each token stood and which token each POLIZ entry came from.
@@ -114,7 +114,7 @@ void CheckPlaces(const TArith &arith)
         const TTokenSpan span = arith.TokenSpans[i];
         CHECK(span.Offset >= 0 && span.Length > 0);
         CHECK(static_cast<std::size_t>(span.Offset) + span.Length <= arith.Expression.size());
-        CHECK(arith.Expression.compare(span.Offset, span.Length, arith.Tokens[i]) == 0);
+        CHECK(arith.Expression.View().substr(span.Offset, span.Length) == arith.Tokens[i].View());
         CHECK(i == 0 || span.Offset >= arith.TokenSpans[i - 1].Offset + arith.TokenSpans[i - 1].Length);
     }
     for (int i = 0; i < arith.PolizCount; ++i) {
@@ -186,7 +186,7 @@ void Build(TCommands &commands, const std::string &expression)
     CHECK(arith.PolizCount <= arith.TokenCount);
     if (arith.Error.empty()) {
         for (int i = 0; i < arith.PolizCount; ++i) {
-            const std::string &entry = arith.Poliz[i];
+            const AnsiString &entry = arith.Poliz[i];
             if (!IsSign(entry) && entry != "(" && entry != ")")
                 CHECK(arith.OperandTable.IndexOf(entry) >= 0);
         }
