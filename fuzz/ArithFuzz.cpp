@@ -12,6 +12,7 @@
 #include "Commands.h"
 #include "Exception.h"
 #include "Report.h"
+#include "Messages.h"
 #include "Steps.h"
 #include "SysUtils.h"
 
@@ -162,7 +163,8 @@ void CheckEvaluationRows(const TArith &arith, const TStepRecorder &recorder)
     const TEvaluationRow &last = recorder.Evaluation.back();
     CHECK(arith.ErrorEntry >= -1 && arith.ErrorEntry < arith.PolizCount);
     if (!arith.Error.empty()) {
-        CHECK(last.IsError && last.Action == arith.Error && last.Entry == arith.ErrorEntry);
+        CHECK(last.IsError && last.Entry == arith.ErrorEntry &&
+              (last.Action == arith.Error || last.Action.ends_with(": " + std::string(Messages::FaultOf(arith.Error)))));
         return;
     }
     CHECK(arith.ErrorEntry == -1);

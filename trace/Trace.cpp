@@ -186,6 +186,14 @@ public:
             Commands.Evaluate();
         }
         const bool evaluated = built && Arith.Error.empty();
+        ++Count;
+        // What may mean otherwise than it reads: a line on stderr, whatever the output.
+        if (const std::vector<std::string> warnings = Commands.Warnings(); !warnings.empty()) {
+            Err << Program << ": выражение " << Count << ": предупреждение: ";
+            for (std::size_t i = 0; i < warnings.size(); ++i)
+                Err << (i ? "; " : "") << OneLine(warnings[i]);
+            Err << '\n';
+        }
 
         if (Options.Brief) {
             std::string poliz; // each entry on its own, lest broken halves join
@@ -210,6 +218,7 @@ private:
     std::ostream &Out;
     std::ostream &Err;
     const std::size_t MaxExpression;
+    std::size_t Count = 0; // expressions run so far
     TArith Arith;
     TCommands Commands;
     std::optional<TReportWriter> Writer; // none for --brief

@@ -50,6 +50,8 @@ TBuildOutcome TCommands::BuildStored()
         Arith.Error = std::move(refusal);
     }
 
+    // The operands kept from before keep their mark; those added have none.
+    GivenValues.resize(static_cast<std::size_t>(Arith.OperandTable.Count), false);
     return {Arith.Error.empty(), TVariables(&Arith)};
 }
 
@@ -71,8 +73,10 @@ TValueOutcome TCommands::SetValue(std::string_view name, float value)
 {
     int index = -1;
     const TValueOutcome outcome = Target(Arith, name, index);
-    if (outcome == TValueOutcome::Given)
+    if (outcome == TValueOutcome::Given) {
         Arith.OperandTable.Items[index].SetValue(value);
+        MarkGiven(index);
+    }
     return outcome;
 }
 
@@ -80,18 +84,64 @@ TValueOutcome TCommands::SetValueText(std::string_view name, const std::string &
 {
     int index = -1;
     const TValueOutcome outcome = Target(Arith, name, index);
-    if (outcome == TValueOutcome::Given)
+    if (outcome == TValueOutcome::Given) {
         Arith.OperandTable.Items[index].SetValue(static_cast<float>(StrToFloat(text)));
+        MarkGiven(index);
+    }
     return outcome;
 }
 
-void TCommands::Reset() { Arith.OperandTable.Clear(); }
+void TCommands::Reset()
+{
+    Arith.OperandTable.Clear();
+    GivenValues.clear();
+}
+
+void TCommands::MarkGiven(int index)
+{
+    if (index >= static_cast<int>(GivenValues.size()))
+        GivenValues.resize(static_cast<std::size_t>(index) + 1, false);
+    GivenValues[static_cast<std::size_t>(index)] = true;
+}
+
+bool TCommands::NeverGiven(std::string_view name) const
+{
+    const int index = Arith.OperandTable.IndexOf(name);
+    return index >= 0 && !Given(index) && !Arith.IsNumber(name) && Arith.OperandTable.Items[index].Value == -1.0f;
+}
 
 bool TCommands::Evaluate()
 {
     EvaluatedSinceBuild = true;
     Arith.Evaluate();
+    if (Arith.Observer == &Recorder)
+        for (TEvaluationRow &row : Recorder.Evaluation)
+            if (!row.IsOperation && !row.IsError && NeverGiven(row.EntryText))
+                row.Note = NeverGivenNote(row.EntryText);
     return Arith.Error.empty();
+}
+
+std::vector<std::string> TCommands::Warnings() const
+{
+    std::vector<std::string> warnings;
+    for (int i = 0; i < Arith.TokenCount; ++i)
+        if (LooksLikeNumber(Arith, Arith.Tokens[i]))
+            warnings.push_back(NotANumberNote(Arith.Tokens[i]));
+    if (!EvaluatedSinceBuild)
+        return warnings;
+    // Each variable once, as the POLIZ reads it, up to where a failed evaluation stopped.
+    const int read = Arith.Error.empty() || Arith.ErrorEntry < 0 ? Arith.PolizCount : Arith.ErrorEntry;
+    std::vector<std::string_view> named;
+    for (int i = 0; i < read; ++i) {
+        const std::string_view entry = Arith.Poliz[i];
+        // A number-like name was said of already, with its -1.
+        if (NeverGiven(entry) && !LooksLikeNumber(Arith, entry) &&
+            std::find(named.begin(), named.end(), entry) == named.end()) {
+            named.push_back(entry);
+            warnings.push_back(NeverGivenNote(entry));
+        }
+    }
+    return warnings;
 }
 
 namespace {

@@ -108,13 +108,26 @@ public:
     // Whether Evaluate ran since the last Build.
     bool Evaluated() const { return EvaluatedSinceBuild; }
 
+    // Whether the operand at this index of the table was given a value
+    // since it was added («Изменить Таблицу», SetValue).
+    bool Given(int index) const { return index >= 0 && index < static_cast<int>(GivenValues.size()) && GivenValues[index]; }
+
+    // What the expression built may mean otherwise than a reader takes it:
+    // the tokens that look like numbers but are names, and after an
+    // evaluation the variables it read that were never given a value. One
+    // line each, in the order met; none for most expressions.
+    std::vector<std::string> Warnings() const;
+
     TArith &Arith;
     TStepRecorder Recorder; // stays empty with recording off
 
 private:
     TBuildOutcome BuildStored(); // Build on the expression stored
+    void MarkGiven(int index);
+    bool NeverGiven(std::string_view name) const; // a variable of the table still holding the -1 it was added with
     TReportEntry Entry(std::vector<TTranslationRow> translation, std::vector<TEvaluationRow> evaluation) const;
 
     IArithObserver *Previous;
     bool EvaluatedSinceBuild = false;
+    std::vector<bool> GivenValues; // by index of the operand table
 };

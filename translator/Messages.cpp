@@ -16,9 +16,16 @@ std::string Quoted(std::string_view text)
 
 std::string EvaluationError(std::string_view fault)
 {
-    std::string out = "Ошибка: ";
+    std::string out(ErrorPrefix);
     out += fault;
     return out;
+}
+
+std::string_view FaultOf(std::string_view error)
+{
+    if (error.substr(0, ErrorPrefix.size()) == ErrorPrefix)
+        error.remove_prefix(ErrorPrefix.size());
+    return error;
 }
 
 std::string NotInTable(std::string_view operand)

@@ -8,7 +8,10 @@
 // faults where it finds them.
 namespace Messages {
 
-std::string EvaluationError(std::string_view fault); // «Ошибка: » + fault
+inline constexpr std::string_view ErrorPrefix = "Ошибка: ";
+std::string EvaluationError(std::string_view fault); // ErrorPrefix + fault
+// The fault an evaluation's error names: the error without ErrorPrefix.
+std::string_view FaultOf(std::string_view error);
 
 inline constexpr std::string_view EmptyExpression = "выражение пусто";
 inline constexpr std::string_view UnmatchedBracket = "непарная скобка";

@@ -189,6 +189,15 @@ void WriteJson(std::string &out, const TReportEntry &e)
         out += ']';
         out += ",\"polizEntry\":";
         AppendJsonIndex(out, r.PolizEntry);
+        // Only on the rows that have them.
+        if (!r.Fault.empty()) {
+            out += ",\"fault\":";
+            AppendJsonString(out, r.Fault);
+        }
+        if (!r.Note.empty()) {
+            out += ",\"note\":";
+            AppendJsonString(out, r.Note);
+        }
         out += '}';
     }
     out += "],\n \"evaluation\":[";
@@ -223,6 +232,10 @@ void WriteJson(std::string &out, const TReportEntry &e)
         }
         out += ",\"error\":";
         AppendJsonBool(out, r.IsError);
+        if (!r.Note.empty()) {
+            out += ",\"note\":";
+            AppendJsonString(out, r.Note);
+        }
         out += '}';
     }
     out += "],\n \"status\":\"";

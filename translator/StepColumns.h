@@ -12,14 +12,18 @@
 // report that lays them out as tables, so that both show the same headings
 // and the same cells.
 
-enum class TTranslationColumn { Number, Token, Action, Rule, Stack, Poliz };
-enum class TEvaluationColumn { Number, Entry, Action, Stack, Exact, Stored, Rounded, Bits };
+enum class TTranslationColumn { Number, Token, Action, Rule, Stack, Poliz, Remark };
+enum class TEvaluationColumn { Number, Entry, Action, Stack, Exact, Stored, Rounded, Bits, Remark };
 
 // In the order of the columns.
-inline constexpr std::array<std::string_view, 6> TranslationHeadings = {
-    "№", "Лексема", "Действие", "Правило", "Стек операций", "Полиз"};
-inline constexpr std::array<std::string_view, 8> EvaluationHeadings = {
-    "№", "Элемент", "Действие", "Стек значений", "Точно (double)", "Сохранено (float)", "Округлено", "Биты"};
+inline constexpr std::array<std::string_view, 7> TranslationHeadings = {
+    "№", "Лексема", "Действие", "Правило", "Стек операций", "Полиз", "Замечание"};
+inline constexpr std::array<std::string_view, 9> EvaluationHeadings = {
+    "№", "Элемент", "Действие", "Стек значений", "Точно (double)", "Сохранено (float)", "Округлено", "Биты",
+    "Замечание"};
+
+// A fault reads as one without colour: it starts with this word.
+inline constexpr std::string_view FaultMark = "ошибка: ";
 
 // How a medium writes a value stack: the reports part the values by blanks;
 // the window brackets each, as with a decimal comma blanks alone read badly.
@@ -61,6 +65,15 @@ inline void AppendCell(std::string &out, const TTranslationRow &row, TTranslatio
                 out += ' ';
             out += poliz[static_cast<std::size_t>(i)].Text;
         }
+        break;
+    case TTranslationColumn::Remark:
+        if (!row.Fault.empty()) {
+            out += FaultMark;
+            out += row.Fault;
+            if (!row.Note.empty())
+                out += "; ";
+        }
+        out += row.Note;
         break;
     }
 }
@@ -130,5 +143,6 @@ void AppendCell(std::string &out, const TEvaluationRow &row, TEvaluationColumn c
         if (const std::optional<float> pushed = row.Pushed())
             out += FloatBits(*pushed);
         break;
+    case TEvaluationColumn::Remark: out += row.Note; break;
     }
 }

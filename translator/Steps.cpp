@@ -1,5 +1,7 @@
 #include "Steps.h"
 
+#include "Messages.h"
+#include "Operations.h"
 #include "StepColumns.h"
 #include "SysUtils.h"
 
@@ -29,7 +31,84 @@ std::string Operand(float value, bool right)
     return right && value < 0 ? "(" + text + ")" : text;
 }
 
+std::string Quoted(std::string_view text) { return "«" + std::string(text) + "»"; }
+
+enum class TTokenKind { None, Operand, Operation, Open, Close };
+
+TTokenKind KindOf(const TArith &arith, int token)
+{
+    if (token < 0 || token >= arith.TokenCount)
+        return TTokenKind::None;
+    const std::string_view t = arith.Tokens[token];
+    if (t == "(")
+        return TTokenKind::Open;
+    if (t == ")")
+        return TTokenKind::Close;
+    return arith.OpTable.IndexOf(t) >= 0 ? TTokenKind::Operation : TTokenKind::Operand;
+}
+
+// The first fault the evaluation will meet in the POLIZ built, read from its
+// entries alone, as Evaluate reads them: the entry it stops at (the count
+// for a surplus, which it finds at the end), or -1 when it will meet none.
+int FirstFaultEntry(const TArith &arith)
+{
+    int depth = 0;
+    for (int e = 0; e < arith.PolizCount; ++e) {
+        const std::string_view entry = arith.Poliz[e];
+        if (IsBracket(entry))
+            return e;
+        if (!IsOperation(entry))
+            ++depth;
+        else if (depth < 2)
+            return e;
+        else
+            --depth;
+    }
+    return depth > 1 ? arith.PolizCount : -1;
+}
+
+// The token where the fault came in, and what it is.
+std::pair<int, std::string> FaultToken(const TArith &arith, int entry)
+{
+    if (entry < arith.PolizCount && IsBracket(arith.Poliz[entry]))
+        return {-1, arith.Poliz[entry] == ")" ? "непарная ) остаётся в Полизе: на ней вычисление остановится"
+                                             : "непарная ( уходит в Полиз: на ней вычисление остановится"};
+    const bool surplus = entry == arith.PolizCount;
+    for (int t = 0; t < arith.TokenCount; ++t) {
+        const TTokenKind kind = KindOf(arith, t), before = KindOf(arith, t - 1), after = KindOf(arith, t + 1);
+        const std::string token = Quoted(arith.Tokens[t]);
+        if (surplus && (kind == TTokenKind::Operand || kind == TTokenKind::Open) &&
+            (before == TTokenKind::Operand || before == TTokenKind::Close))
+            return {t, (kind == TTokenKind::Operand ? "операнд " + token : std::string("скобка ("))
+                           + " сразу после операнда: один операнд останется лишним, вычисление остановится в конце"};
+        if (!surplus && kind == TTokenKind::Operation) {
+            if (before == TTokenKind::None || before == TTokenKind::Open || before == TTokenKind::Operation)
+                return {t, "у операции " + token + " нет левого операнда: вычисление остановится"};
+            if (after == TTokenKind::None || after == TTokenKind::Close || after == TTokenKind::Operation)
+                return {t, "у операции " + token + " нет правого операнда: вычисление остановится"};
+        }
+    }
+    return {-1, surplus ? std::string("лишний операнд: вычисление остановится в конце")
+                        : "операции " + Quoted(arith.Poliz[entry]) + " не хватит операнда: вычисление остановится"};
+}
+
 } // namespace
+
+bool LooksLikeNumber(const TArith &arith, std::string_view token)
+{
+    if (token.empty() || arith.IsNumber(token))
+        return false;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return digit(token[0]) || ((token[0] == '.' || token[0] == ',') && token.size() > 1 && digit(token[1]));
+}
+
+std::string NotANumberNote(std::string_view token)
+{
+    return Quoted(token) + " — не число: числа здесь только целые от 0 до 9999; это имя переменной, "
+                           "её значение -1, пока оно не задано";
+}
+
+std::string NeverGivenNote(std::string_view name) { return "переменной " + Quoted(name) + " не задано значение: взято -1"; }
 
 std::string FloatBits(float value)
 {
@@ -72,6 +151,8 @@ void TStepRecorder::BuildStep(const TArith &arith, TBuildAction action, int toke
         appended();
         row.Action = "операнд → в Полиз";
         row.Rule = "операнды идут в Полиз сразу";
+        if (LooksLikeNumber(arith, row.TokenText))
+            row.Note = NotANumberNote(row.TokenText);
         break;
     case TBuildAction::OpenBracket:
         row.Action = "( → в стек";
@@ -93,8 +174,13 @@ void TStepRecorder::BuildStep(const TArith &arith, TBuildAction action, int toke
     case TBuildAction::PopOperation:
         appended();
         row.Action = "из стека в Полиз: " + moved;
-        row.Rule = "в стеке " + Priority(moved, stackPriority) + " не ниже " + Priority(row.TokenText, priority) +
-                   ": " + moved + " в Полиз";
+        row.Rule = "в стеке " + Priority(moved, stackPriority) + " не ниже " + Priority(row.TokenText, priority) + ": ";
+        if (stackPriority == priority) {
+            row.Rule += "равные приоритеты: левая ассоциативность — первой выполняется левая " + moved + "; ";
+            if (moved == "^")
+                row.Rule += "в математике 2^3^2 обычно читают как 2^(3^2), здесь так пишут со скобками; ";
+        }
+        row.Rule += moved + " в Полиз";
         break;
     case TBuildAction::PopToBracket:
         appended();
@@ -120,11 +206,23 @@ void TStepRecorder::BuildStep(const TArith &arith, TBuildAction action, int toke
     Translation.push_back(std::move(row));
 }
 
-void TStepRecorder::BuildFinished(const TArith &, bool refused)
+void TStepRecorder::BuildFinished(const TArith &arith, bool refused)
 {
     // The rows would show a POLIZ the translator no longer holds.
-    if (refused)
+    if (refused) {
         Translation.clear();
+        return;
+    }
+    const int entry = FirstFaultEntry(arith);
+    if (entry < 0 || Translation.empty())
+        return;
+    const auto [token, fault] = FaultToken(arith, entry);
+    // The row of the token (its last: an operation's push), else the row that appended the entry.
+    auto marked = Translation.rend();
+    for (auto row = Translation.rbegin(); row != Translation.rend() && marked == Translation.rend(); ++row)
+        if (token >= 0 ? row->Token == token : row->PolizEntry == entry)
+            marked = row;
+    (marked != Translation.rend() ? *marked : Translation.back()).Fault = fault;
 }
 
 void TStepRecorder::EvaluationStarted(const TArith &arith)
@@ -164,7 +262,18 @@ void TStepRecorder::OperationDone(const TArith &arith, int entry, float left, fl
 
 void TStepRecorder::EvaluationFailed(const TArith &arith)
 {
+    // The stack as the failing step found it: an operation has popped its operands by now.
+    std::vector<float> found;
+    if (!Evaluation.empty())
+        found = Evaluation.back().Stack;
     TEvaluationRow &row = AddEvaluationRow(arith, arith.ErrorEntry);
-    row.Action = arith.Error;
+    row.Stack = std::move(found);
     row.IsError = true;
+    row.Action = arith.Error;
+    // An operation that had both operands names them: «3 / 0: деление на ноль».
+    if (arith.ErrorEntry >= 0 && IsOperation(arith.Poliz[arith.ErrorEntry]) && row.Stack.size() >= 2) {
+        const std::size_t n = row.Stack.size();
+        row.Action = Operand(row.Stack[n - 2], false) + " " + row.EntryText.str() + " " + Operand(row.Stack[n - 1], true) +
+                     ": " + std::string(Messages::FaultOf(arith.Error));
+    }
 }

@@ -26,6 +26,13 @@ struct TTranslationRow {
     std::vector<std::string> Stack;  // the operation stack after the step, bottom to top
     int PolizCount = 0;              // the POLIZ so far: its first PolizCount entries
     int PolizEntry = -1;             // index of the POLIZ entry this row appended, or -1
+    // What will stop the evaluation, on the row where it came in: a stray
+    // bracket kept in the POLIZ, an operation with no operand on one side,
+    // an operand after an operand. Only the first of a build is marked.
+    std::string Fault;
+    // What the step means beyond its rule: a token that looks like a number
+    // but is a variable's name.
+    std::string Note;
 
     bool operator==(const TTranslationRow &) const = default;
 };
@@ -45,6 +52,7 @@ struct TEvaluationRow {
     double Exact = 0;                // computed in double from the two single operands
     float Stored = 0;                // the value stored, rounded to single precision
     bool IsError = false;            // the row that names the error (Action holds its text)
+    std::string Note;                // a variable pushed with the -1 it was never given, or empty
 
     bool Rounded() const { return IsOperation && static_cast<double>(Stored) != Exact; }
     // The value the step leaves on top of the stack: the operand pushed or
@@ -60,6 +68,14 @@ struct TEvaluationRow {
 
 // What the step did: «a = 3 → в стек», «4 * 2 = 8», or the error.
 std::string EvaluationAction(const TEvaluationRow &row);
+
+// A token that a reader takes for a number but the translator for a name:
+// it starts as a number does, and is no integer 0..9999 (0.1, 3,5, 10000, 007, 1e3).
+bool LooksLikeNumber(const TArith &arith, std::string_view token);
+// What a translation row says of such a token.
+std::string NotANumberNote(std::string_view token);
+// What an evaluation row says of a variable that still holds its -1.
+std::string NeverGivenNote(std::string_view name);
 
 // The 32-bit pattern of a single, as eight upper-case hex digits (1/3: 3EAAAAAB).
 std::string FloatBits(float value);

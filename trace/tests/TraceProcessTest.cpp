@@ -146,7 +146,7 @@ TEST_P(FullOutput, OneLineStatusOneAndNoFurtherReading)
     std::string input;
     if (c.longInput)
         for (int i = 0; i < 100000; ++i)
-            input += "a+b*2\n";
+            input += "1+2*3\n"; // no variable: no warning to write
     off_t read = -1;
     const TRun run = RunTool(c.args, input, "C", {"/dev/full", &read});
     EXPECT_EQ(run.Status, 1);

@@ -72,14 +72,61 @@ void PrintTo(const BriefCase &c, std::ostream *os) { *os << c.name; }
 
 class Brief : public testing::TestWithParam<BriefCase> {};
 
+// Standard error without the warnings on unset variables, which most cases have.
+std::string WithoutWarnings(const std::string &err)
+{
+    std::string kept;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(": предупреждение: переменной «") == std::string::npos)
+            kept += line + "\n";
+    return kept;
+}
+
 TEST_P(Brief, Output)
 {
     const BriefCase &c = GetParam();
     const TRun run = RunTool(With({"--brief"}, c.args), c.input);
     EXPECT_EQ(run.Out, c.out);
-    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(WithoutWarnings(run.Err), "");
     EXPECT_EQ(run.Status, c.status);
 }
+
+// What may mean otherwise than it reads is said on stderr, one line per
+// expression, whatever the output; an expression with nothing to say says nothing.
+struct WarningCase {
+    const char *name;
+    std::vector<std::string> args;
+    std::string err;
+};
+
+void PrintTo(const WarningCase &c, std::ostream *os) { *os << c.name; }
+
+class Warnings : public testing::TestWithParam<WarningCase> {};
+
+TEST_P(Warnings, OneLinePerExpression)
+{
+    const WarningCase &c = GetParam();
+    for (const char *mode : {"--brief", "--format=json"}) {
+        const TRun run = RunTool(With({mode}, c.args), "");
+        EXPECT_EQ(run.Err, c.err) << mode;
+    }
+}
+
+const std::string NotANumber = "— не число: числа здесь только целые от 0 до 9999; это имя переменной, её значение -1, "
+                               "пока оно не задано";
+
+INSTANTIATE_TEST_SUITE_P(Cases, Warnings, testing::Values(
+    WarningCase{"all given", {"--set", "a=1", "--set", "b=2", "a+b"}, ""},
+    WarningCase{"literals only", {"1+2"}, ""},
+    WarningCase{"never given", {"--set", "a=1", "a+b"},
+                "arith-trace: выражение 1: предупреждение: переменной «b» не задано значение: взято -1\n"},
+    WarningCase{"given -1 is given", {"--set", "b=-1", "b"}, ""},
+    WarningCase{"a number that is a name, said once", {"--set", "a=1", "0.1+a", "a*10000"},
+                "arith-trace: выражение 1: предупреждение: «0.1» " + NotANumber + "\n"
+                "arith-trace: выражение 2: предупреждение: «10000» " + NotANumber + "\n"},
+    WarningCase{"several in one line", {"007+1e3"},
+                "arith-trace: выражение 1: предупреждение: «007» " + NotANumber + "; «1e3» " + NotANumber + "\n"}));
 
 INSTANTIATE_TEST_SUITE_P(Cases, Brief, testing::Values(
     BriefCase{"typical", Typical, "", "a+b*2\tab2*+\t11\n", 0},

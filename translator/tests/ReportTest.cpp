@@ -375,10 +375,11 @@ TEST_F(Reports, CsvTypicalUse)
     const CsvTable &evaluation = tables[6];
     ASSERT_EQ(evaluation.size(), 6u);
     EXPECT_EQ(evaluation[0], (std::vector<std::string>{"Шаг вычисления", "Элемент", "Действие", "Стек значений",
-                                                       "Точно (double)", "Сохранено (float)", "Округлено", "Биты"}));
+                                                       "Точно (double)", "Сохранено (float)", "Округлено", "Биты",
+                                                       "Замечание"}));
     // An operand's row carries the bits of the value it pushes, as an operation's does.
-    EXPECT_EQ(evaluation[1], (std::vector<std::string>{"1", "a", "a = 3 → в стек", "3", "", "", "", "40400000"}));
-    EXPECT_EQ(evaluation[4], (std::vector<std::string>{"4", "*", "4 * 2 = 8", "3 8", "8", "8", "", "41000000"}));
+    EXPECT_EQ(evaluation[1], (std::vector<std::string>{"1", "a", "a = 3 → в стек", "3", "", "", "", "40400000", ""}));
+    EXPECT_EQ(evaluation[4], (std::vector<std::string>{"4", "*", "4 * 2 = 8", "3 8", "8", "8", "", "41000000", ""}));
     EXPECT_EQ(evaluation[5][3], "11");
 }
 
@@ -427,7 +428,7 @@ TEST_F(Reports, RoundingIsMarkedInEveryFormat)
     EXPECT_EQ(row["bits"].String(), "3EAAAAAB");
     EXPECT_EQ(ReadCsv(Report(TReportFormat::Csv, third))[6][3],
               (std::vector<std::string>{"3", "/", "1 / 3 = 0.333333343267441", "0.333333343267441",
-                                        "0.333333333333333", "0.333333343267441", "да", "3EAAAAAB"}));
+                                        "0.333333333333333", "0.333333343267441", "да", "3EAAAAAB", ""}));
     EXPECT_NE(Report(TReportFormat::Html, third).find("<tr class=\"rounded\"><td>3</td>"), std::string::npos);
 }
 
@@ -447,11 +448,12 @@ TEST_F(Reports, FailedEvaluationInEachFormat)
     const JsonArray &steps = j["evaluation"].Array();
     ASSERT_FALSE(steps.empty());
     EXPECT_TRUE(steps.back()["error"].Bool());
-    EXPECT_EQ(steps.back()["action"].String(), error);
+    EXPECT_EQ(steps.back()["action"].String(), "3 / 0: деление на ноль"); // the operation and the operands it found
+    EXPECT_EQ(steps.back()["stack"].Array().size(), 2u);
 
     const auto tables = ReadCsv(Report(TReportFormat::Csv, e));
     EXPECT_EQ(tables[0][1], (std::vector<std::string>{"a/(b-4)+1", "ab4-/1+", "Ошибка вычисления", "", error, "5"}));
-    EXPECT_EQ(tables[6].back()[2], error);
+    EXPECT_EQ(tables[6].back()[2], "3 / 0: деление на ноль");
     EXPECT_EQ(tables[6][3][7], "40800000"); // the literal 4 pushed
     EXPECT_EQ(tables[6].back()[7], "");      // the error row pushes nothing
 
@@ -585,9 +587,11 @@ TEST_F(Reports, CsvTextCannotBeTakenForAFormula)
         {"Операнд", 3, {"'\tt", "-1"}},
         {"Операнд", 4, {"'\rr", "-1"}},
         // One value on the stack is a number; several are a list, which is text.
-        {"Шаг вычисления", 1, {"1", "'=1", "'=1 = -1 → в стек", "-1", "", "", "", "BF800000"}},
-        {"Шаг вычисления", 2, {"2", "'@x", "'@x = -1 → в стек", "'-1 -1", "", "", "", "BF800000"}},
-        {"Шаг вычисления", 5, {"5", "'-", "'-1 - 1 = -2", "-2", "-2", "-2", "", "C0000000"}},
+        {"Шаг вычисления", 1, {"1", "'=1", "'=1 = -1 → в стек", "-1", "", "", "", "BF800000",
+                                "переменной «=1» не задано значение: взято -1"}},
+        {"Шаг вычисления", 2, {"2", "'@x", "'@x = -1 → в стек", "'-1 -1", "", "", "", "BF800000",
+                                "переменной «@x» не задано значение: взято -1"}},
+        {"Шаг вычисления", 5, {"5", "'-", "'-1 - 1 = -2", "-2", "-2", "-2", "", "C0000000", ""}},
     };
     for (const Case &c : cases) {
         const CsvTable t = Find(tables, c.table);

@@ -1,3 +1,4 @@
+#include "Messages.h"
 #include "Steps.h"
 
 #include "SysUtils.h"
@@ -57,6 +58,14 @@ std::string Line(const TTranslationRow &row, const TArith &arith)
 std::string Line(const TEvaluationRow &row, const TArith &)
 {
     return (row.IsError ? "!" : "") + row.EntryText.str() + " | " + EvaluationAction(row) + " | " + Join(row.Stack);
+}
+
+// The error row says the translator's error, or the operation it failed
+// with and the fault: «3 / 0: деление на ноль».
+bool ErrorRowSays(const TEvaluationRow &row, const std::string &error)
+{
+    return row.Action == error || (row.Action.ends_with(": " + std::string(Messages::FaultOf(error))) &&
+                                   row.Action.find(row.EntryText.str()) != std::string::npos);
 }
 
 template <typename Row>
@@ -127,7 +136,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TranslationRows, testing::Values(
         "2 | операнд → в Полиз | операнды идут в Полиз сразу |  | 2",
         "^ | операция ^ → в стек | стек пуст: ^ в стек | ^ | 2",
         "3 | операнд → в Полиз | операнды идут в Полиз сразу | ^ | 2 3",
-        "^ | из стека в Полиз: ^ | в стеке ^ (3) не ниже ^ (3): ^ в Полиз |  | 2 3 ^",
+        "^ | из стека в Полиз: ^ | в стеке ^ (3) не ниже ^ (3): равные приоритеты: левая ассоциативность — первой "
+        "выполняется левая ^; в математике 2^3^2 обычно читают как 2^(3^2), здесь так пишут со скобками; ^ в "
+        "Полиз |  | 2 3 ^",
         "^ | операция ^ → в стек | стек пуст: ^ в стек | ^ | 2 3 ^",
         "2 | операнд → в Полиз | операнды идут в Полиз сразу | ^ | 2 3 ^ 2",
         " | конец: стек → в Полиз | конец выражения: ^ из стека в Полиз |  | 2 3 ^ 2 ^"}},
@@ -142,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TranslationRows, testing::Values(
         "d | операнд → в Полиз | операнды идут в Полиз сразу | + * ^ | a b c d",
         "- | из стека в Полиз: ^ | в стеке ^ (3) не ниже - (1): ^ в Полиз | + * | a b c d ^",
         "- | из стека в Полиз: * | в стеке * (2) не ниже - (1): * в Полиз | + | a b c d ^ *",
-        "- | из стека в Полиз: + | в стеке + (1) не ниже - (1): + в Полиз |  | a b c d ^ * +",
+        "- | из стека в Полиз: + | в стеке + (1) не ниже - (1): равные приоритеты: левая ассоциативность — первой "
+        "выполняется левая +; + в Полиз |  | a b c d ^ * +",
         "- | операция - → в стек | стек пуст: - в стек | - | a b c d ^ * +",
         "e | операнд → в Полиз | операнды идут в Полиз сразу | - | a b c d ^ * + e",
         " | конец: стек → в Полиз | конец выражения: - из стека в Полиз |  | a b c d ^ * + e -"}},
@@ -201,7 +213,7 @@ TEST_P(EvaluationRows, OneRowPerEntryAndTheError)
     EXPECT_EQ(last.IsError, !arith.Error.empty());
     if (last.IsError) {
         EXPECT_EQ(last.Entry, arith.ErrorEntry);
-        EXPECT_EQ(last.Action, arith.Error);
+        EXPECT_TRUE(ErrorRowSays(last, arith.Error)) << last.Action;
     } else {
         EXPECT_EQ(last.Stack.back(), result);
     }
@@ -240,13 +252,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, EvaluationRows, testing::Values(
         "1 | 1 = 1 → в стек | 1",
         "2 | 2 = 2 → в стек | 1 2",
         "0 | 0 = 0 → в стек | 1 2 0",
-        "!/ | Ошибка: деление на ноль | 1"}, 3},
+        "!/ | 2 / 0: деление на ноль | 1 2 0"}, 3},
     EvaluationCase{"0^(0-1)", {}, {
         "0 | 0 = 0 → в стек | 0",
         "0 | 0 = 0 → в стек | 0 0",
         "1 | 1 = 1 → в стек | 0 0 1",
         "- | 0 - 1 = -1 | 0 -1",
-        "!^ | Ошибка: деление на ноль | "}, 4},
+        "!^ | 0 ^ (-1): деление на ноль | 0 -1"}, 4},
     // Errors tied to no entry.
     EvaluationCase{"a b", {}, {
         "a | a = -1 → в стек | -1",
@@ -513,7 +525,7 @@ void ExpectRowsMatch(const TStepRecorder &recorder, const TArith &arith, bool ev
     const TEvaluationRow &last = recorder.Evaluation.back();
     ASSERT_EQ(last.IsError, !arith.Error.empty());
     if (last.IsError) {
-        EXPECT_EQ(last.Action, arith.Error);
+        EXPECT_TRUE(ErrorRowSays(last, arith.Error)) << last.Action;
         EXPECT_EQ(last.Entry, arith.ErrorEntry);
     } else {
         EXPECT_EQ(last.Stack.size(), 1u);

@@ -2,6 +2,7 @@
 // one the window must agree with the translator.
 #include "FormFixture.h"
 #include "MarkedLine.h"
+#include "Messages.h"
 #include "SysUtils.h"
 
 #include <QTabWidget>
@@ -123,7 +124,9 @@ private:
         if (!evaluation.empty()) {
             const TEvaluationRow &last = evaluation.back();
             if (last.IsError)
-                QVERIFY2(last.Action == Arith.Error, where);
+                QVERIFY2(last.Action == Arith.Error ||
+                             last.Action.ends_with(": " + std::string(Messages::FaultOf(Arith.Error))),
+                         where);
             else
                 QVERIFY2(!last.Stack.empty() && last.Stack.back() == Arith.Result, where);
         }
