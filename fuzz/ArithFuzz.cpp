@@ -16,6 +16,7 @@
 #include "Steps.h"
 #include "SysUtils.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -162,6 +163,15 @@ void CheckEvaluationRows(const TArith &arith, const TStepRecorder &recorder)
     CHECK(!recorder.Evaluation.empty());
     const TEvaluationRow &last = recorder.Evaluation.back();
     CHECK(arith.ErrorEntry >= -1 && arith.ErrorEntry < arith.PolizCount);
+    // A fault marked in the translation is one the evaluation meets, and a
+    // fault of the POLIZ's shape (not of the values) was marked.
+    const std::string_view fault = Messages::FaultOf(arith.Error);
+    const bool shape = fault == Messages::UnmatchedBracket || fault == Messages::SurplusOperand ||
+                       fault.find("не хватает операнда") != std::string_view::npos;
+    const bool marked = std::any_of(recorder.Translation.begin(), recorder.Translation.end(),
+                                    [](const TTranslationRow &row) { return !row.Fault.empty(); });
+    CHECK(!marked || !arith.Error.empty()); // a value's fault (÷0) may come first
+    CHECK(!shape || arith.PolizCount == 0 || marked);
     if (!arith.Error.empty()) {
         CHECK(last.IsError && last.Entry == arith.ErrorEntry &&
               (last.Action == arith.Error || last.Action.ends_with(": " + std::string(Messages::FaultOf(arith.Error)))));

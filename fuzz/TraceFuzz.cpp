@@ -571,7 +571,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     case TKind::Run: break;
     }
-    CHECK(status != 2 && e.empty());
+    // stderr holds only warnings, one line each, safe for a terminal.
+    CHECK(status != 2);
+    for (std::size_t at = 0; at < e.size();) {
+        const std::size_t end = e.find('\n', at);
+        CHECK(end != std::string::npos);
+        const std::string_view line = std::string_view(e).substr(at, end - at);
+        CHECK(StartsWith(line, "arith-trace: выражение ") && line.find(": предупреждение: ") != std::string_view::npos);
+        CHECK(!HasControl(line, ""));
+        at = end + 1;
+    }
     const std::size_t entries = expected.Expressions ? expected.Expressions : LinesIn(t.Input);
     if (expected.Brief) {
         CHECK(CheckBrief(o) == entries);

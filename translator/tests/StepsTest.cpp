@@ -444,6 +444,80 @@ INSTANTIATE_TEST_SUITE_P(Cases, ErrorPlace, testing::Values(
     ErrorCase{"", -1, ""},
     ErrorCase{"  ", -1, ""}));
 
+// ---- faults marked where they enter, names that look like numbers ---------------
+
+struct FaultCase {
+    const char *expression;
+    const char *token;   // the token of the marked row, "" for the final drain, nullptr for none
+    const char *fault;   // a part of the fault's text
+};
+
+void PrintTo(const FaultCase &c, std::ostream *os) { *os << '"' << c.expression << '"'; }
+
+class Faults : public testing::TestWithParam<FaultCase> {};
+
+// The first fault the evaluation will meet is marked on one row, the one
+// where it came in; a POLIZ that evaluates marks none, whatever it looks like.
+TEST_P(Faults, OnTheRowWhereItEnters)
+{
+    const FaultCase &c = GetParam();
+    TArith arith;
+    TStepRecorder recorder;
+    arith.Observer = &recorder;
+    Build(arith, c.expression);
+    std::vector<const TTranslationRow *> marked;
+    for (const TTranslationRow &row : recorder.Translation)
+        if (!row.Fault.empty())
+            marked.push_back(&row);
+    if (!c.token) {
+        EXPECT_TRUE(marked.empty()) << marked.front()->Fault;
+        return;
+    }
+    ASSERT_EQ(marked.size(), 1u);
+    EXPECT_EQ(marked[0]->TokenText, c.token);
+    EXPECT_NE(marked[0]->Fault.find(c.fault), std::string::npos) << marked[0]->Fault;
+    // The evaluation does stop.
+    arith.Evaluate();
+    EXPECT_FALSE(arith.Error.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Faults, testing::Values(
+    FaultCase{"a+b*2", nullptr, ""},
+    FaultCase{"a b+", nullptr, ""}, // a b + : two operands, then their operation
+    FaultCase{"(a", "", "непарная ( уходит в Полиз"},
+    FaultCase{"a)", ")", "непарная ) остаётся в Полизе"},
+    FaultCase{"a b", "b", "операнд «b» сразу после операнда"},
+    FaultCase{"(a)(b)", "(", "скобка ( сразу после операнда"},
+    FaultCase{"+a", "+", "у операции «+» нет левого операнда"},
+    FaultCase{"a*-b", "*", "у операции «*» нет правого операнда"},
+    FaultCase{"a+", "+", "у операции «+» нет правого операнда"}));
+
+TEST(Notes, ANumberThatIsANameAndAValueNeverGiven)
+{
+    TArith arith;
+    TCommands commands(arith);
+    commands.Build("0.1+a+b+2");
+    const std::vector<TTranslationRow> &rows = commands.Recorder.Translation;
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0].Note, NotANumberNote("0.1"));
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].Note, "") << rows[i].TokenText.str();
+
+    ASSERT_EQ(commands.SetValue("a", -1), TValueOutcome::Given); // -1 given is a value given
+    commands.Evaluate();
+    std::vector<std::string> noted;
+    for (const TEvaluationRow &row : commands.Recorder.Evaluation)
+        if (!row.Note.empty())
+            noted.push_back(row.EntryText.str());
+    EXPECT_EQ(noted, (std::vector<std::string>{"0.1", "b"}));
+    EXPECT_EQ(commands.Warnings(), (std::vector<std::string>{NotANumberNote("0.1"), NeverGivenNote("b")}));
+
+    commands.Reset(); // the table is empty, and a's value with it
+    commands.Build("a");
+    commands.Evaluate();
+    EXPECT_EQ(commands.Recorder.Evaluation.at(0).Note, NeverGivenNote("a"));
+}
+
 TEST(ErrorEntry, ANewBuildForgetsIt)
 {
     TArith arith;
