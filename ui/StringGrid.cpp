@@ -1,8 +1,10 @@
 #include "StringGrid.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
+#include <QTimerEvent>
 
 namespace {
 
@@ -71,4 +73,30 @@ void TStringGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHin
     // The delegate has committed the text already.
     QTableWidget::closeEditor(editor, QAbstractItemDelegate::NoHint);
     focusNextPrevChild(next);
+}
+
+bool TStringGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    // Qt waits out the double-click interval here too, but refuses every key typed
+    // meanwhile: a digit typed right after the click was lost. This wait gives way to them.
+    if (trigger == SelectedClicked && (editTriggers() & SelectedClicked)) {
+        if (state() == EditingState) // the release that ends a double click
+            return true;
+        ClickedCell = index;
+        ClickEdit.start(QApplication::doubleClickInterval(), this);
+        return true;
+    }
+    ClickEdit.stop();
+    return QTableWidget::edit(index, trigger, event);
+}
+
+void TStringGrid::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != ClickEdit.timerId()) {
+        QTableWidget::timerEvent(event);
+        return;
+    }
+    ClickEdit.stop();
+    if (ClickedCell.isValid() && ClickedCell == currentIndex() && state() != EditingState)
+        QAbstractItemView::edit(ClickedCell);
 }

@@ -74,16 +74,22 @@ inline void Type(QLineEdit *edit, const QString &text)
     TypeKeys(edit, text);
 }
 
+// The cell editor that is open, null when none is.
+inline QLineEdit *ShownCellEditor(TStringGrid *grid)
+{
+    for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            return e;
+    return nullptr;
+}
+
 // Opens a cell's editor with F2, as a user does; null when none opened.
 inline QLineEdit *OpenCellEditor(TStringGrid *grid, int col, int row)
 {
     grid->setFocus();
     grid->setCurrentCell(row - 1, col);
     QTest::keyClick(grid, Qt::Key_F2);
-    for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
-        if (e->isVisible())
-            return e;
-    return nullptr;
+    return ShownCellEditor(grid);
 }
 
 // Edits a cell in place: F2 opens the editor, Enter commits it.
