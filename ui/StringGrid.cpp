@@ -19,6 +19,15 @@ public:
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto *line = qobject_cast<QLineEdit *>(editor))
             line->setMaxLength(TStringGrid::NoLengthLimit);
+        // A screen reader names the open cell by its column, and a value by its operand too.
+        QString name = index.model()->headerData(index.column(), Qt::Horizontal).toString();
+        if (name.isEmpty())
+            if (const auto *grid = qobject_cast<const QWidget *>(this->parent()))
+                name = grid->accessibleName();
+        const QString operand = index.siblingAtColumn(0).data().toString();
+        if (index.column() > 0 && !operand.isEmpty())
+            name += QLatin1Char(' ') + operand;
+        editor->setAccessibleName(name);
         return editor;
     }
 };
