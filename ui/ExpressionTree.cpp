@@ -26,6 +26,56 @@ TExpressionTree::TExpressionTree(QWidget *parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);
+    UpdateAccessibleText();
+}
+
+void TExpressionTree::SetEmptyText(const QString &text)
+{
+    EmptyText = text;
+    UpdateAccessibleText();
+    update();
+}
+
+QString TExpressionTree::NodeText(int index) const
+{
+    const TTreeNode &node = Trees.Nodes[static_cast<std::size_t>(index)];
+    QString text = node.Missing ? QStringLiteral("нет операнда") : QString::fromStdString(node.Text);
+    if (node.Value)
+        text += QStringLiteral(" = ") + QString::fromStdString(FloatToStr(*node.Value));
+    if (node.Entry >= 0 && node.Entry == Marked)
+        text += MarkedFailed ? QStringLiteral(" [ошибка]") : QStringLiteral(" [отмечен]");
+    QStringList children;
+    for (const int child : {node.Left, node.Right})
+        if (child >= 0)
+            children << NodeText(child);
+    if (!children.isEmpty())
+        text += QStringLiteral(" (") + children.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return text;
+}
+
+QString TExpressionTree::TextForm() const
+{
+    QStringList trees;
+    for (const int root : Trees.Roots)
+        trees << NodeText(root);
+    return trees.join(QStringLiteral("; "));
+}
+
+void TExpressionTree::UpdateAccessibleText()
+{
+    setAccessibleDescription(Trees.Nodes.empty() ? EmptyText : TextForm());
+}
+
+void TExpressionTree::focusInEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void TExpressionTree::focusOutEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void TExpressionTree::SetForest(TExpressionForest forest)
@@ -33,6 +83,7 @@ void TExpressionTree::SetForest(TExpressionForest forest)
     Trees = std::move(forest);
     Evaluated = Trees.HasValues();
     Marked = -1;
+    UpdateAccessibleText();
     Layout();
     updateGeometry();
     update();
@@ -42,6 +93,7 @@ void TExpressionTree::SetMarkedEntry(int entry, bool failed)
 {
     Marked = entry;
     MarkedFailed = failed;
+    UpdateAccessibleText();
     update();
 }
 
@@ -159,9 +211,14 @@ void TExpressionTree::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (hasFocus()) { // a focused tree must show it has the keys
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
     if (Trees.Nodes.empty()) {
-        painter.setPen(palette().color(QPalette::Disabled, QPalette::WindowText));
-        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Полиз пуст: нажмите «Создать Полиз»"));
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(rect().adjusted(Margin, 0, -Margin, 0), Qt::AlignCenter | Qt::TextWordWrap, EmptyText);
         return;
     }
     painter.setTransform(ToWidget());

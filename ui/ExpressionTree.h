@@ -18,6 +18,8 @@ public:
     void SetForest(TExpressionForest forest);
     // The entry of the current evaluation step; failed: it is where the evaluation failed.
     void SetMarkedEntry(int entry, bool failed);
+    // Shown when there is no node at all.
+    void SetEmptyText(const QString &text);
 
     const TExpressionForest &Forest() const { return Trees; }
     int MarkedEntry() const { return Marked; }
@@ -25,12 +27,17 @@ public:
     QString ValueText(int entry) const;
     // Where the marked node is drawn; empty when no node is marked.
     QRect MarkRect() const;
+    // The forest in words for a screen reader: each operation with its operands in brackets,
+    // «* (+ (a, b), c)», values after «=», trees apart by «;».
+    QString TextForm() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     struct Place {
@@ -45,6 +52,8 @@ private:
     QTransform ToWidget() const;
     QRectF NodeBox(std::size_t node) const;
     QString NodeValue(const TTreeNode &node) const;
+    QString NodeText(int node) const;
+    void UpdateAccessibleText();
 
     TExpressionForest Trees;
     bool Evaluated = false;       // some node has a value
@@ -53,6 +62,7 @@ private:
     int Depth = 0;
     int Marked = -1;
     bool MarkedFailed = false;
+    QString EmptyText = QStringLiteral("Полиз пуст: нажмите «Создать Полиз»");
 
     static constexpr double MinScale = 0.6;
     // Taller once evaluated: the value stands under the name inside the node.

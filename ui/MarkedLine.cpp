@@ -4,10 +4,36 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QColor MarkBackground(255, 213, 79);
 const QColor MarkFrame(230, 145, 0);
+constexpr double ReadableContrast = 4.5;
+
+double Luminance(const QColor &colour)
+{
+    const auto channel = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
+}
+
+// The contrast ratio as the accessibility guidelines define it, 1 to 21.
+double Contrast(const QColor &a, const QColor &b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor Mix(const QColor &from, const QColor &to, double share)
+{
+    const QColor a = from.toRgb(), b = to.toRgb();
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * share),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * share),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * share));
+}
 
 } // namespace
 
@@ -19,13 +45,51 @@ TMarkedLine::TMarkedLine(QWidget *parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
+void TMarkedLine::SetCaption(const QString &caption)
+{
+    Caption = caption;
+    UpdateAccessibleText();
+}
+
 void TMarkedLine::SetPieces(const QList<Piece> &pieces, const QString &separator, const QString &placeholder)
 {
     Pieces = pieces;
     Separator = separator;
     Placeholder = placeholder;
+    UpdateAccessibleText();
     updateGeometry();
     update();
+}
+
+// Painted text is invisible to a screen reader: the name carries the line, the description its marks.
+void TMarkedLine::UpdateAccessibleText()
+{
+    const QString text = Pieces.isEmpty() ? Placeholder : Text();
+    setAccessibleName(Caption.isEmpty() ? text : Caption + QStringLiteral(": ") + text);
+    QStringList notes;
+    for (int i = 0; i < Pieces.size(); ++i)
+        if (Pieces[i].Marked)
+            notes << QStringLiteral("отмечено «%1»").arg(Pieces[i].Text);
+    QStringList dim;
+    for (const Piece &piece : Pieces)
+        if (piece.Dim)
+            dim << piece.Text;
+    if (!dim.isEmpty())
+        notes << QStringLiteral("ещё не пройдено: ") + dim.join(Separator);
+    setAccessibleDescription(notes.isEmpty() ? QStringLiteral("ничего не отмечено") : notes.join(QStringLiteral("; ")));
+}
+
+QColor TMarkedLine::DimColour() const
+{
+    const QColor text = palette().color(QPalette::WindowText);
+    const QColor background = palette().color(QPalette::Base);
+    // The text is drawn part of the way to the background; a little short of the limit, for rounding.
+    double readable = 0, faint = 1;
+    for (int i = 0; i < 16; ++i) {
+        const double share = (readable + faint) / 2;
+        (Contrast(Mix(text, background, share), background) >= ReadableContrast + 0.1 ? readable : faint) = share;
+    }
+    return Mix(text, background, readable);
 }
 
 QString TMarkedLine::Text() const
@@ -106,7 +170,7 @@ void TMarkedLine::paintEvent(QPaintEvent *)
     const QFontMetrics plain(font());
     const int baseline = (height() - plain.height()) / 2 + plain.ascent();
     const QColor text = palette().color(QPalette::WindowText);
-    const QColor dim = palette().color(QPalette::Disabled, QPalette::WindowText);
+    const QColor dim = DimColour();
 
     if (Pieces.isEmpty()) {
         painter.setPen(dim);

@@ -19,6 +19,9 @@ public:
 
     explicit TMarkedLine(QWidget *parent = nullptr);
 
+    // What a screen reader calls the line before its text.
+    void SetCaption(const QString &caption);
+
     // separator is drawn between neighbouring pieces; placeholder when there are none.
     void SetPieces(const QList<Piece> &pieces, const QString &separator, const QString &placeholder = {});
 
@@ -26,6 +29,8 @@ public:
     QString MarkedText() const;
     // Where the marked piece is drawn; empty when nothing is marked.
     QRect MarkRect() const;
+    // The dimmed pieces' colour: as faint as it can be while it still reads at 4.5:1 on the background.
+    QColor DimColour() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -37,10 +42,12 @@ protected:
 private:
     QFont PieceFont(const Piece &piece) const;
     int TextWidth() const;
+    void UpdateAccessibleText();
 
     QList<Piece> Pieces;
     QString Separator;
     QString Placeholder;
+    QString Caption;
     static constexpr int Margin = 6;
     static constexpr int MarkPadding = 4; // room around the marked piece, so its box hides no neighbour
 };

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -27,9 +28,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -49,10 +52,11 @@ QPushButton *MakeButton(const QString &text, const char *name, const QString &ti
     return button;
 }
 
-QTableView *MakeView(QAbstractItemModel *model, const char *name, QWidget *parent)
+QTableView *MakeView(QAbstractItemModel *model, const char *name, const QString &spoken, QWidget *parent)
 {
     auto *view = new QTableView(parent);
     view->setObjectName(QString::fromLatin1(name));
+    view->setAccessibleName(spoken);
     view->setModel(model);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -72,6 +76,15 @@ QTableView *MakeView(QAbstractItemModel *model, const char *name, QWidget *paren
     return view;
 }
 
+QLabel *MakeStatus(const char *name, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
 QScrollArea *MakeLineArea(TMarkedLine *line, QWidget *parent)
 {
     auto *area = new QScrollArea(parent);
@@ -88,6 +101,8 @@ QScrollArea *MakeLineArea(TMarkedLine *line, QWidget *parent)
                          2 * area->frameWidth());
     return area;
 }
+
+QString Refusal(const TReportEntry &state) { return QStringLiteral("Полиз не построен: ") + Text(state.Error); }
 
 void ShowError(QWidget *parent, const QString &text)
 {
@@ -138,8 +153,10 @@ QLayout *TStepsWindow::MakeLines()
 {
     ExpressionLine = new TMarkedLine(this);
     ExpressionLine->setObjectName(QStringLiteral("ExpressionLine"));
+    ExpressionLine->SetCaption(QStringLiteral("Выражение"));
     PolizLine = new TMarkedLine(this);
     PolizLine->setObjectName(QStringLiteral("PolizLine"));
+    PolizLine->SetCaption(QStringLiteral("Полиз"));
     ExpressionArea = MakeLineArea(ExpressionLine, this);
     PolizArea = MakeLineArea(PolizLine, this);
     auto *top = new QGridLayout;
@@ -155,18 +172,22 @@ QLayout *TStepsWindow::MakeLines()
 
 void TStepsWindow::MakeTranslationTab()
 {
-    TranslationView = MakeView(TranslationModel, "TranslationView", Tabs);
-    Tabs->addTab(TranslationView, QStringLiteral("Трансляция"));
+    auto *translation = new QWidget(Tabs);
+    TranslationStatus = MakeStatus("TranslationStatus", translation);
+    TranslationStatus->hide(); // only a refused build has something to say here
+    TranslationView = MakeView(TranslationModel, "TranslationView", QStringLiteral("Шаги трансляции"), translation);
+    auto *translationLayout = new QVBoxLayout(translation);
+    translationLayout->setContentsMargins({});
+    translationLayout->addWidget(TranslationStatus);
+    translationLayout->addWidget(TranslationView, 1);
+    Tabs->addTab(translation, QStringLiteral("Трансляция"));
 }
 
 void TStepsWindow::MakeEvaluationTab()
 {
     auto *evaluation = new QWidget(Tabs);
-    EvaluationStatus = new QLabel(evaluation);
-    EvaluationStatus->setObjectName(QStringLiteral("EvaluationStatus"));
-    EvaluationStatus->setTextFormat(Qt::PlainText);
-    EvaluationStatus->setWordWrap(true);
-    EvaluationView = MakeView(EvaluationModel, "EvaluationView", evaluation);
+    EvaluationStatus = MakeStatus("EvaluationStatus", evaluation);
+    EvaluationView = MakeView(EvaluationModel, "EvaluationView", QStringLiteral("Шаги вычисления"), evaluation);
     ShowBits = new QCheckBox(QStringLiteral("Показать биты"), evaluation);
     ShowBits->setObjectName(QStringLiteral("ShowBits"));
     ShowBits->setToolTip(QStringLiteral("Столбец с 32 битами каждого значения одинарной точности"));
@@ -192,12 +213,12 @@ void TStepsWindow::MakeEvaluationTab()
 void TStepsWindow::MakeTreeTab()
 {
     auto *treePage = new QWidget(Tabs);
-    TreeStatus = new QLabel(treePage);
-    TreeStatus->setObjectName(QStringLiteral("TreeStatus"));
-    TreeStatus->setTextFormat(Qt::PlainText);
-    TreeStatus->setWordWrap(true);
+    TreeStatus = MakeStatus("TreeStatus", treePage);
     Tree = new TExpressionTree;
     Tree->setObjectName(QStringLiteral("Tree"));
+    Tree->setAccessibleName(QStringLiteral("Дерево выражения"));
+    // Reached by Tab, so a screen reader reads the tree in words; the arrows step there too.
+    Tree->setFocusPolicy(Qt::StrongFocus);
     TreeArea = new QScrollArea(treePage);
     TreeArea->setWidget(Tree);
     TreeArea->setWidgetResizable(true);
@@ -213,10 +234,22 @@ void TStepsWindow::MakeTreeTab()
 QLayout *TStepsWindow::MakeStepBar()
 {
     ButtonPrevious = MakeButton(QStringLiteral("◀"), "ButtonPrevious", QStringLiteral("Шаг назад (←)"), this);
+    ButtonPrevious->setAccessibleName(QStringLiteral("Назад"));
     ButtonNext = MakeButton(QStringLiteral("▶"), "ButtonNext", QStringLiteral("Шаг вперёд (→)"), this);
-    ButtonPlay = MakeButton(QStringLiteral("▶▶"), "ButtonPlay",
-                            QStringLiteral("Показать шаги по одному в секунду; ещё раз — остановить"), this);
-    ButtonPlay->setCheckable(true);
+    ButtonNext->setAccessibleName(QStringLiteral("Вперёд"));
+    // A plain button whose sign and name say what a press does: a reader calls a checkable one a check box.
+    ButtonPlay = MakeButton(QString(), "ButtonPlay", QString(), this);
+    PlaySpeed = new QComboBox(this);
+    PlaySpeed->setObjectName(QStringLiteral("PlaySpeed"));
+    PlaySpeed->setAccessibleName(QStringLiteral("Скорость"));
+    PlaySpeed->setToolTip(QStringLiteral("Сколько секунд показывать каждый шаг"));
+    PlaySpeed->addItem(QStringLiteral("0,5 с/шаг"), 500);
+    PlaySpeed->addItem(QStringLiteral("1 с/шаг"), 1000);
+    PlaySpeed->addItem(QStringLiteral("2 с/шаг"), 2000);
+    PlaySpeed->setCurrentIndex(1);
+    // Some screen readers name a combo box by its text and find its name in the label it is the buddy of.
+    auto *speedCaption = new QLabel(QStringLiteral("Скорость:"), this);
+    speedCaption->setBuddy(PlaySpeed);
     StepLabel = new QLabel(this);
     StepLabel->setObjectName(QStringLiteral("StepLabel"));
     StepLabel->setTextFormat(Qt::PlainText);
@@ -224,12 +257,19 @@ QLayout *TStepsWindow::MakeStepBar()
                             QStringLiteral("Записать разбор в файл: Markdown, HTML, CSV или JSON"), this);
     ButtonCopy = MakeButton(QStringLiteral("Копировать"), "ButtonCopy",
                             QStringLiteral("Положить разбор в буфер обмена (Markdown)"), this);
+    CopyStatus = new QLabel(this);
+    CopyStatus->setObjectName(QStringLiteral("CopyStatus"));
+    CopyStatus->setTextFormat(Qt::PlainText);
     auto *steps = new QHBoxLayout;
     steps->addWidget(ButtonPrevious);
     steps->addWidget(ButtonNext);
     steps->addWidget(ButtonPlay);
     steps->addSpacing(8);
+    steps->addWidget(speedCaption);
+    steps->addWidget(PlaySpeed);
+    steps->addSpacing(8);
     steps->addWidget(StepLabel, 1);
+    steps->addWidget(CopyStatus);
     steps->addWidget(ButtonSave);
     steps->addWidget(ButtonCopy);
     for (QPushButton *button : {ButtonPrevious, ButtonNext, ButtonPlay})
@@ -237,7 +277,8 @@ QLayout *TStepsWindow::MakeStepBar()
 
     PlayTimer = new QTimer(this);
     PlayTimer->setObjectName(QStringLiteral("PlayTimer"));
-    PlayTimer->setInterval(1000);
+    PlayTimer->setInterval(PlaySpeed->currentData().toInt());
+    Play(false);
     return steps;
 }
 
@@ -271,10 +312,12 @@ void TStepsWindow::SetTabOrder()
     setTabOrder(Tabs, TranslationView);
     setTabOrder(TranslationView, EvaluationView);
     setTabOrder(EvaluationView, ShowBits);
-    setTabOrder(ShowBits, ButtonPrevious);
+    setTabOrder(ShowBits, Tree);
+    setTabOrder(Tree, ButtonPrevious);
     setTabOrder(ButtonPrevious, ButtonNext);
     setTabOrder(ButtonNext, ButtonPlay);
-    setTabOrder(ButtonPlay, ButtonSave);
+    setTabOrder(ButtonPlay, PlaySpeed);
+    setTabOrder(PlaySpeed, ButtonSave);
     setTabOrder(ButtonSave, ButtonCopy);
     setTabOrder(ButtonCopy, StudentPoliz);
     setTabOrder(StudentPoliz, ButtonCheck);
@@ -284,7 +327,9 @@ void TStepsWindow::ConnectControls()
 {
     connect(ButtonPrevious, &QPushButton::clicked, this, [this] { MoveStep(-1); });
     connect(ButtonNext, &QPushButton::clicked, this, [this] { MoveStep(1); });
-    connect(ButtonPlay, &QPushButton::toggled, this, &TStepsWindow::Play);
+    connect(ButtonPlay, &QPushButton::clicked, this, [this] { Play(!Playing()); });
+    connect(PlaySpeed, &QComboBox::currentIndexChanged, this,
+            [this] { PlayTimer->setInterval(PlaySpeed->currentData().toInt()); });
     connect(PlayTimer, &QTimer::timeout, this, &TStepsWindow::PlayNext);
     connect(ButtonSave, &QPushButton::clicked, this, &TStepsWindow::Save);
     connect(ButtonCopy, &QPushButton::clicked, this, &TStepsWindow::Copy);
@@ -293,8 +338,10 @@ void TStepsWindow::ConnectControls()
     connect(ShowBits, &QCheckBox::toggled, this,
             [this](bool on) { EvaluationView->setColumnHidden(TEvaluationModel::BitsColumn, !on); });
     connect(Tabs, &QTabWidget::currentChanged, this, [this] { UpdateMarks(); });
-    for (QTableView *view : {TranslationView, EvaluationView})
+    for (QTableView *view : {TranslationView, EvaluationView}) {
         connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { UpdateMarks(); });
+        view->viewport()->installEventFilter(this);
+    }
 }
 
 void TStepsWindow::ConnectKeys()
@@ -313,11 +360,34 @@ void TStepsWindow::ConnectKeys()
                 MoveStep(delta);
         });
     }
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    // On the focused tab bar the arrows turn the tabs, as Qt has them, not the steps.
+    Tabs->tabBar()->installEventFilter(this);
+}
+
+bool TStepsWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Tabs->tabBar() && event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) && key->modifiers() == Qt::NoModifier)
+            event->accept();
+        return false;
+    }
+    // A resize can push the current row out of view; it comes back once the view has laid out.
+    if (event->type() == QEvent::Resize)
+        for (QTableView *view : {TranslationView, EvaluationView})
+            if (watched == view->viewport())
+                QTimer::singleShot(0, view, [view] {
+                    if (view->currentIndex().isValid())
+                        view->scrollTo(view->currentIndex());
+                });
+    return QWidget::eventFilter(watched, event);
 }
 
 void TStepsWindow::hideEvent(QHideEvent *event)
 {
-    ButtonPlay->setChecked(false); // nobody watches a closed window
+    Play(false); // nobody watches a closed window
     QWidget::hideEvent(event);
 }
 
@@ -347,11 +417,21 @@ void TStepsWindow::Refresh()
 
     Tree->SetForest(BuildForest(State.Poliz, State.Evaluation));
 
+    UpdateTreeText();
+    CopyStatus->clear(); // what was copied is not what is shown now
+    UpdateStatus();
+    UpdateMarks();
+}
+
+void TStepsWindow::UpdateTreeText()
+{
+    const bool refused = State.Status == TReportStatus::Refused;
+    const QString refusal = Refusal(State);
+    Tree->SetEmptyText(refused ? refusal : QStringLiteral("Полиз пуст: нажмите «Создать Полиз»"));
     const TExpressionForest &forest = Tree->Forest();
     if (forest.Nodes.empty()) {
-        TreeStatus->setText(State.Status == TReportStatus::Refused
-                                ? Text(State.Error)
-                                : QStringLiteral("Полиз пуст: введите выражение и нажмите «Создать Полиз»."));
+        TreeStatus->setText(refused ? refusal
+                                    : QStringLiteral("Полиз пуст: введите выражение и нажмите «Создать Полиз»."));
     } else if (forest.IsTree()) {
         if (State.Evaluation.empty())
             TreeStatus->setText(QStringLiteral("Дерево выражения. Значения узлов появятся после «ВЫЧИСЛИТЬ!!!»."));
@@ -369,8 +449,6 @@ void TStepsWindow::Refresh()
     // The values in the nodes are the ones the evaluation read.
     if (const std::string_view note = OperandsNote(State); !note.empty())
         TreeStatus->setText(TreeStatus->text() + QLatin1Char('\n') + Text(std::string(note)));
-    UpdateStatus();
-    UpdateMarks();
 }
 
 void TStepsWindow::UpdateStatus()
@@ -381,7 +459,7 @@ void TStepsWindow::UpdateStatus()
         status = State.Poliz.empty() ? QStringLiteral("Полиз пуст.")
                                      : QStringLiteral("Вычисления ещё не было: нажмите «ВЫЧИСЛИТЬ!!!» в главном окне.");
         break;
-    case TReportStatus::Refused: status = QStringLiteral("Полиз не построен: ") + Text(State.Error); break;
+    case TReportStatus::Refused: status = Refusal(State); break;
     case TReportStatus::Value:
         status = QStringLiteral("Значение выражения: ") + Text(FloatToStr(State.Value));
         break;
@@ -390,6 +468,9 @@ void TStepsWindow::UpdateStatus()
     if (const std::string_view note = OperandsNote(State); !note.empty())
         status += QLatin1Char('\n') + Text(std::string(note));
     EvaluationStatus->setText(status);
+    const bool refused = State.Status == TReportStatus::Refused;
+    TranslationStatus->setText(refused ? Refusal(State) : QString());
+    TranslationStatus->setVisible(refused);
     QPalette palette = EvaluationStatus->palette();
     palette.setColor(QPalette::WindowText, State.Status == TReportStatus::Failed ? QColor(176, 0, 32)
                                                                                  : this->palette().color(QPalette::WindowText));
@@ -474,7 +555,9 @@ void TStepsWindow::UpdateMarks()
     QList<TMarkedLine::Piece> pieces;
     for (int i = 0; i < static_cast<int>(State.Poliz.size()); ++i)
         pieces.append({Text(State.Poliz[static_cast<std::size_t>(i)].Text), i == entry, i >= reached});
-    PolizLine->SetPieces(pieces, QStringLiteral(" "), QStringLiteral("(Полиз пуст)"));
+    PolizLine->SetPieces(pieces, QStringLiteral(" "),
+                         State.Status == TReportStatus::Refused ? QStringLiteral("(Полиз не построен)")
+                                                                : QStringLiteral("(Полиз пуст)"));
     for (auto [area, line] : {std::pair{ExpressionArea, ExpressionLine}, std::pair{PolizArea, PolizLine}})
         if (const QRect mark = line->MarkRect(); !mark.isEmpty())
             area->ensureVisible(mark.center().x(), mark.center().y(), mark.width() / 2 + 12, 0);
@@ -487,7 +570,9 @@ void TStepsWindow::UpdateMarks()
 
     const int rows = Rows(CurrentView());
     const int step = CurrentStep();
-    if (rows == 0)
+    if (rows == 0 && State.Status == TReportStatus::Refused)
+        StepLabel->setText(QStringLiteral("Шагов нет: Полиз не построен"));
+    else if (rows == 0)
         StepLabel->setText(Tabs->currentIndex() == TranslationTab
                                ? QStringLiteral("Шагов нет: нажмите «Создать Полиз» в главном окне")
                                : QStringLiteral("Шагов нет: нажмите «ВЫЧИСЛИТЬ!!!» в главном окне"));
@@ -498,15 +583,20 @@ void TStepsWindow::UpdateMarks()
     ButtonPlay->setEnabled(rows > 1);
 }
 
+bool TStepsWindow::Playing() const { return PlayTimer->isActive(); }
+
 void TStepsWindow::Play(bool on)
 {
-    if (!on) {
-        PlayTimer->stop();
-        return;
-    }
-    if (CurrentStep() >= Rows(CurrentView()) - 1)
+    if (on && CurrentStep() >= Rows(CurrentView()) - 1)
         FirstStep();
-    PlayTimer->start();
+    if (on)
+        PlayTimer->start();
+    else
+        PlayTimer->stop();
+    ButtonPlay->setText(on ? QStringLiteral("❚❚") : QStringLiteral("▶▶"));
+    ButtonPlay->setAccessibleName(on ? QStringLiteral("Пауза") : QStringLiteral("Воспроизвести"));
+    ButtonPlay->setToolTip(on ? QStringLiteral("Остановить показ шагов")
+                              : QStringLiteral("Показать шаги по одному; ещё раз — остановить"));
 }
 
 void TStepsWindow::PlayNext()
@@ -514,7 +604,7 @@ void TStepsWindow::PlayNext()
     if (CurrentStep() < Rows(CurrentView()) - 1)
         MoveStep(1);
     if (CurrentStep() >= Rows(CurrentView()) - 1)
-        ButtonPlay->setChecked(false);
+        Play(false);
 }
 
 void TStepsWindow::CheckStudentPoliz()
@@ -569,4 +659,5 @@ void TStepsWindow::Save()
 void TStepsWindow::Copy()
 {
     QGuiApplication::clipboard()->setText(Text(Report(TReportFormat::Markdown, State)));
+    CopyStatus->setText(QStringLiteral("Отчёт скопирован"));
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLayout;
 class QLineEdit;
@@ -43,6 +44,8 @@ public:
     void FirstStep();
     void LastStep();
 
+    bool Playing() const;
+
     // Writes the report; a failure is shown in an error box. False on failure.
     bool SaveTo(const QString &fileName, TReportFormat format);
     const TReportEntry &Snapshot() const { return State; }
@@ -50,6 +53,7 @@ public:
     TMarkedLine *ExpressionLine;
     TMarkedLine *PolizLine;
     QTabWidget *Tabs;
+    QLabel *TranslationStatus;
     QTableView *TranslationView;
     QLabel *EvaluationStatus;
     QTableView *EvaluationView;
@@ -59,9 +63,11 @@ public:
     QPushButton *ButtonPrevious;
     QPushButton *ButtonNext;
     QPushButton *ButtonPlay;
+    QComboBox *PlaySpeed; // seconds per step
     QLabel *StepLabel;
     QPushButton *ButtonSave;
     QPushButton *ButtonCopy;
+    QLabel *CopyStatus;
     QLineEdit *StudentPoliz;
     QPushButton *ButtonCheck;
     QLabel *CheckResult;
@@ -69,6 +75,7 @@ public:
 
 protected:
     void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QLayout *MakeLines();
@@ -86,6 +93,7 @@ private:
     void SelectStep(QTableView *view, int row);
     void UpdateMarks();
     void UpdateStatus();
+    void UpdateTreeText();
     void Play(bool on);
     void PlayNext();
     void CheckStudentPoliz();

@@ -1,8 +1,10 @@
 #include "StringGrid.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
+#include <QTimerEvent>
 
 namespace {
 
@@ -17,6 +19,15 @@ public:
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto *line = qobject_cast<QLineEdit *>(editor))
             line->setMaxLength(TStringGrid::NoLengthLimit);
+        // A screen reader names the open cell by its column, and a value by its operand too.
+        QString name = index.model()->headerData(index.column(), Qt::Horizontal).toString();
+        if (name.isEmpty())
+            if (const auto *grid = qobject_cast<const QWidget *>(this->parent()))
+                name = grid->accessibleName();
+        const QString operand = index.siblingAtColumn(0).data().toString();
+        if (index.column() > 0 && !operand.isEmpty())
+            name += QLatin1Char(' ') + operand;
+        editor->setAccessibleName(name);
         return editor;
     }
 };
@@ -71,4 +82,30 @@ void TStringGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHin
     // The delegate has committed the text already.
     QTableWidget::closeEditor(editor, QAbstractItemDelegate::NoHint);
     focusNextPrevChild(next);
+}
+
+bool TStringGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    // Qt waits out the double-click interval here too, but refuses every key typed
+    // meanwhile: a digit typed right after the click was lost. This wait gives way to them.
+    if (trigger == SelectedClicked && (editTriggers() & SelectedClicked)) {
+        if (state() == EditingState) // the release that ends a double click
+            return true;
+        ClickedCell = index;
+        ClickEdit.start(QApplication::doubleClickInterval(), this);
+        return true;
+    }
+    ClickEdit.stop();
+    return QTableWidget::edit(index, trigger, event);
+}
+
+void TStringGrid::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != ClickEdit.timerId()) {
+        QTableWidget::timerEvent(event);
+        return;
+    }
+    ClickEdit.stop();
+    if (ClickedCell.isValid() && ClickedCell == currentIndex() && state() != EditingState)
+        QAbstractItemView::edit(ClickedCell);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBasicTimer>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QTableWidget>
 
@@ -14,6 +16,7 @@ class TStringGrid : public QTableWidget {
 public:
     TStringGrid(int colCount, int rowCount, QWidget *parent = nullptr);
 
+    using QTableWidget::edit;
     QString Cell(int col, int row) const;
     void SetCell(int col, int row, const QString &text);
     int RowCount() const { return rowCount() + 1; }
@@ -31,4 +34,11 @@ public:
 protected:
     // Tab in an open editor commits it and leaves the grid, as Tab does everywhere else.
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    // A click on the current cell opens its editor once no double click can follow.
+    QBasicTimer ClickEdit;
+    QPersistentModelIndex ClickedCell;
 };

@@ -137,6 +137,12 @@ TForm1::TForm1(QWidget *owner) : QWidget(owner), Commands(Arith)
     Button5 = MakeButton(this, "Button5", QStringLiteral("Обнулить Таблицу"), {568, 304, 161, 33}, false);
     ButtonSteps = MakeButton(this, "ButtonSteps", QStringLiteral("Пошагово…"), {16, 440, 121, 33}, false);
 
+    // A screen reader names each box and grid by the caption above it.
+    for (const auto &[control, caption] : {std::pair<QWidget *, QLabel *>{Edit1, Label1}, {Edit2, Label2},
+                                           {Edit3, Label3}, {StringGrid1, Label4}, {StringGrid2, Label5},
+                                           {Edit4, Label6}})
+        control->setAccessibleName(caption->text());
+
     QWidget *tabOrder[] = {Edit1, Button1, Edit2, Edit3, StringGrid1, StringGrid2, Edit4, Button3, Button4, Button5,
                            ButtonSteps};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)

@@ -116,6 +116,50 @@ private slots:
         QCOMPARE(form->StringGrid2->Cell(0, 1), text);
     }
 
+    // A quick user clicks the value cell that is current already, types a digit and
+    // Enter before a double click could have come: all of it reaches the cell.
+    void digitTypedRightAfterAClickOnTheCurrentCell()
+    {
+        Build(form.get(), "a+b");
+        TStringGrid *grid = form->StringGrid2;
+        const QPoint cell = grid->visualRect(grid->model()->index(0, 1)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell); // now the current cell
+        const auto key = [](Qt::Key k) {
+            QTest::keyPress(QApplication::focusWidget(), k);
+            QTest::keyRelease(QApplication::focusWidget(), k);
+        };
+        for (const Qt::Key digit : {Qt::Key_1, Qt::Key_7, Qt::Key_0, Qt::Key_4, Qt::Key_9, Qt::Key_2}) {
+            QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, cell);
+            QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, cell);
+            key(digit);
+            key(Qt::Key_Return);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const QString typed = QChar(char(digit));
+            QCOMPARE(grid->Cell(1, 1), typed);
+            // Nor does an editor open late over the committed value.
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            QVERIFY(!ShownCellEditor(grid));
+            QCOMPARE(grid->Cell(1, 1), typed);
+        }
+    }
+
+    // A click on the current cell alone still opens its editor, once a double click can no longer come.
+    void clickOnTheCurrentCellOpensItsEditor()
+    {
+        Build(form.get(), "a+b");
+        TStringGrid *grid = form->StringGrid2;
+        const QPoint cell = grid->visualRect(grid->model()->index(1, 1)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+        QVERIFY(!ShownCellEditor(grid)); // moving onto a cell does not edit
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+        QTRY_VERIFY(ShownCellEditor(grid));
+        TypeAtFocus("8");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(grid->Cell(1, 2), QStringLiteral("8"));
+    }
+
     void tabCommitsTheCellAndLeavesTheGrid()
     {
         Build(form.get(), "a+b");

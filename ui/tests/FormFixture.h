@@ -1,8 +1,15 @@
 #pragma once
 
+#include "ExpressionTree.h"
+#include "MarkedLine.h"
 #include "Unit1.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QTabBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -11,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <clocale>
 #include <functional>
 #include <memory>
@@ -74,16 +82,22 @@ inline void Type(QLineEdit *edit, const QString &text)
     TypeKeys(edit, text);
 }
 
+// The cell editor that is open, null when none is.
+inline QLineEdit *ShownCellEditor(TStringGrid *grid)
+{
+    for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            return e;
+    return nullptr;
+}
+
 // Opens a cell's editor with F2, as a user does; null when none opened.
 inline QLineEdit *OpenCellEditor(TStringGrid *grid, int col, int row)
 {
     grid->setFocus();
     grid->setCurrentCell(row - 1, col);
     QTest::keyClick(grid, Qt::Key_F2);
-    for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
-        if (e->isVisible())
-            return e;
-    return nullptr;
+    return ShownCellEditor(grid);
 }
 
 // Edits a cell in place: F2 opens the editor, Enter commits it.
@@ -119,6 +133,43 @@ inline std::unique_ptr<TForm1> OpenForm()
     if (!QTest::qWaitForWindowActive(form.get()))
         qWarning("the window did not become active");
     return form;
+}
+
+// What a screen reader says a control is called.
+inline QString SpokenName(QWidget *control)
+{
+    QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(control);
+    return spoken ? spoken->text(QAccessible::Name) : QString();
+}
+
+// A word, not a sign such as ◀ or ▶▶.
+inline bool IsWordy(const QString &name) { return std::any_of(name.begin(), name.end(), [](QChar c) { return c.isLetter(); }); }
+
+// The controls of the window a user works whose spoken name is no word, each with what it says.
+inline QStringList SpeechlessControls(QWidget *window)
+{
+    QStringList speechless;
+    const auto check = [&](const QString &what, const QString &name) {
+        if (!IsWordy(name))
+            speechless << QStringLiteral("%1: «%2»").arg(what, name);
+    };
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        const bool worked = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) ||
+                            (qobject_cast<QAbstractItemView *>(w) && !qobject_cast<QHeaderView *>(w)) ||
+                            qobject_cast<QComboBox *>(w) || qobject_cast<QTabBar *>(w) ||
+                            qobject_cast<TExpressionTree *>(w) || qobject_cast<TMarkedLine *>(w);
+        // A combo box's list is a window of its own; a table's hidden corner is no control.
+        if (!worked || w->window() != window || w->isHidden())
+            continue;
+        const QString what = QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
+        check(what, SpokenName(w));
+        if (auto *bar = qobject_cast<QTabBar *>(w)) {
+            QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(bar);
+            for (int i = 0; spoken && i < spoken->childCount(); ++i)
+                check(what + QStringLiteral(" tab %1").arg(i), spoken->child(i)->text(QAccessible::Name));
+        }
+    }
+    return speechless;
 }
 
 // Tests read numbers with the point unless they set another locale.

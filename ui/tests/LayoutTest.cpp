@@ -174,6 +174,36 @@ private slots:
         QCOMPARE(grid->horizontalHeader()->y(), grid->frameWidth());
     }
 
+    void boxesAndGridsAreNamedByTheirCaptions_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("Edit1") << "Edit1" << "Арифметическое выражение";
+        QTest::newRow("Edit2") << "Edit2" << "Массив";
+        QTest::newRow("Edit3") << "Edit3" << "Полиз";
+        QTest::newRow("Edit4") << "Edit4" << "Значение Выражения";
+        QTest::newRow("StringGrid1") << "StringGrid1" << "Таблица Операций";
+        QTest::newRow("StringGrid2") << "StringGrid2" << "Таблица Операндов и их Значений";
+    }
+    void boxesAndGridsAreNamedByTheirCaptions()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, caption);
+        auto *widget = form->findChild<QWidget *>(control);
+        QVERIFY(widget);
+        QCOMPARE(SpokenName(widget), caption);
+    }
+
+    void everyControlHasASpokenName()
+    {
+        QVERIFY2(SpeechlessControls(form.get()).isEmpty(), qPrintable(SpeechlessControls(form.get()).join("; ")));
+        Build(form.get(), "a+b"); // a grid with cells and an editor to open
+        QLineEdit *editor = OpenCellEditor(form->StringGrid2, 1, 1);
+        QVERIFY(editor);
+        QCOMPARE(SpokenName(editor), QStringLiteral("Значение a")); // which value is typed
+        QVERIFY2(SpeechlessControls(form.get()).isEmpty(), qPrintable(SpeechlessControls(form.get()).join("; ")));
+    }
+
 private:
     void ExpectTypingRefused(TStringGrid *grid)
     {

@@ -7,8 +7,10 @@
 #include "ReportFile.h"
 #include "StepsModel.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -22,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace FormFixture;
 
@@ -71,6 +75,37 @@ private:
     {
         QWidget *target = QApplication::focusWidget();
         QTest::keyClick(target && target->window() == steps ? target : steps, key, modifiers);
+    }
+
+    static bool RowShown(QTableView *view)
+    {
+        const QRect row = view->visualRect(view->currentIndex());
+        return view->currentIndex().isValid() && view->viewport()->rect().contains(row);
+    }
+    static QString TooManyTokens()
+    {
+        QString expression;
+        for (int i = 0; i < 30; ++i)
+            expression += "x+";
+        return expression;
+    }
+    static QString TooManyOperands()
+    {
+        QStringList names;
+        for (int i = 1; i <= 20; ++i)
+            names << QStringLiteral("v%1").arg(i);
+        return names.join('+');
+    }
+    // Relative luminance and contrast ratio as the accessibility guidelines define them.
+    static double Luminance(const QColor &c)
+    {
+        const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    }
+    static double Contrast(const QColor &a, const QColor &b)
+    {
+        const double la = Luminance(a), lb = Luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
     }
 
     void CheckTypicalRows(TStepsWindow *steps)
@@ -313,12 +348,12 @@ private slots:
     {
         QTest::addColumn<int>("tab");
         QTest::addColumn<QStringList>("order"); // after the tab bar, round to it
-        const QStringList rest = {"ButtonPrevious", "ButtonNext", "ButtonPlay", "ButtonSave",
-                                  "ButtonCopy",     "StudentPoliz", "ButtonCheck"};
+        const QStringList rest = {"ButtonPrevious", "ButtonNext",   "ButtonPlay", "PlaySpeed",
+                                  "ButtonSave",     "ButtonCopy",   "StudentPoliz", "ButtonCheck"};
         QTest::newRow("translation") << int(TStepsWindow::TranslationTab) << QStringList{"TranslationView"} + rest;
         QTest::newRow("evaluation") << int(TStepsWindow::EvaluationTab)
                                     << QStringList{"EvaluationView", "ShowBits"} + rest;
-        QTest::newRow("tree") << int(TStepsWindow::TreeTab) << rest;
+        QTest::newRow("tree") << int(TStepsWindow::TreeTab) << QStringList{"Tree"} + rest;
     }
     void tabVisitsEachControlOnce()
     {
@@ -379,6 +414,191 @@ private slots:
             QCOMPARE(steps->CheckResult->text(), QStringLiteral("Верно"));
         else
             QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("3 + 8 = 11")));
+    }
+
+    void everyControlHasASpokenName()
+    {
+        TypicalUse();
+        TStepsWindow *steps = OpenSteps();
+        QVERIFY2(SpeechlessControls(steps).isEmpty(), qPrintable(SpeechlessControls(steps).join("; ")));
+        // The step buttons say words, not their arrows.
+        QCOMPARE(SpokenName(steps->ButtonPrevious), QStringLiteral("Назад"));
+        QCOMPARE(SpokenName(steps->ButtonNext), QStringLiteral("Вперёд"));
+        QCOMPARE(SpokenName(steps->TranslationView), QStringLiteral("Шаги трансляции"));
+        QCOMPARE(SpokenName(steps->EvaluationView), QStringLiteral("Шаги вычисления"));
+        QCOMPARE(SpokenName(steps->Tree), QStringLiteral("Дерево выражения"));
+        // A combo box is named in its own right and by the label that is bound to it.
+        QCOMPARE(steps->PlaySpeed->accessibleName(), QStringLiteral("Скорость"));
+        QStringList labels;
+        for (const auto &[label, relation] :
+             QAccessible::queryAccessibleInterface(steps->PlaySpeed)->relations(QAccessible::Label))
+            labels << label->text(QAccessible::Name);
+        QCOMPARE(labels, QStringList{"Скорость:"});
+    }
+
+    void playIsAButtonThatSaysWhatItDoes()
+    {
+        TypicalUse();
+        TStepsWindow *steps = OpenSteps();
+        steps->PlayTimer->setInterval(60000);
+        QAccessibleInterface *play = QAccessible::queryAccessibleInterface(steps->ButtonPlay);
+        QVERIFY(play);
+        QCOMPARE(play->role(), QAccessible::Button); // a checkable one is read as a check box
+        QVERIFY(!play->state().checkable);
+        const auto expect = [&](const QString &sign, const QString &name, bool playing) {
+            QCOMPARE(steps->ButtonPlay->text(), sign);
+            QCOMPARE(play->text(QAccessible::Name), name);
+            QCOMPARE(steps->Playing(), playing);
+        };
+        expect("▶▶", "Воспроизвести", false);
+        QTest::mouseClick(steps->ButtonPlay, Qt::LeftButton);
+        expect("❚❚", "Пауза", true);
+        QTest::mouseClick(steps->ButtonPlay, Qt::LeftButton);
+        expect("▶▶", "Воспроизвести", false);
+        // Played to the end, it turns back by itself.
+        steps->PlayTimer->setInterval(1);
+        QTest::mouseClick(steps->ButtonPlay, Qt::LeftButton);
+        QTRY_VERIFY(!steps->Playing());
+        expect("▶▶", "Воспроизвести", false);
+    }
+
+    void speedChoiceSetsTheTimeOfAStep_data()
+    {
+        QTest::addColumn<int>("key"); // 0: none
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("interval");
+        QTest::newRow("faster") << int(Qt::Key_Up) << "0,5 с/шаг" << 500;
+        QTest::newRow("as it opens") << 0 << "1 с/шаг" << 1000;
+        QTest::newRow("slower") << int(Qt::Key_Down) << "2 с/шаг" << 2000;
+    }
+    void speedChoiceSetsTheTimeOfAStep()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, shown);
+        QFETCH(int, interval);
+        TypicalUse();
+        TStepsWindow *steps = OpenSteps();
+        steps->PlaySpeed->setFocus();
+        if (key)
+            Key(steps, Qt::Key(key));
+        QCOMPARE(steps->PlaySpeed->currentText(), shown);
+        QTest::mouseClick(steps->ButtonPlay, Qt::LeftButton);
+        QVERIFY(steps->Playing());
+        QCOMPARE(steps->PlayTimer->interval(), interval);
+        QTest::mouseClick(steps->ButtonPlay, Qt::LeftButton);
+    }
+
+    void escapeClosesTheWindow_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("table") << "TranslationView";
+        QTest::newRow("typed POLIZ") << "StudentPoliz";
+        QTest::newRow("speed") << "PlaySpeed";
+    }
+    void escapeClosesTheWindow()
+    {
+        QFETCH(QString, focus);
+        TypicalUse();
+        TStepsWindow *steps = OpenSteps();
+        Type(steps->StudentPoliz, "ab+");
+        steps->findChild<QWidget *>(focus)->setFocus();
+        Key(steps, Qt::Key_Escape);
+        QVERIFY(!steps->isVisible());
+        QVERIFY(form->isVisible());
+    }
+
+    void arrowsOnTheTabBarTurnTheTabs()
+    {
+        TypicalUse();
+        TStepsWindow *steps = OpenSteps();
+        Key(steps, Qt::Key_Right);
+        QCOMPARE(steps->CurrentStep(), 1);
+        steps->Tabs->tabBar()->setFocus();
+        for (const auto &[key, tab] : {std::pair{Qt::Key_Right, TStepsWindow::EvaluationTab},
+                                       std::pair{Qt::Key_Right, TStepsWindow::TreeTab},
+                                       std::pair{Qt::Key_Left, TStepsWindow::EvaluationTab},
+                                       std::pair{Qt::Key_Left, TStepsWindow::TranslationTab}}) {
+            Key(steps, key);
+            QCOMPARE(steps->Tabs->currentIndex(), int(tab));
+        }
+        QCOMPARE(steps->CurrentStep(), 1); // no step moved meanwhile
+    }
+
+    void currentRowStaysInViewAfterAResize()
+    {
+        QString longest = "v0";
+        for (int i = 1; i < 25; ++i)
+            longest += QStringLiteral("*v%1").arg(i % 10);
+        Build(longest);
+        TStepsWindow *steps = OpenSteps();
+        QVERIFY(QTest::qWaitForWindowExposed(steps));
+        Key(steps, Qt::Key_End);
+        QVERIFY(RowShown(steps->TranslationView));
+        steps->resize(steps->minimumSize());
+        QTRY_VERIFY(RowShown(steps->TranslationView));
+    }
+
+    void refusalIsSaidOnEveryTab_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::newRow("too many tokens") << TooManyTokens();
+        QTest::newRow("too many operands") << TooManyOperands();
+    }
+    void refusalIsSaidOnEveryTab()
+    {
+        QFETCH(QString, expression);
+        TStepsWindow *steps = OpenSteps();
+        QApplication::setActiveWindow(form.get());
+        Type(form->Edit1, expression);
+        QCOMPARE(Click(form->Button1).size(), 1);
+        QCOMPARE(steps->Snapshot().Status, TReportStatus::Refused);
+        const QString refusal = QStringLiteral("Полиз не построен: ") + QString::fromStdString(Arith.Error);
+        for (const int tab : {TStepsWindow::TranslationTab, TStepsWindow::EvaluationTab, TStepsWindow::TreeTab}) {
+            steps->Tabs->setCurrentIndex(tab);
+            QStringList said;
+            for (QLabel *label : steps->Tabs->widget(tab)->findChildren<QLabel *>())
+                if (label->isVisible())
+                    said << label->text();
+            QVERIFY2(said.contains(refusal), qPrintable(QString::number(tab) + ": " + said.join(" | ")));
+            QVERIFY2(!steps->StepLabel->text().contains(QStringLiteral("нажмите")), qPrintable(steps->StepLabel->text()));
+        }
+        QCOMPARE(steps->Tree->accessibleDescription(), refusal); // what the empty tree shows
+        QVERIFY(!steps->PolizLine->accessibleName().contains(QStringLiteral("пуст")));
+
+        // Built again: the refusal goes.
+        QApplication::setActiveWindow(form.get());
+        Build("a+b");
+        QVERIFY(!steps->TranslationStatus->isVisible());
+    }
+
+    void dimmedEntriesStayReadable_data()
+    {
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("base");
+        QTest::newRow("the window's own") << QColor() << QColor();
+        QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white);
+        QTest::newRow("dark theme") << QColor(224, 224, 224) << QColor(32, 32, 32);
+        QTest::newRow("navy on cream") << QColor(0, 0, 128) << QColor(255, 250, 230);
+    }
+    void dimmedEntriesStayReadable()
+    {
+        QFETCH(QColor, text);
+        QFETCH(QColor, base);
+        Build("a+b*2");
+        TStepsWindow *steps = OpenSteps();
+        Key(steps, Qt::Key_Home); // the entries after the first are dimmed
+        TMarkedLine *line = steps->PolizLine;
+        if (text.isValid()) {
+            QPalette palette = line->palette();
+            palette.setColor(QPalette::WindowText, text);
+            palette.setColor(QPalette::Base, base);
+            line->setPalette(palette);
+        }
+        const QColor background = line->palette().color(QPalette::Base);
+        const QColor dim = line->DimColour();
+        QVERIFY2(Contrast(dim, background) >= 4.5, qPrintable(QString::number(Contrast(dim, background))));
+        // Still told apart from the entries reached.
+        QVERIFY(Contrast(dim, line->palette().color(QPalette::WindowText)) > 1.5);
     }
 
     void unchangedRefreshKeepsTheStep()
@@ -472,7 +692,7 @@ private slots:
         QVERIFY(steps->PlayTimer->isActive());
         steps->close();
         QVERIFY(!steps->PlayTimer->isActive());
-        QVERIFY(!steps->ButtonPlay->isChecked());
+        QVERIFY(!steps->Playing());
     }
 
     void selectingARowMarksItsToken()
@@ -487,6 +707,11 @@ private slots:
         QCOMPARE(steps->PolizLine->MarkedText(), QStringLiteral("ш"));
         // The entries this step has not produced yet are there, dimmed.
         QCOMPARE(steps->PolizLine->Text(), QStringLiteral("длина ш 2 * +"));
+        // A screen reader hears the lines and their marks.
+        QCOMPARE(SpokenName(steps->ExpressionLine), QStringLiteral("Выражение: длина+ш*2"));
+        QCOMPARE(SpokenName(steps->PolizLine), QStringLiteral("Полиз: длина ш 2 * +"));
+        QAccessibleInterface *poliz = QAccessible::queryAccessibleInterface(steps->PolizLine);
+        QCOMPARE(poliz->text(QAccessible::Description), QStringLiteral("отмечено «ш»; ещё не пройдено: 2 * +"));
     }
 
     void playShowsEachStepAndStopsAtTheLast()
@@ -505,7 +730,7 @@ private slots:
         QVERIFY(steps->PlayTimer->isActive());
         QTRY_VERIFY(!steps->PlayTimer->isActive());
         QCOMPARE(seen, (QList<int>{0, 1, 2, 3, 4}));
-        QVERIFY(!steps->ButtonPlay->isChecked());
+        QVERIFY(!steps->Playing());
 
         // A second click stops it where it is.
         steps->PlayTimer->setInterval(60000);
@@ -629,16 +854,19 @@ private slots:
         QVERIFY(Click(form->Button3).isEmpty());
         QCOMPARE(steps->Tree->ValueText(rootEntry), QStringLiteral("12"));
         QCOMPARE(steps->Tree->ValueText(leftEntry), QStringLiteral("3"));
+        QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(steps->Tree);
+        QCOMPARE(spoken->text(QAccessible::Description), QStringLiteral("* = 12 (+ = 3 (a = 1 [отмечен], b = 2), c = 4)"));
 
-        // The tab steps through the evaluation and marks its node.
+        // The focused tree steps through the evaluation and marks its node.
         QApplication::setActiveWindow(steps);
-        steps->Tabs->setFocus();
+        steps->Tree->setFocus();
         Key(steps, Qt::Key_End);
         QCOMPARE(steps->Tree->MarkedEntry(), rootEntry);
         Key(steps, Qt::Key_Left);
         Key(steps, Qt::Key_Left);
         QCOMPARE(steps->Tree->MarkedEntry(), leftEntry);
         QCOMPARE(steps->PolizLine->MarkedText(), QStringLiteral("+"));
+        QCOMPARE(spoken->text(QAccessible::Description), QStringLiteral("* = 12 (+ = 3 [отмечен] (a = 1, b = 2), c = 4)"));
 
         // Fifty tokens still fit: scaled, or scrolled where they must.
         QString longest = "v0";
@@ -886,6 +1114,13 @@ private slots:
         const QString copied = QGuiApplication::clipboard()->text();
         QCOMPARE(copied, QString::fromStdString(Report(TReportFormat::Markdown, steps->Snapshot())));
         QVERIFY(copied.contains(QStringLiteral("3 + 8 = 11")));
+        QVERIFY(steps->CopyStatus->isVisible());
+        QCOMPARE(steps->CopyStatus->text(), QStringLiteral("Отчёт скопирован"));
+        QCOMPARE(steps->CopyStatus->textFormat(), Qt::PlainText);
+        // A new command makes another report: the note goes.
+        QApplication::setActiveWindow(form.get());
+        Build("a-b");
+        QCOMPARE(steps->CopyStatus->text(), QString());
     }
 
     void userTextIsNeverMarkup()
