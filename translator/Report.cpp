@@ -79,6 +79,31 @@ std::string PolizText(const TReportEntry &entry)
     return out;
 }
 
+std::string TranslationSummary(const TReportEntry &entry)
+{
+    if (entry.Status == TReportStatus::Refused)
+        return {};
+    for (const TTranslationRow &row : entry.Translation) {
+        if (row.Fault.empty())
+            continue;
+        std::string out = "Вычисление остановится: ";
+        if (row.Token >= 0) {
+            out += "лексема ";
+            out += std::to_string(row.Token + 1);
+            out += " «";
+            out += row.TokenText.View();
+            out += "»: ";
+        } else {
+            out += "в конце выражения: ";
+        }
+        out += row.Fault;
+        return out;
+    }
+    if (entry.Poliz.empty())
+        return "Полиз пуст.";
+    return "Полиз построен: элементов " + std::to_string(entry.Poliz.size()) + ".";
+}
+
 std::string Utf8Note(const TReportEntry &entry)
 {
     const std::size_t at = report::FirstInvalid(entry.Expression);

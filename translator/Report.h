@@ -99,6 +99,11 @@ std::string Report(TReportFormat format, const std::vector<TReportEntry> &entrie
 // A document of one entry; in JSON the entry's object itself, not an array of one.
 std::string Report(TReportFormat format, const TReportEntry &entry);
 
+// What the translation left, in a line: the entries built, or what will stop
+// the evaluation and at which token. Empty for a refused build, whose
+// reason the translator's error says.
+std::string TranslationSummary(const TReportEntry &entry);
+
 // The POLIZ written together, as the window shows it, in valid UTF-8.
 std::string PolizText(const TReportEntry &entry);
 

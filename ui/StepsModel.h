@@ -72,6 +72,7 @@ public:
         RuleColumn = static_cast<int>(TTranslationColumn::Rule),
         StackColumn = static_cast<int>(TTranslationColumn::Stack),
         PolizColumn = static_cast<int>(TTranslationColumn::Poliz),
+        RemarkColumn = static_cast<int>(TTranslationColumn::Remark),
         ColumnCount = static_cast<int>(TranslationHeadings.size())
     };
 
@@ -105,6 +106,7 @@ public:
         StoredColumn = static_cast<int>(TEvaluationColumn::Stored),
         RoundedColumn = static_cast<int>(TEvaluationColumn::Rounded),
         BitsColumn = static_cast<int>(TEvaluationColumn::Bits),
+        RemarkColumn = static_cast<int>(TEvaluationColumn::Remark),
         ColumnCount = static_cast<int>(EvaluationHeadings.size())
     };
 

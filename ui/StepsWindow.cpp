@@ -174,7 +174,7 @@ void TStepsWindow::MakeTranslationTab()
 {
     auto *translation = new QWidget(Tabs);
     TranslationStatus = MakeStatus("TranslationStatus", translation);
-    TranslationStatus->hide(); // only a refused build has something to say here
+    TranslationStatus->hide(); // until a build has something to say
     TranslationView = MakeView(TranslationModel, "TranslationView", QStringLiteral("Шаги трансляции"), translation);
     auto *translationLayout = new QVBoxLayout(translation);
     translationLayout->setContentsMargins({});
@@ -412,7 +412,9 @@ void TStepsWindow::Refresh()
     }
     if (EvaluationModel->SetRows(State.Evaluation)) {
         EvaluationView->resizeColumnsToContents();
-        SelectStep(EvaluationView, 0);
+        // After a failure the row that names it is the one to read first.
+        const bool failed = State.Status == TReportStatus::Failed && !State.Evaluation.empty();
+        SelectStep(EvaluationView, failed ? static_cast<int>(State.Evaluation.size()) - 1 : 0);
     }
 
     Tree->SetForest(BuildForest(State.Poliz, State.Evaluation));
@@ -469,8 +471,8 @@ void TStepsWindow::UpdateStatus()
         status += QLatin1Char('\n') + Text(std::string(note));
     EvaluationStatus->setText(status);
     const bool refused = State.Status == TReportStatus::Refused;
-    TranslationStatus->setText(refused ? Refusal(State) : QString());
-    TranslationStatus->setVisible(refused);
+    TranslationStatus->setText(refused ? Refusal(State) : Text(TranslationSummary(State)));
+    TranslationStatus->setVisible(!TranslationStatus->text().isEmpty());
     QPalette palette = EvaluationStatus->palette();
     palette.setColor(QPalette::WindowText, State.Status == TReportStatus::Failed ? QColor(176, 0, 32)
                                                                                  : this->palette().color(QPalette::WindowText));

@@ -568,7 +568,50 @@ private slots:
         // Built again: the refusal goes.
         QApplication::setActiveWindow(form.get());
         Build("a+b");
-        QVERIFY(!steps->TranslationStatus->isVisible());
+        QCOMPARE(steps->TranslationStatus->text(), QStringLiteral("Полиз построен: элементов 3."));
+    }
+
+    // What will stop the evaluation is said at the translation, in words on
+    // its row and in the tab's status; after a failure the evaluation tab
+    // opens at the row that names it.
+    void faultsAreSaidWhereTheyEnter_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("stray )") << "a)" << 1 << "Вычисление остановится: лексема 2 «)»: непарная )";
+        QTest::newRow("operand after operand") << "a b" << 1 << "Вычисление остановится: лексема 2 «b»: операнд «b»";
+        QTest::newRow("unpaired (") << "(a" << 2 << "Вычисление остановится: в конце выражения: непарная (";
+    }
+    void faultsAreSaidWhereTheyEnter()
+    {
+        QFETCH(QString, expression);
+        QFETCH(int, row);
+        QFETCH(QString, status);
+        TStepsWindow *steps = OpenSteps();
+        QApplication::setActiveWindow(form.get());
+        Build(expression);
+        QVERIFY2(steps->TranslationStatus->isVisible() && steps->TranslationStatus->text().startsWith(status),
+                 qPrintable(steps->TranslationStatus->text()));
+        const QAbstractItemModel *model = steps->TranslationView->model();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QString remark = model->index(r, TTranslationModel::RemarkColumn).data().toString();
+            QCOMPARE(remark.startsWith(QStringLiteral("ошибка: ")), r == row);
+        }
+    }
+    void evaluationOpensAtItsError()
+    {
+        TStepsWindow *steps = OpenSteps();
+        QApplication::setActiveWindow(form.get());
+        Build("1+4/0");
+        QVERIFY(Click(form->Button3).isEmpty());
+        steps->Tabs->setCurrentIndex(TStepsWindow::EvaluationTab);
+        const QModelIndex current = steps->EvaluationView->currentIndex();
+        QCOMPARE(current.row(), steps->EvaluationView->model()->rowCount() - 1);
+        QCOMPARE(current.siblingAtColumn(TEvaluationModel::ActionColumn).data().toString(),
+                 QStringLiteral("4 / 0: деление на ноль"));
+        // The stack as the division found it: 1, 4 and 0.
+        QCOMPARE(current.siblingAtColumn(TEvaluationModel::StackColumn).data().toString(), QStringLiteral("[1][4][0]"));
     }
 
     void dimmedEntriesStayReadable_data()
