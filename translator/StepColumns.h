@@ -5,6 +5,7 @@
 
 #include <array>
 #include <charconv>
+#include <clocale>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,25 @@ inline constexpr std::string_view FaultMark = "ошибка: ";
 enum class TValueJoin { Blanks, Brackets };
 
 namespace step_columns {
+
+// The shortest text that reads back as the value, in the locale's decimal
+// separator and FloatToStr's exponent: a double and the single it was
+// rounded to then differ in text whenever they differ.
+template <typename Real>
+void AppendExactly(std::string &out, Real value)
+{
+    char text[64];
+    char *const end = std::to_chars(text, text + sizeof text, value).ptr;
+    const std::string_view separator = std::localeconv()->decimal_point;
+    for (const char *c = text; c != end; ++c) {
+        if (*c == '.')
+            out += separator;
+        else if (*c == 'e')
+            out += 'E';
+        else if (*c != '+')
+            out += *c;
+    }
+}
 
 inline void AppendNumber(std::string &out, int value)
 {
@@ -129,11 +149,11 @@ void AppendCell(std::string &out, const TEvaluationRow &row, TEvaluationColumn c
         break;
     case TEvaluationColumn::Exact:
         if (row.IsOperation)
-            out += number(row.Exact);
+            step_columns::AppendExactly(out, row.Exact);
         break;
     case TEvaluationColumn::Stored:
         if (row.IsOperation)
-            out += number(row.Stored);
+            step_columns::AppendExactly(out, row.Stored);
         break;
     case TEvaluationColumn::Rounded:
         if (row.Rounded())

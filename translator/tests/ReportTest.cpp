@@ -428,7 +428,7 @@ TEST_F(Reports, RoundingIsMarkedInEveryFormat)
     EXPECT_EQ(row["bits"].String(), "3EAAAAAB");
     EXPECT_EQ(ReadCsv(Report(TReportFormat::Csv, third))[6][3],
               (std::vector<std::string>{"3", "/", "1 / 3 = 0.333333343267441", "0.333333343267441",
-                                        "0.333333333333333", "0.333333343267441", "да", "3EAAAAAB", ""}));
+                                        "0.3333333333333333", "0.33333334", "да", "3EAAAAAB", ""}));
     EXPECT_NE(Report(TReportFormat::Html, third).find("<tr class=\"rounded\"><td>3</td>"), std::string::npos);
 }
 

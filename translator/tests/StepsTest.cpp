@@ -1,4 +1,5 @@
 #include "Messages.h"
+#include "StepColumns.h"
 #include "Steps.h"
 
 #include "SysUtils.h"
@@ -491,6 +492,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, Faults, testing::Values(
     FaultCase{"+a", "+", "у операции «+» нет левого операнда"},
     FaultCase{"a*-b", "*", "у операции «*» нет правого операнда"},
     FaultCase{"a+", "+", "у операции «+» нет правого операнда"}));
+
+// The step tables write a double and the single it was rounded to with
+// the digits that tell them apart, where FloatToStr's 15 would not.
+TEST(ExactAndStored, DifferInTextWheneverTheyDiffer)
+{
+    struct Case {
+        float a, b;
+        const char *exact, *stored;
+    };
+    const Case cases[] = {
+        {16777216.0f, 1e-8f, "16777216.00000001", "16777216"},
+        {1.0f, 3.0f, "0.3333333333333333", "0.33333334"}, // a / b below
+        {3.0f, 4.0f, "0.75", "0.75"},
+    };
+    for (const Case &c : cases) {
+        TArith arith;
+        TCommands commands(arith);
+        const std::string expression = c.a == 16777216.0f ? "a+b" : "a/b";
+        commands.Build(expression);
+        commands.SetValue("a", c.a);
+        commands.SetValue("b", c.b);
+        ASSERT_TRUE(commands.Evaluate()) << expression;
+        const TEvaluationRow &row = commands.Recorder.Evaluation.at(2);
+        std::string exact, stored;
+        AppendCell(exact, row, TEvaluationColumn::Exact, TValueJoin::Blanks, [](double v) { return FloatToStr(v); });
+        AppendCell(stored, row, TEvaluationColumn::Stored, TValueJoin::Blanks, [](double v) { return FloatToStr(v); });
+        EXPECT_EQ(exact, c.exact);
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(row.Rounded(), exact != stored);
+    }
+}
 
 TEST(Notes, ANumberThatIsANameAndAValueNeverGiven)
 {

@@ -792,9 +792,9 @@ private slots:
         const QAbstractItemModel *model = steps->EvaluationView->model();
         const int division = 2;
         QCOMPARE(model->data(model->index(division, TEvaluationModel::ExactColumn)).toString(),
-                 QStringLiteral("0.333333333333333"));
+                 QStringLiteral("0.3333333333333333"));
         QCOMPARE(model->data(model->index(division, TEvaluationModel::StoredColumn)).toString(),
-                 QStringLiteral("0.333333343267441"));
+                 QStringLiteral("0.33333334"));
         QVERIFY(model->data(model->index(division, TEvaluationModel::StoredColumn), Qt::BackgroundRole).isValid());
         QVERIFY(!model->data(model->index(0, TEvaluationModel::StoredColumn), Qt::BackgroundRole).isValid());
 
