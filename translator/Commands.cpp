@@ -121,6 +121,14 @@ bool TCommands::Evaluate()
     return Arith.Error.empty();
 }
 
+int TCommands::FaultToken() const
+{
+    for (const TTranslationRow &row : Recorder.Translation)
+        if (!row.Fault.empty())
+            return row.Token;
+    return -1;
+}
+
 std::vector<std::string> TCommands::Warnings() const
 {
     std::vector<std::string> warnings;

@@ -108,6 +108,11 @@ public:
     // Whether Evaluate ran since the last Build.
     bool Evaluated() const { return EvaluatedSinceBuild; }
 
+    // The token the translation marked as where the first fault the
+    // evaluation meets came in, or -1: a surplus operand, which the
+    // evaluation finds only at the end, is shown there.
+    int FaultToken() const;
+
     // Whether the operand at this index of the table was given a value
     // since it was added («Изменить Таблицу», SetValue).
     bool Given(int index) const { return index >= 0 && index < static_cast<int>(GivenValues.size()) && GivenValues[index]; }

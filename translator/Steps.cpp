@@ -270,6 +270,14 @@ void TStepRecorder::EvaluationFailed(const TArith &arith)
     row.Stack = std::move(found);
     row.IsError = true;
     row.Action = arith.Error;
+    // A surplus operand, found at the end, is named where it came in.
+    if (arith.ErrorEntry < 0 && Messages::FaultOf(arith.Error) == Messages::SurplusOperand)
+        for (const TTranslationRow &t : Translation)
+            if (!t.Fault.empty() && t.Token >= 0) {
+                row.Action = Quoted(t.TokenText) + " (лексема " + std::to_string(t.Token + 1) +
+                             "): " + std::string(Messages::SurplusOperand);
+                break;
+            }
     // An operation that had both operands names them: «3 / 0: деление на ноль».
     if (arith.ErrorEntry >= 0 && IsOperation(arith.Poliz[arith.ErrorEntry]) && row.Stack.size() >= 2) {
         const std::size_t n = row.Stack.size();

@@ -5,9 +5,10 @@
 class TArith;
 
 // Where the token of the POLIZ entry that a failed evaluation stopped at
-// stands in the expression, in QString positions; false when the evaluation
-// did not fail or its error is tied to no entry.
-bool ErrorSelection(const TArith &arith, int &start, int &length);
+// stands in the expression, in QString positions; for an error tied to no
+// entry, where faultToken stands (the token the translation marked, or -1).
+// False when the evaluation did not fail or there is nothing to mark.
+bool ErrorSelection(const TArith &arith, int faultToken, int &start, int &length);
 
 // A byte offset into UTF-8 text as a position in the QString made of it; the
 // step window marks its tokens with it too.

@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EvaluationRows, testing::Values(
     EvaluationCase{"a b", {}, {
         "a | a = -1 → в стек | -1",
         "b | b = -1 → в стек | -1 -1",
-        "! | Ошибка: лишний операнд | -1 -1"}, -1},
+        "! | «b» (лексема 2): лишний операнд | -1 -1"}, -1},
     EvaluationCase{"", {}, {"! | Ошибка: выражение пусто | "}, -1}));
 
 TEST_F(Recorded, ThirdIsRoundedWhenStored)

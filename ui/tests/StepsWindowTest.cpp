@@ -1013,7 +1013,9 @@ private slots:
         QTest::newRow("Cyrillic stray bracket") << "длина + ширина)" << true << 14 << ")";
         QTest::newRow("operand not in the table") << "a+b" << false << 0 << "a";
         QTest::newRow("empty expression") << "" << false << -1 << "";
-        QTest::newRow("surplus operand") << "a b" << true << -1 << "";
+        // Found at the end, marked where it came in.
+        QTest::newRow("surplus operand") << "a b" << true << 2 << "b";
+        QTest::newRow("surplus operand, no step window") << "(a)(b+c)" << false << 3 << "(";
     }
     void failedEvaluationSelectsInEdit1()
     {
