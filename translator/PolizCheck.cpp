@@ -105,14 +105,23 @@ TPolizCheck CheckPoliz(std::string_view typed, const std::vector<std::string> &e
             check.Typed = check.Entries[i];
         if (!haveTyped) {
             check.Verdict = TPolizVerdict::TooShort;
-            check.Message = where + "ожидалось " + Quoted(check.Expected) + ", а введённые записи кончились";
+            check.Message = where + "введённые записи кончились, а Полиз ещё нет";
+            check.Answer = "ожидалось " + Quoted(check.Expected);
         } else if (!haveExpected) {
             check.Verdict = TPolizVerdict::TooLong;
             check.Message = where + "введено " + Quoted(check.Typed) + ", а Полиз уже закончился";
+            check.Answer = "в Полизе записей " + std::to_string(expected.size());
         } else {
             check.Verdict = TPolizVerdict::Differs;
-            check.Message = where + "ожидалось " + Quoted(check.Expected) + ", введено " + Quoted(check.Typed);
+            check.Message = where + "введено " + Quoted(check.Typed) + ", а здесь другая запись";
+            check.Answer = "ожидалось " + Quoted(check.Expected);
         }
+        // Commas read as part of a name: a list written with them is one long entry.
+        const bool commaInNames = std::any_of(expected.begin(), expected.end(), [](const std::string &e) {
+            return e.find(',') != std::string::npos;
+        });
+        if (typed.find(',') != std::string_view::npos && !commaInNames)
+            check.Message += " (записи разделяйте пробелами, а не запятыми)";
         return check;
     }
     check.Verdict = TPolizVerdict::Correct;

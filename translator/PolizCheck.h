@@ -29,7 +29,10 @@ struct TPolizCheck {
     std::string Expected;       // the entry expected there, empty past the end
     std::string Typed;          // the entry typed there, empty past the end of the typed ones
     std::vector<std::string> Entries;  // the typed entries as read
-    std::string Message;        // «Верно», or names the first entry that differs (counted from 1)
+    // «Верно», or names the first entry that differs (counted from 1) and
+    // what was typed there, not what was expected: that is Answer's.
+    std::string Message;
+    std::string Answer;         // «ожидалось «2»», for a student who asks; empty when Correct
 };
 
 TPolizCheck CheckPoliz(std::string_view typed, const std::vector<std::string> &expected);

@@ -298,9 +298,13 @@ QWidget *TStepsWindow::MakePolizCheck()
     CheckResult->setTextFormat(Qt::PlainText);
     CheckResult->setWordWrap(true);
     CheckResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ButtonAnswer = MakeButton(QStringLiteral("Показать ответ"), "ButtonAnswer",
+                              QStringLiteral("Показать запись, которая должна стоять на этом месте"), check);
+    ButtonAnswer->setEnabled(false);
     auto *checkRow = new QHBoxLayout;
     checkRow->addWidget(StudentPoliz, 1);
     checkRow->addWidget(ButtonCheck);
+    checkRow->addWidget(ButtonAnswer);
     auto *checkLayout = new QVBoxLayout(check);
     checkLayout->addLayout(checkRow);
     checkLayout->addWidget(CheckResult);
@@ -334,6 +338,11 @@ void TStepsWindow::ConnectControls()
     connect(ButtonSave, &QPushButton::clicked, this, &TStepsWindow::Save);
     connect(ButtonCopy, &QPushButton::clicked, this, &TStepsWindow::Copy);
     connect(ButtonCheck, &QPushButton::clicked, this, &TStepsWindow::CheckStudentPoliz);
+    connect(ButtonAnswer, &QPushButton::clicked, this, [this] {
+        CheckResult->setText(CheckResult->text() + QStringLiteral("\nОтвет: ") + Text(Answer));
+        ButtonAnswer->setEnabled(false);
+    });
+    connect(StudentPoliz, &QLineEdit::textChanged, this, [this] { ButtonAnswer->setEnabled(false); });
     connect(StudentPoliz, &QLineEdit::returnPressed, this, &TStepsWindow::CheckStudentPoliz);
     connect(ShowBits, &QCheckBox::toggled, this,
             [this](bool on) { EvaluationView->setColumnHidden(TEvaluationModel::BitsColumn, !on); });
@@ -615,6 +624,8 @@ void TStepsWindow::CheckStudentPoliz()
     for (const TReportPolizEntry &entry : State.Poliz)
         expected.push_back(entry.Text.str());
     const TPolizCheck check = CheckPoliz(StudentPoliz->text().toStdString(), expected);
+    Answer = check.Answer;
+    ButtonAnswer->setEnabled(!Answer.empty());
     CheckResult->setText(Text(check.Message));
     QPalette palette = CheckResult->palette();
     palette.setColor(QPalette::WindowText,
@@ -623,7 +634,7 @@ void TStepsWindow::CheckStudentPoliz()
     if (check.Entry < 0)
         return;
 
-    // The step that appends the right entry; past the end, the last one.
+    // The step whose rule put the right entry there; past the end, the last one.
     const auto &rows = TranslationModel->Rows();
     int step = static_cast<int>(rows.size()) - 1;
     for (std::size_t i = 0; i < rows.size(); ++i)
@@ -631,6 +642,9 @@ void TStepsWindow::CheckStudentPoliz()
             step = static_cast<int>(i);
             break;
         }
+    if (step >= 0 && check.Verdict != TPolizVerdict::TooLong)
+        CheckResult->setText(CheckResult->text() + QStringLiteral("\nЭту запись ставит шаг %1: ").arg(step + 1) +
+                             Text(rows[static_cast<std::size_t>(step)].Rule));
     Tabs->setCurrentIndex(TranslationTab);
     SelectStep(TranslationView, step);
 }

@@ -70,6 +70,7 @@ public:
     QLabel *CopyStatus;
     QLineEdit *StudentPoliz;
     QPushButton *ButtonCheck;
+    QPushButton *ButtonAnswer; // «Показать ответ»: the expected entry, only when asked for
     QLabel *CheckResult;
     QTimer *PlayTimer;
 
@@ -102,6 +103,7 @@ private:
 
     const TCommands &Commands;
     TReportEntry State;
+    std::string Answer; // of the last check, given on «Показать ответ»
     TTranslationModel *TranslationModel;
     TEvaluationModel *EvaluationModel;
     QScrollArea *ExpressionArea;

@@ -48,29 +48,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, CheckPolizCases, testing::Values(
     CheckCase{"ab2*+", "a b 2 * +", "a b 2 * +", V::Correct, -1, "Верно"},  // written together, as Edit3 shows it
     CheckCase{"a b 2 * +", "a b 2 * +", "a b 2 * +", V::Correct, -1, "Верно"},
     CheckCase{"  a  b 2*+ ", "a b 2 * +", "a b 2 * +", V::Correct, -1, "Верно"},  // mixed, blanks around
-    CheckCase{"ab+2*", "a b 2 * +", "a b + 2 *", V::Differs, 2, "Запись 3: ожидалось «2», введено «+»"},
-    CheckCase{"ba2*+", "a b 2 * +", "b a 2 * +", V::Differs, 0, "Запись 1: ожидалось «a», введено «b»"},
+    CheckCase{"ab+2*", "a b 2 * +", "a b + 2 *", V::Differs, 2, "Запись 3: введено «+», а здесь другая запись"},
+    CheckCase{"ba2*+", "a b 2 * +", "b a 2 * +", V::Differs, 0, "Запись 1: введено «b», а здесь другая запись"},
     // Together, the same bytes read as the names the tool has at each place.
     CheckCase{"x10+", "x 10 +", "x 10 +", V::Correct, -1, "Верно"},
     CheckCase{"x10+", "x1 0 +", "x1 0 +", V::Correct, -1, "Верно"},
-    CheckCase{"x 10 +", "x1 0 +", "x 10 +", V::Differs, 0, "Запись 1: ожидалось «x1», введено «x»"},
+    CheckCase{"x 10 +", "x1 0 +", "x 10 +", V::Differs, 0, "Запись 1: введено «x», а здесь другая запись"},
     // An unknown name ends where a known entry starts.
     CheckCase{"x\ty+", "x\ty +", "x\ty +", V::Correct, -1, "Верно"},  // a pasted tab stays inside its entry
-    CheckCase{"ab2*+", "a c 2 * +", "a b 2 * +", V::Differs, 1, "Запись 2: ожидалось «c», введено «b»"},
-    CheckCase{"aq7*+", "a b 2 * +", "a q7 * +", V::Differs, 1, "Запись 2: ожидалось «b», введено «q7»"},
+    CheckCase{"ab2*+", "a c 2 * +", "a b 2 * +", V::Differs, 1, "Запись 2: введено «b», а здесь другая запись"},
+    CheckCase{"aq7*+", "a b 2 * +", "a q7 * +", V::Differs, 1, "Запись 2: введено «q7», а здесь другая запись"},
     CheckCase{"ab2*", "a b 2 * +", "a b 2 *", V::TooShort, 4,
-              "Запись 5: ожидалось «+», а введённые записи кончились"},
+              "Запись 5: введённые записи кончились, а Полиз ещё нет"},
     CheckCase{"ab2*+-", "a b 2 * +", "a b 2 * + -", V::TooLong, 5,
               "Запись 6: введено «-», а Полиз уже закончился"},
     CheckCase{"длинаш+", "длина ш +", "длина ш +", V::Correct, -1, "Верно"},
-    CheckCase{"длина ш *", "длина ш +", "длина ш *", V::Differs, 2, "Запись 3: ожидалось «+», введено «*»"},
+    CheckCase{"длина ш *", "длина ш +", "длина ш *", V::Differs, 2, "Запись 3: введено «*», а здесь другая запись"},
     CheckCase{"a)", "a )", "a )", V::Correct, -1, "Верно"},  // a stray bracket stays an entry
-    CheckCase{"(ab+", "a b +", "( a b +", V::Differs, 0, "Запись 1: ожидалось «a», введено «(»"},
+    CheckCase{"(ab+", "a b +", "( a b +", V::Differs, 0, "Запись 1: введено «(», а здесь другая запись"},
     CheckCase{"", "a b +", "", V::Empty, -1,
               "Введите свой Полиз: записи через пробел (a b 2 * +) или слитно (ab2*+)"},
     CheckCase{"   ", "a b +", "", V::Empty, -1,
               "Введите свой Полиз: записи через пробел (a b 2 * +) или слитно (ab2*+)"},
     CheckCase{"ab+", "", "", V::NothingBuilt, -1,
-              "Полиз ещё не построен: введите выражение и нажмите «Создать Полиз»"}));
+              "Полиз ещё не построен: введите выражение и нажмите «Создать Полиз»"},
+    // Commas are no separators: a list with them is told so, unless the names hold commas.
+    CheckCase{"a,b,+", "a b +", "a , b , +", V::Differs, 1,
+              "Запись 2: введено «,», а здесь другая запись (записи разделяйте пробелами, а не запятыми)"},
+    CheckCase{"3,5 b", "3,5 b +", "3,5 b", V::TooShort, 2, "Запись 3: введённые записи кончились, а Полиз ещё нет"}));
+
+// The expected entry is the answer's, given only when asked for.
+TEST(CheckPoliz, TheAnswerIsApart)
+{
+    const TPolizCheck differs = CheckPoliz("ab+2*", Entries("a b 2 * +"));
+    EXPECT_EQ(differs.Message.find("«2»"), std::string::npos);
+    EXPECT_EQ(differs.Answer, "ожидалось «2»");
+    EXPECT_EQ(CheckPoliz("ab2*", Entries("a b 2 * +")).Answer, "ожидалось «+»");
+    EXPECT_EQ(CheckPoliz("ab2*+", Entries("a b 2 * +")).Answer, "");
+}
 
 } // namespace

@@ -961,8 +961,15 @@ private slots:
         QTest::addColumn<QString>("token");
         QTest::newRow("together") << "ab2*+" << "Верно" << -1 << "";
         QTest::newRow("with spaces") << "a b 2 * +" << "Верно" << -1 << "";
-        QTest::newRow("third entry differs") << "ab+2*" << "Запись 3: ожидалось «2», введено «+»" << 4 << "2";
-        QTest::newRow("one short") << "ab2*" << "Запись 5: ожидалось «+», а введённые записи кончились" << 6 << "";
+        // The entry that differs and the rule of the step that puts the right one there; not the answer.
+        QTest::newRow("third entry differs")
+            << "ab+2*"
+            << "Запись 3: введено «+», а здесь другая запись\nЭту запись ставит шаг 5: операнды идут в Полиз сразу" << 4
+            << "2";
+        QTest::newRow("one short") << "ab2*"
+                                   << "Запись 5: введённые записи кончились, а Полиз ещё нет\nЭту запись ставит шаг 7: "
+                                      "конец выражения: + из стека в Полиз"
+                                   << 6 << "";
         QTest::newRow("one too many") << "ab2*++" << "Запись 6: введено «+», а Полиз уже закончился" << 6 << "";
         QTest::newRow("nothing typed")
             << "" << "Введите свой Полиз: записи через пробел (a b 2 * +) или слитно (ab2*+)" << -1 << "";
@@ -978,7 +985,7 @@ private slots:
         steps->Tabs->setCurrentIndex(TStepsWindow::EvaluationTab);
         Type(steps->StudentPoliz, typed);
         QTest::mouseClick(steps->ButtonCheck, Qt::LeftButton);
-        QCOMPARE(steps->CheckResult->text(), answer);
+        QVERIFY2(steps->CheckResult->text() == answer, qPrintable(steps->CheckResult->text()));
         QCOMPARE(steps->CheckResult->textFormat(), Qt::PlainText);
         if (selectedStep >= 0) {
             QCOMPARE(steps->Tabs->currentIndex(), int(TStepsWindow::TranslationTab));
@@ -997,6 +1004,26 @@ private slots:
         steps->CheckResult->clear();
         QTest::keyClick(steps->StudentPoliz, Qt::Key_Return);
         QCOMPARE(steps->CheckResult->text(), answer);
+    }
+
+    // The right entry only when asked for, and only for the answer checked.
+    void answerOnlyOnRequest()
+    {
+        Build("a+b*2");
+        TStepsWindow *steps = OpenSteps();
+        QVERIFY(!steps->ButtonAnswer->isEnabled());
+        Type(steps->StudentPoliz, "ab+2*");
+        QTest::mouseClick(steps->ButtonCheck, Qt::LeftButton);
+        QVERIFY(!steps->CheckResult->text().contains(QStringLiteral("«2»")));
+        QVERIFY(steps->ButtonAnswer->isEnabled());
+        QTest::mouseClick(steps->ButtonAnswer, Qt::LeftButton);
+        QVERIFY2(steps->CheckResult->text().endsWith(QStringLiteral("\nОтвет: ожидалось «2»")),
+                 qPrintable(steps->CheckResult->text()));
+        QVERIFY(!steps->ButtonAnswer->isEnabled());
+        Type(steps->StudentPoliz, "ab2*+");
+        QTest::mouseClick(steps->ButtonCheck, Qt::LeftButton);
+        QCOMPARE(steps->CheckResult->text(), QStringLiteral("Верно"));
+        QVERIFY(!steps->ButtonAnswer->isEnabled());
     }
 
     void failedEvaluationSelectsInEdit1_data()
