@@ -563,9 +563,17 @@ void TStepsWindow::UpdateMarks()
         ExpressionLine->SetPieces({{expression}}, QString());
     }
 
+    // While the translation builds it, the POLIZ to come is not shown: it
+    // would give away what a student is asked to find. The evaluation reads all of it.
+    const bool building = Tabs->currentIndex() == TranslationTab;
     QList<TMarkedLine::Piece> pieces;
-    for (int i = 0; i < static_cast<int>(State.Poliz.size()); ++i)
+    for (int i = 0; i < static_cast<int>(State.Poliz.size()); ++i) {
+        if (building && i >= reached) {
+            pieces.append({QStringLiteral("…"), false, true});
+            break;
+        }
         pieces.append({Text(State.Poliz[static_cast<std::size_t>(i)].Text), i == entry, i >= reached});
+    }
     PolizLine->SetPieces(pieces, QStringLiteral(" "),
                          State.Status == TReportStatus::Refused ? QStringLiteral("(Полиз не построен)")
                                                                 : QStringLiteral("(Полиз пуст)"));

@@ -137,6 +137,9 @@ private:
                       {E::EntryColumn, E::ActionColumn, E::StackColumn, E::ExactColumn, E::StoredColumn}),
                  evaluation);
         QCOMPARE(steps->EvaluationStatus->text(), QStringLiteral("Значение выражения: 11"));
+        // The translation shows the POLIZ so far; the evaluation reads all of it.
+        QCOMPARE(steps->PolizLine->Text(), QStringLiteral("a …"));
+        steps->Tabs->setCurrentIndex(TStepsWindow::EvaluationTab);
         QCOMPARE(steps->PolizLine->Text(), QStringLiteral("a b 2 * +"));
     }
 
@@ -748,13 +751,13 @@ private slots:
         QCOMPARE(steps->CurrentStep(), 2);
         QCOMPARE(steps->ExpressionLine->MarkedText(), QStringLiteral("ш"));
         QCOMPARE(steps->PolizLine->MarkedText(), QStringLiteral("ш"));
-        // The entries this step has not produced yet are there, dimmed.
-        QCOMPARE(steps->PolizLine->Text(), QStringLiteral("длина ш 2 * +"));
+        // The entries this step has not produced yet are not given away.
+        QCOMPARE(steps->PolizLine->Text(), QStringLiteral("длина ш …"));
         // A screen reader hears the lines and their marks.
         QCOMPARE(SpokenName(steps->ExpressionLine), QStringLiteral("Выражение: длина+ш*2"));
-        QCOMPARE(SpokenName(steps->PolizLine), QStringLiteral("Полиз: длина ш 2 * +"));
+        QCOMPARE(SpokenName(steps->PolizLine), QStringLiteral("Полиз: длина ш …"));
         QAccessibleInterface *poliz = QAccessible::queryAccessibleInterface(steps->PolizLine);
-        QCOMPARE(poliz->text(QAccessible::Description), QStringLiteral("отмечено «ш»; ещё не пройдено: 2 * +"));
+        QCOMPARE(poliz->text(QAccessible::Description), QStringLiteral("отмечено «ш»; ещё не пройдено: …"));
     }
 
     void playShowsEachStepAndStopsAtTheLast()
