@@ -36,11 +36,15 @@ protected:
 
 private:
     QFont PieceFont(const Piece &piece) const;
+    void Measure();
     int TextWidth() const;
 
     QList<Piece> Pieces;
     QString Separator;
     QString Placeholder;
+    QList<int> Widths; // of the pieces, in their fonts
+    int SeparatorWidth = 0;
+    int TotalWidth = 0;
     static constexpr int Margin = 6;
     static constexpr int MarkPadding = 4; // room around the marked piece, so its box hides no neighbour
 };
