@@ -420,18 +420,54 @@ private slots:
         QCOMPARE(steps->TreeStatus->text(), status);
     }
 
+    void bigTreeScrollsToTheMarkedNode_data()
+    {
+        QTest::addColumn<QString>("expression"); // of 49 tokens
+        QTest::addColumn<bool>("refusedFirst");  // the window showed a refused build before the big one
+        QTest::addColumn<int>("tab");            // shown meanwhile
+        QString deep = "v0";
+        for (int i = 1; i < 25; ++i)
+            deep += QStringLiteral("*v%1").arg(i % 10);
+        const QString wide = "a+b*c-d/e+f*g-h/i+j*k-l/m+n*o-p/q+r*s-a/b+c*d-e/f";
+        const int tree = TStepsWindow::TreeTab, table = TStepsWindow::TranslationTab;
+        QTest::newRow("deep, opened on it") << deep << false << tree;
+        QTest::newRow("deep, after a refusal, on the tree") << deep << true << tree;
+        QTest::newRow("deep, after a refusal, on the table") << deep << true << table;
+        QTest::newRow("wide, opened on it") << wide << false << tree;
+        QTest::newRow("wide, after a refusal, on the tree") << wide << true << tree;
+        QTest::newRow("wide, after a refusal, on the table") << wide << true << table;
+    }
     void bigTreeScrollsToTheMarkedNode()
     {
-        QString longest = "v0";
-        for (int i = 1; i < 25; ++i)
-            longest += QStringLiteral("*v%1").arg(i % 10);
-        Build(longest);
+        QFETCH(bool, refusedFirst);
+        QFETCH(int, tab);
+        if (refusedFirst) {
+            QString tooLong;
+            for (int i = 0; i < 30; ++i)
+                tooLong += "x+";
+            Type(form->Edit1, tooLong);
+            QCOMPARE(Click(form->Button1).size(), 1);
+            TStepsWindow *steps = OpenSteps();
+            steps->Tabs->setCurrentIndex(tab);
+            QVERIFY(QTest::qWaitForWindowExposed(steps));
+            QCoreApplication::processEvents();
+        }
+        QFETCH(QString, expression);
+        QApplication::setActiveWindow(form.get());
+        Build(expression);
         QVERIFY(Click(form->Button3).isEmpty());
-        TStepsWindow *steps = OpenSteps();
+        // An open window follows the commands; a closed one is opened now.
+        TStepsWindow *steps = refusedFirst ? form->StepsWindow : OpenSteps();
+        QApplication::setActiveWindow(steps);
         steps->Tabs->setCurrentIndex(TStepsWindow::TreeTab);
         auto *area = qobject_cast<QScrollArea *>(steps->Tree->parentWidget()->parentWidget());
         QVERIFY(area);
-        QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0); // too tall for the tab even scaled down
+        // Never drawn below its smallest scale: what does not fit scrolls.
+        const auto fits = [&] {
+            const QSize least = steps->Tree->minimumSizeHint();
+            return steps->Tree->width() >= least.width() && steps->Tree->height() >= least.height();
+        };
+        QTRY_VERIFY(fits());
         auto shown = [&] {
             const QRect mark = steps->Tree->MarkRect();
             return !mark.isEmpty() &&
