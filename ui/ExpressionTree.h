@@ -14,7 +14,8 @@ class TExpressionTree : public QWidget {
 public:
     explicit TExpressionTree(QWidget *parent = nullptr);
 
-    // With the values of the last evaluation of its POLIZ, if there was one.
+    // With the values of the last evaluation of its POLIZ, if there was one; a
+    // placeholder moves to the side where its operand is missing.
     void SetForest(TExpressionForest forest);
     // The entry of the current evaluation step; failed: it is where the evaluation failed.
     void SetMarkedEntry(int entry, bool failed);
@@ -25,6 +26,8 @@ public:
     QString ValueText(int entry) const;
     // Where the marked node is drawn; empty when no node is marked.
     QRect MarkRect() const;
+    // Where a node of Forest() is drawn.
+    QRect NodeRect(int node) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -718,6 +718,36 @@ private slots:
         QCOMPARE(steps->Tree->MarkedEntry(), Arith.ErrorEntry);
     }
 
+    void missingOperandOnItsSide_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<bool>("missingOnTheRight");
+        QTest::newRow("a+") << "a+" << true;
+        QTest::newRow("+a") << "+a" << false;
+        QTest::newRow("a*b+: a subtree on the left") << "a*b+" << true;
+        QTest::newRow("+a*b: a subtree on the right") << "+a*b" << false;
+    }
+    void missingOperandOnItsSide()
+    {
+        QFETCH(QString, expression);
+        QFETCH(bool, missingOnTheRight);
+        Build(expression);
+        TStepsWindow *steps = OpenSteps();
+        steps->Tabs->setCurrentIndex(TStepsWindow::TreeTab);
+        QVERIFY(QTest::qWaitForWindowExposed(steps));
+        const TExpressionForest &forest = steps->Tree->Forest();
+        QCOMPARE(forest.Roots.size(), std::size_t(1));
+        const int root = forest.Roots.front();
+        const TTreeNode &node = forest.Nodes.at(root);
+        const bool leftMissing = forest.Nodes.at(node.Left).Missing;
+        QVERIFY(leftMissing != forest.Nodes.at(node.Right).Missing);
+        const int missing = leftMissing ? node.Left : node.Right;
+        const int present = leftMissing ? node.Right : node.Left;
+        const int missingX = steps->Tree->NodeRect(missing).center().x();
+        const int presentX = steps->Tree->NodeRect(present).center().x();
+        QCOMPARE(missingX > presentX, missingOnTheRight);
+    }
+
     void checksTheStudentsPoliz_data()
     {
         QTest::addColumn<QString>("typed");
