@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
@@ -402,13 +403,34 @@ void TStepsWindow::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
 }
 
+// Within the screen's free area at any scale: the frame is known only once
+// shown, so it is fitted before and again after.
+void TStepsWindow::FitScreen()
+{
+    const QRect room = screen()->availableGeometry();
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    const QSize most = room.size().shrunkBy(frame);
+    setMinimumSize(minimumSize().boundedTo(most));
+    resize(size().boundedTo(most));
+    const QSize whole = size().grownBy(frame);
+    const int x = std::clamp(outer.x(), room.left(), std::max(room.left(), room.right() + 1 - whole.width()));
+    const int y = std::clamp(outer.y(), room.top(), std::max(room.top(), room.bottom() + 1 - whole.height()));
+    if (QPoint(x, y) != outer.topLeft())
+        move(x, y);
+}
+
 void TStepsWindow::Open()
 {
     Refresh();
+    FitScreen();
     if (isMinimized())
         showNormal();
     else
         show();
+    FitScreen();
     raise();
     activateWindow();
 }
