@@ -144,6 +144,45 @@ private slots:
         QCOMPARE(shown.toPlainText(), QStringLiteral("<h1>x"));
     }
 
+    void longNamesElidedWithTheWholeTextInTheTooltip()
+    {
+        const QString name = QString(200, QLatin1Char('x'));
+        Build(name + "+b");
+        TypeIntoCell(form->StringGrid2, 1, 1, "1");
+        TypeIntoCell(form->StringGrid2, 1, 2, "2");
+        QVERIFY(Click(form->Button4).isEmpty());
+        QVERIFY(Click(form->Button3).isEmpty());
+        TStepsWindow *steps = OpenSteps();
+        QVERIFY(QTest::qWaitForWindowExposed(steps));
+        QTextDocument shown;
+        const auto tip = [&](const QAbstractItemModel *model, int row, int column) {
+            shown.setHtml(model->data(model->index(row, column), Qt::ToolTipRole).toString());
+            return shown.toPlainText();
+        };
+        struct Cell {
+            QTableView *view;
+            int row;
+            int column;
+        };
+        const QList<Cell> cells = {
+            {steps->TranslationView, 0, TTranslationModel::TokenColumn},
+            {steps->EvaluationView, 0, TEvaluationModel::EntryColumn},
+            {steps->EvaluationView, 0, TEvaluationModel::ActionColumn},
+            {steps->TranslationView, 1, TTranslationModel::PolizColumn},
+        };
+        for (const Cell &cell : cells) {
+            const QAbstractItemModel *model = cell.view->model();
+            const QString text = model->data(model->index(cell.row, cell.column)).toString();
+            QVERIFY2(text.contains(name), qPrintable(text));
+            QVERIFY2(cell.view->columnWidth(cell.column) < cell.view->fontMetrics().horizontalAdvance(text),
+                     qPrintable(text));
+            QVERIFY2(tip(model, cell.row, cell.column).startsWith(text), qPrintable(text));
+        }
+        // The columns beside the long one stay on the screen.
+        QTableView *view = steps->TranslationView;
+        QVERIFY(view->columnViewportPosition(TTranslationModel::PolizColumn) < view->viewport()->width());
+    }
+
     void opensOneWindowAndRaisesIt()
     {
         TStepsWindow *steps = OpenSteps();
