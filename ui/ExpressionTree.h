@@ -14,7 +14,8 @@ class TExpressionTree : public QWidget {
 public:
     explicit TExpressionTree(QWidget *parent = nullptr);
 
-    // With the values of the last evaluation of its POLIZ, if there was one.
+    // With the values of the last evaluation of its POLIZ, if there was one; a
+    // placeholder moves to the side where its operand is missing.
     void SetForest(TExpressionForest forest);
     // The entry of the current evaluation step; failed: it is where the evaluation failed.
     void SetMarkedEntry(int entry, bool failed);
@@ -30,6 +31,8 @@ public:
     // The forest in words for a screen reader: each operation with its operands in brackets,
     // «* (+ (a, b), c)», values after «=», trees apart by «;».
     QString TextForm() const;
+    // Where a node of Forest() is drawn.
+    QRect NodeRect(int node) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -57,6 +57,7 @@ void TMarkedLine::SetPieces(const QList<Piece> &pieces, const QString &separator
     Separator = separator;
     Placeholder = placeholder;
     UpdateAccessibleText();
+    Measure();
     updateGeometry();
     update();
 }
@@ -116,21 +117,24 @@ QFont TMarkedLine::PieceFont(const Piece &piece) const
     return f;
 }
 
-int TMarkedLine::TextWidth() const
+// The layout asks for the size hints again and again; the texts are shaped once.
+void TMarkedLine::Measure()
 {
-    int width = 0;
     const QFontMetrics plain(font());
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics marked(bold);
+    SeparatorWidth = plain.horizontalAdvance(Separator);
+    Widths.resize(Pieces.size());
+    int width = 0;
     for (int i = 0; i < Pieces.size(); ++i) {
-        if (i > 0)
-            width += plain.horizontalAdvance(Separator);
-        width += QFontMetrics(PieceFont(Pieces[i])).horizontalAdvance(Pieces[i].Text);
-        if (Pieces[i].Marked)
-            width += 2 * MarkPadding;
+        Widths[i] = (Pieces[i].Marked ? marked : plain).horizontalAdvance(Pieces[i].Text);
+        width += (i > 0 ? SeparatorWidth : 0) + Widths[i] + (Pieces[i].Marked ? 2 * MarkPadding : 0);
     }
-    if (Pieces.isEmpty())
-        width = plain.horizontalAdvance(Placeholder);
-    return width;
+    TotalWidth = Pieces.isEmpty() ? plain.horizontalAdvance(Placeholder) : width;
 }
+
+int TMarkedLine::TextWidth() const { return TotalWidth; }
 
 QRect TMarkedLine::MarkRect() const
 {
@@ -138,8 +142,8 @@ QRect TMarkedLine::MarkRect() const
     int x = Margin;
     for (int i = 0; i < Pieces.size(); ++i) {
         if (i > 0)
-            x += plain.horizontalAdvance(Separator);
-        const int w = QFontMetrics(PieceFont(Pieces[i])).horizontalAdvance(Pieces[i].Text);
+            x += SeparatorWidth;
+        const int w = Widths[i];
         if (Pieces[i].Marked)
             return QRect(x, (height() - plain.height()) / 2 - 2, w + 2 * MarkPadding, plain.height() + 4);
         x += w;
@@ -158,8 +162,10 @@ QSize TMarkedLine::minimumSizeHint() const { return sizeHint(); }
 
 void TMarkedLine::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        Measure();
         updateGeometry();
+    }
     QWidget::changeEvent(event);
 }
 
@@ -182,11 +188,11 @@ void TMarkedLine::paintEvent(QPaintEvent *)
         if (i > 0) {
             painter.setFont(font());
             painter.drawText(x, baseline, Separator);
-            x += plain.horizontalAdvance(Separator);
+            x += SeparatorWidth;
         }
         const Piece &piece = Pieces[i];
         const QFont f = PieceFont(piece);
-        const int w = QFontMetrics(f).horizontalAdvance(piece.Text);
+        const int w = Widths[i];
         if (piece.Marked) {
             const QRectF box(x, (height() - plain.height()) / 2 - 2, w + 2 * MarkPadding, plain.height() + 4);
             painter.setPen(QPen(MarkFrame, 1.5));

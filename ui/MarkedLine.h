@@ -41,6 +41,7 @@ protected:
 
 private:
     QFont PieceFont(const Piece &piece) const;
+    void Measure();
     int TextWidth() const;
     void UpdateAccessibleText();
 
@@ -48,6 +49,9 @@ private:
     QString Separator;
     QString Placeholder;
     QString Caption;
+    QList<int> Widths; // of the pieces, in their fonts
+    int SeparatorWidth = 0;
+    int TotalWidth = 0;
     static constexpr int Margin = 6;
     static constexpr int MarkPadding = 4; // room around the marked piece, so its box hides no neighbour
 };

@@ -109,9 +109,13 @@ QVariant TEvaluationModel::CellData(const QModelIndex &index, int role) const
             return QStringLiteral("Одинарная точность хранит результат без потерь");
         if (column == StackColumn)
             return row.Stack.empty() ? QStringLiteral("стек пуст") : Cell(row, column);
-        if (pushed && (column == BitsColumn || column == ActionColumn))
+        if (pushed && column == BitsColumn)
             return QStringLiteral("%1 в одинарной точности: %2").arg(Number(*pushed), Text(FloatBits(*pushed)));
-        return {};
+        // A cell too narrow for a long name is elided: the tooltip holds it whole.
+        const QString whole = column >= 0 && column < ColumnCount ? Cell(row, column) : QString();
+        if (pushed && column == ActionColumn)
+            return whole + QStringLiteral("\n%1 в одинарной точности: %2").arg(Number(*pushed), Text(FloatBits(*pushed)));
+        return whole.isEmpty() ? QVariant() : QVariant(whole);
     }
     if (role == Qt::BackgroundRole && valueColumn && row.Rounded())
         return QBrush(RoundedBackground);

@@ -14,10 +14,13 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,8 +29,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -37,6 +43,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -51,6 +59,15 @@ QPushButton *MakeButton(const QString &text, const char *name, const QString &ti
     button->setAutoDefault(true);
     return button;
 }
+
+QFontMetrics BoldMetrics(QFont font)
+{
+    font.setBold(true);
+    return QFontMetrics(font);
+}
+
+// The room a cell's text has on each side, as the style draws it.
+int CellMargin(const QWidget *view) { return view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1; }
 
 QTableView *MakeView(QAbstractItemModel *model, const char *name, const QString &spoken, QWidget *parent)
 {
@@ -69,7 +86,12 @@ QTableView *MakeView(QAbstractItemModel *model, const char *name, const QString 
     view->setAlternatingRowColors(true);
     view->setWordWrap(false);
     view->verticalHeader()->hide();
-    view->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Every row is one line: a fixed height spares measuring each row's cells.
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setMinimumSectionSize(0);
+    const int line = std::max({view->fontMetrics().height(), BoldMetrics(view->font()).height(),
+                               QFontMetrics(QFontDatabase::systemFont(QFontDatabase::FixedFont)).height()});
+    view->verticalHeader()->setDefaultSectionSize(line + 2 * CellMargin(view) + (view->showGrid() ? 1 : 0));
     view->horizontalHeader()->setStretchLastSection(true);
     view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     view->horizontalHeader()->setHighlightSections(false);
@@ -84,6 +106,65 @@ QLabel *MakeStatus(const char *name, QWidget *parent)
     label->setWordWrap(true);
     return label;
 }
+
+// Each column as wide as its widest text, heading included, but no wider than
+// maxWidth: a longer name is elided in its cell and whole in the tooltip.
+// Measured from the texts, not by the delegate cell by cell, which made a
+// refresh of a long expression slow.
+void FitColumns(QTableView *view)
+{
+    const QAbstractItemModel *model = view->model();
+    QHeaderView *header = view->horizontalHeader();
+    const int maxWidth = view->fontMetrics().averageCharWidth() * 32;
+    const int padding = 2 * CellMargin(view) + (view->showGrid() ? 1 : 0);
+    // Shaping a text is the cost, and the rows repeat theirs (actions, rules, stacks).
+    struct Measured {
+        QFont Font;
+        QFontMetrics Metrics;
+        QHash<QString, int> Widths;
+    };
+    std::vector<Measured> fonts;
+    fonts.push_back({view->font(), view->fontMetrics(), {}});
+    auto advance = [&](const QVariant &font, const QString &text) {
+        Measured *m = &fonts.front();
+        if (font.isValid()) {
+            const QFont f = qvariant_cast<QFont>(font).resolve(view->font());
+            auto known = std::find_if(fonts.begin(), fonts.end(), [&f](const Measured &k) { return k.Font == f; });
+            m = known != fonts.end() ? &*known : &fonts.emplace_back(Measured{f, QFontMetrics(f), {}});
+        }
+        auto width = m->Widths.constFind(text);
+        if (width == m->Widths.cend())
+            width = m->Widths.insert(text, m->Metrics.horizontalAdvance(text));
+        return *width;
+    };
+    const int rows = model->rowCount();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (header->sectionResizeMode(column) != QHeaderView::Interactive ||
+            (header->stretchLastSection() && column == model->columnCount() - 1))
+            continue;
+        int width = header->sectionSizeHint(column);
+        for (int row = 0; row < rows && width < maxWidth; ++row) {
+            const QModelIndex index = model->index(row, column);
+            const QString text = index.data().toString();
+            if (!text.isEmpty())
+                width = std::max(width, advance(index.data(Qt::FontRole), text) + padding);
+        }
+        header->resizeSection(column, std::min(width, std::max(maxWidth, header->sectionSizeHint(column))));
+    }
+}
+
+// The POLIZ grows at its end: a cell too narrow for it keeps the newest entries.
+class TLeftElided : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideLeft;
+    }
+};
 
 QScrollArea *MakeLineArea(TMarkedLine *line, QWidget *parent)
 {
@@ -176,6 +257,7 @@ void TStepsWindow::MakeTranslationTab()
     TranslationStatus = MakeStatus("TranslationStatus", translation);
     TranslationStatus->hide(); // until a build has something to say
     TranslationView = MakeView(TranslationModel, "TranslationView", QStringLiteral("Шаги трансляции"), translation);
+    TranslationView->setItemDelegateForColumn(TTranslationModel::PolizColumn, new TLeftElided(TranslationView));
     auto *translationLayout = new QVBoxLayout(translation);
     translationLayout->setContentsMargins({});
     translationLayout->addWidget(TranslationStatus);
@@ -400,13 +482,34 @@ void TStepsWindow::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
 }
 
+// Within the screen's free area at any scale: the frame is known only once
+// shown, so it is fitted before and again after.
+void TStepsWindow::FitScreen()
+{
+    const QRect room = screen()->availableGeometry();
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    const QSize most = room.size().shrunkBy(frame);
+    setMinimumSize(minimumSize().boundedTo(most));
+    resize(size().boundedTo(most));
+    const QSize whole = size().grownBy(frame);
+    const int x = std::clamp(outer.x(), room.left(), std::max(room.left(), room.right() + 1 - whole.width()));
+    const int y = std::clamp(outer.y(), room.top(), std::max(room.top(), room.bottom() + 1 - whole.height()));
+    if (QPoint(x, y) != outer.topLeft())
+        move(x, y);
+}
+
 void TStepsWindow::Open()
 {
     Refresh();
+    FitScreen();
     if (isMinimized())
         showNormal();
     else
         show();
+    FitScreen();
     raise();
     activateWindow();
 }
@@ -416,11 +519,11 @@ void TStepsWindow::Refresh()
     State = Commands.Report();
 
     if (TranslationModel->SetRows(State.Translation, State.Poliz)) {
-        TranslationView->resizeColumnsToContents();
+        FitColumns(TranslationView);
         SelectStep(TranslationView, 0);
     }
     if (EvaluationModel->SetRows(State.Evaluation)) {
-        EvaluationView->resizeColumnsToContents();
+        FitColumns(EvaluationView);
         // After a failure the row that names it is the one to read first.
         const bool failed = State.Status == TReportStatus::Failed && !State.Evaluation.empty();
         SelectStep(EvaluationView, failed ? static_cast<int>(State.Evaluation.size()) - 1 : 0);

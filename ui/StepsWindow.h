@@ -88,6 +88,7 @@ private:
     void SetTabOrder();
     void ConnectControls();
     void ConnectKeys();
+    void FitScreen();
 
     QTableView *CurrentView() const;
     int Rows(const QTableView *view) const;

@@ -182,6 +182,45 @@ private slots:
         QCOMPARE(shown.toPlainText(), QStringLiteral("<h1>x"));
     }
 
+    void longNamesElidedWithTheWholeTextInTheTooltip()
+    {
+        const QString name = QString(200, QLatin1Char('x'));
+        Build(name + "+b");
+        TypeIntoCell(form->StringGrid2, 1, 1, "1");
+        TypeIntoCell(form->StringGrid2, 1, 2, "2");
+        QVERIFY(Click(form->Button4).isEmpty());
+        QVERIFY(Click(form->Button3).isEmpty());
+        TStepsWindow *steps = OpenSteps();
+        QVERIFY(QTest::qWaitForWindowExposed(steps));
+        QTextDocument shown;
+        const auto tip = [&](const QAbstractItemModel *model, int row, int column) {
+            shown.setHtml(model->data(model->index(row, column), Qt::ToolTipRole).toString());
+            return shown.toPlainText();
+        };
+        struct Cell {
+            QTableView *view;
+            int row;
+            int column;
+        };
+        const QList<Cell> cells = {
+            {steps->TranslationView, 0, TTranslationModel::TokenColumn},
+            {steps->EvaluationView, 0, TEvaluationModel::EntryColumn},
+            {steps->EvaluationView, 0, TEvaluationModel::ActionColumn},
+            {steps->TranslationView, 1, TTranslationModel::PolizColumn},
+        };
+        for (const Cell &cell : cells) {
+            const QAbstractItemModel *model = cell.view->model();
+            const QString text = model->data(model->index(cell.row, cell.column)).toString();
+            QVERIFY2(text.contains(name), qPrintable(text));
+            QVERIFY2(cell.view->columnWidth(cell.column) < cell.view->fontMetrics().horizontalAdvance(text),
+                     qPrintable(text));
+            QVERIFY2(tip(model, cell.row, cell.column).startsWith(text), qPrintable(text));
+        }
+        // The columns beside the long one stay on the screen.
+        QTableView *view = steps->TranslationView;
+        QVERIFY(view->columnViewportPosition(TTranslationModel::PolizColumn) < view->viewport()->width());
+    }
+
     void opensOneWindowAndRaisesIt()
     {
         TStepsWindow *steps = OpenSteps();
@@ -686,18 +725,54 @@ private slots:
         QCOMPARE(steps->TreeStatus->text(), status);
     }
 
+    void bigTreeScrollsToTheMarkedNode_data()
+    {
+        QTest::addColumn<QString>("expression"); // of 49 tokens
+        QTest::addColumn<bool>("refusedFirst");  // the window showed a refused build before the big one
+        QTest::addColumn<int>("tab");            // shown meanwhile
+        QString deep = "v0";
+        for (int i = 1; i < 25; ++i)
+            deep += QStringLiteral("*v%1").arg(i % 10);
+        const QString wide = "a+b*c-d/e+f*g-h/i+j*k-l/m+n*o-p/q+r*s-a/b+c*d-e/f";
+        const int tree = TStepsWindow::TreeTab, table = TStepsWindow::TranslationTab;
+        QTest::newRow("deep, opened on it") << deep << false << tree;
+        QTest::newRow("deep, after a refusal, on the tree") << deep << true << tree;
+        QTest::newRow("deep, after a refusal, on the table") << deep << true << table;
+        QTest::newRow("wide, opened on it") << wide << false << tree;
+        QTest::newRow("wide, after a refusal, on the tree") << wide << true << tree;
+        QTest::newRow("wide, after a refusal, on the table") << wide << true << table;
+    }
     void bigTreeScrollsToTheMarkedNode()
     {
-        QString longest = "v0";
-        for (int i = 1; i < 25; ++i)
-            longest += QStringLiteral("*v%1").arg(i % 10);
-        Build(longest);
+        QFETCH(bool, refusedFirst);
+        QFETCH(int, tab);
+        if (refusedFirst) {
+            QString tooLong;
+            for (int i = 0; i < 30; ++i)
+                tooLong += "x+";
+            Type(form->Edit1, tooLong);
+            QCOMPARE(Click(form->Button1).size(), 1);
+            TStepsWindow *steps = OpenSteps();
+            steps->Tabs->setCurrentIndex(tab);
+            QVERIFY(QTest::qWaitForWindowExposed(steps));
+            QCoreApplication::processEvents();
+        }
+        QFETCH(QString, expression);
+        QApplication::setActiveWindow(form.get());
+        Build(expression);
         QVERIFY(Click(form->Button3).isEmpty());
-        TStepsWindow *steps = OpenSteps();
+        // An open window follows the commands; a closed one is opened now.
+        TStepsWindow *steps = refusedFirst ? form->StepsWindow : OpenSteps();
+        QApplication::setActiveWindow(steps);
         steps->Tabs->setCurrentIndex(TStepsWindow::TreeTab);
         auto *area = qobject_cast<QScrollArea *>(steps->Tree->parentWidget()->parentWidget());
         QVERIFY(area);
-        QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0); // too tall for the tab even scaled down
+        // Never drawn below its smallest scale: what does not fit scrolls.
+        const auto fits = [&] {
+            const QSize least = steps->Tree->minimumSizeHint();
+            return steps->Tree->width() >= least.width() && steps->Tree->height() >= least.height();
+        };
+        QTRY_VERIFY(fits());
         auto shown = [&] {
             const QRect mark = steps->Tree->MarkRect();
             return !mark.isEmpty() &&
@@ -954,6 +1029,36 @@ private slots:
         const QAbstractItemModel *model = steps->EvaluationView->model();
         QCOMPARE(steps->CurrentStep(), model->rowCount() - 1);
         QCOMPARE(steps->Tree->MarkedEntry(), Arith.ErrorEntry);
+    }
+
+    void missingOperandOnItsSide_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<bool>("missingOnTheRight");
+        QTest::newRow("a+") << "a+" << true;
+        QTest::newRow("+a") << "+a" << false;
+        QTest::newRow("a*b+: a subtree on the left") << "a*b+" << true;
+        QTest::newRow("+a*b: a subtree on the right") << "+a*b" << false;
+    }
+    void missingOperandOnItsSide()
+    {
+        QFETCH(QString, expression);
+        QFETCH(bool, missingOnTheRight);
+        Build(expression);
+        TStepsWindow *steps = OpenSteps();
+        steps->Tabs->setCurrentIndex(TStepsWindow::TreeTab);
+        QVERIFY(QTest::qWaitForWindowExposed(steps));
+        const TExpressionForest &forest = steps->Tree->Forest();
+        QCOMPARE(forest.Roots.size(), std::size_t(1));
+        const int root = forest.Roots.front();
+        const TTreeNode &node = forest.Nodes.at(root);
+        const bool leftMissing = forest.Nodes.at(node.Left).Missing;
+        QVERIFY(leftMissing != forest.Nodes.at(node.Right).Missing);
+        const int missing = leftMissing ? node.Left : node.Right;
+        const int present = leftMissing ? node.Right : node.Left;
+        const int missingX = steps->Tree->NodeRect(missing).center().x();
+        const int presentX = steps->Tree->NodeRect(present).center().x();
+        QCOMPARE(missingX > presentX, missingOnTheRight);
     }
 
     void checksTheStudentsPoliz_data()
