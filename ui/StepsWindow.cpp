@@ -262,6 +262,8 @@ void TStepsWindow::MakeTranslationTab()
     translationLayout->setContentsMargins({});
     translationLayout->addWidget(TranslationStatus);
     translationLayout->addWidget(TranslationView, 1);
+    RuleLine = MakeStatus("RuleLine", translation);
+    translationLayout->addWidget(RuleLine);
     Tabs->addTab(translation, QStringLiteral("Трансляция"));
 }
 
@@ -637,12 +639,18 @@ void TStepsWindow::UpdateMarks()
     }
     Tree->SetMarkedEntry(evaluated, failed);
 
+    RuleLine->clear();
     if (Tabs->currentIndex() == TranslationTab) {
         if (translation.isValid()) {
             const TTranslationRow &row = TranslationModel->Rows()[static_cast<std::size_t>(translation.row())];
             token = row.Token;
             entry = row.PolizEntry;
             reached = row.PolizCount;
+            QString said = QStringLiteral("Шаг %1: ").arg(row.Number) + Text(row.Rule);
+            const QString remark = TranslationModel->index(translation.row(), TTranslationModel::RemarkColumn).data().toString();
+            if (!remark.isEmpty())
+                said += QStringLiteral("\n") + remark;
+            RuleLine->setText(said);
         }
     } else if (evaluation.isValid()) {
         entry = evaluated;

@@ -54,6 +54,7 @@ public:
     TMarkedLine *PolizLine;
     QTabWidget *Tabs;
     QLabel *TranslationStatus;
+    QLabel *RuleLine; // the current step's rule and remark, whole: its cell may elide them
     QTableView *TranslationView;
     QLabel *EvaluationStatus;
     QTableView *EvaluationView;

@@ -1,5 +1,6 @@
 // Opens the real window, plays the typical use and saves the window as a PNG;
-// with a second file, also the step window on its evaluation tab.
+// with a second file, also the step window on the translation of 2^3^2,
+// at the step whose rule names left associativity.
 // Usage: arith_screenshot WINDOW.png [STEPS.png] [Qt options such as -platform xcb]
 #include "Application.h"
 #include "StepsWindow.h"
@@ -77,13 +78,16 @@ int main(int argc, char *argv[])
     bool saved = Save(Form1, arguments.at(1));
 
     if (arguments.size() == 3) {
-        // The step window beside the main one, at the fourth evaluation step (4 * 2 = 8).
+        // 2^3^2: the fourth step moves the first ^ to the POLIZ, and its rule says why.
+        Form1->Edit1->selectAll();
+        QTest::keyClicks(Form1->Edit1, "2^3^2");
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
         QTest::mouseClick(Form1->ButtonSteps, Qt::LeftButton);
         TStepsWindow *steps = Form1->StepsWindow;
-        steps->resize(980, 600);
-        steps->Tabs->setCurrentIndex(TStepsWindow::EvaluationTab);
-        steps->EvaluationView->setFocus();
-        steps->EvaluationView->selectRow(3);
+        steps->resize(1180, 600);
+        steps->Tabs->setCurrentIndex(TStepsWindow::TranslationTab);
+        steps->TranslationView->setFocus();
+        steps->TranslationView->selectRow(3);
         if (!QTest::qWaitForWindowExposed(steps)) {
             std::fprintf(stderr, "the step window was not shown\n");
             return 1;
