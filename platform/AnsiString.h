@@ -71,7 +71,15 @@ public:
             AssignLong(text);
             return;
         }
+// GCC 12 at -O3 sees a false overlap in the inlined std::string::assign (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
         Short.assign(text); // before the buffer that text may lie in is let go
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic pop
+#endif
         if (Long) [[unlikely]]
             Long.reset();
         Data = Short.data();

@@ -4,6 +4,7 @@
 #include "Operations.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -24,6 +25,37 @@ int FirstEntry(const TExpressionForest &forest, int root)
                 todo.push_back(child);
     }
     return lowest;
+}
+
+// The lowest token under a node, -1 when none is known.
+int FirstToken(const TExpressionForest &forest, int node)
+{
+    const TTreeNode &n = forest.Nodes[static_cast<std::size_t>(node)];
+    int lowest = n.Token;
+    for (const int child : {n.Left, n.Right})
+        if (child >= 0)
+            if (const int token = FirstToken(forest, child); token >= 0 && (lowest < 0 || token < lowest))
+                lowest = token;
+    return lowest;
+}
+
+// A placeholder stands on the side where the operand is missing, which
+// the tokens tell: «a+» lacks its right operand, «+a» its left one.
+void PlaceMissing(TExpressionForest &forest)
+{
+    for (TTreeNode &node : forest.Nodes) {
+        if (node.Left < 0 || node.Right < 0 || node.Token < 0)
+            continue;
+        const bool leftMissing = forest.Nodes[static_cast<std::size_t>(node.Left)].Missing;
+        if (leftMissing == forest.Nodes[static_cast<std::size_t>(node.Right)].Missing)
+            continue;
+        const int token = FirstToken(forest, leftMissing ? node.Right : node.Left);
+        if (token < 0)
+            continue;
+        const bool before = token < node.Token;
+        if (before == leftMissing)
+            std::swap(node.Left, node.Right);
+    }
 }
 
 } // namespace
@@ -95,5 +127,6 @@ TExpressionForest BuildForest(const std::vector<TReportPolizEntry> &poliz, const
     // Left to right as they stand in the POLIZ.
     std::stable_sort(forest.Roots.begin(), forest.Roots.end(),
                      [&forest](int a, int b) { return FirstEntry(forest, a) < FirstEntry(forest, b); });
+    PlaceMissing(forest);
     return forest;
 }

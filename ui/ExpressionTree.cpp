@@ -20,38 +20,6 @@ const QColor ErrorFill(255, 205, 210);
 const QColor ErrorFrame(198, 40, 40);
 const QColor ValueColour(90, 90, 90);
 
-// The lowest token under a node, -1 when none is known.
-int FirstToken(const TExpressionForest &forest, int node)
-{
-    const TTreeNode &n = forest.Nodes[static_cast<std::size_t>(node)];
-    int lowest = n.Token;
-    for (const int child : {n.Left, n.Right})
-        if (child >= 0)
-            if (const int token = FirstToken(forest, child); token >= 0 && (lowest < 0 || token < lowest))
-                lowest = token;
-    return lowest;
-}
-
-// The forest puts a placeholder first; it is drawn on the side where the
-// operand is missing, which the tokens tell: «a+» lacks its right operand,
-// «+a» its left one.
-void PlaceMissing(TExpressionForest &forest)
-{
-    for (TTreeNode &node : forest.Nodes) {
-        if (node.Left < 0 || node.Right < 0 || node.Token < 0)
-            continue;
-        const bool leftMissing = forest.Nodes[static_cast<std::size_t>(node.Left)].Missing;
-        if (leftMissing == forest.Nodes[static_cast<std::size_t>(node.Right)].Missing)
-            continue;
-        const int token = FirstToken(forest, leftMissing ? node.Right : node.Left);
-        if (token < 0)
-            continue;
-        const bool before = token < node.Token;
-        if (before == leftMissing)
-            std::swap(node.Left, node.Right);
-    }
-}
-
 } // namespace
 
 TExpressionTree::TExpressionTree(QWidget *parent) : QWidget(parent)
@@ -114,7 +82,6 @@ void TExpressionTree::focusOutEvent(QFocusEvent *event)
 void TExpressionTree::SetForest(TExpressionForest forest)
 {
     Trees = std::move(forest);
-    PlaceMissing(Trees);
     Evaluated = Trees.HasValues();
     Marked = -1;
     UpdateAccessibleText();

@@ -109,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ForestCases, testing::Values(
     ForestCase{"(a+b)*c", true, {{"a", 1}, {"b", 2}, {"c", 4}}, "(* (+ a b) c)", {}, "a=1 b=2 +=3 c=4 *=12"},
     // The failed operation has no value; the operands before it keep theirs.
     ForestCase{"a/0", true, {{"a", 1}}, "(/ a 0)", {}, "a=1 0=0 /"},
-    ForestCase{"a+", true, {{"a", 1}}, "(+ ? a)", {"запись 2: операции «+» не хватает операнда"}, "a=1 +"},
+    ForestCase{"a+", true, {{"a", 1}}, "(+ a ?)", {"запись 2: операции «+» не хватает операнда"}, "a=1 +"},
+    ForestCase{"+a", true, {{"a", 1}}, "(+ ? a)", {"запись 2: операции «+» не хватает операнда"}, "a=1 +"},
     ForestCase{"*", true, {}, "(* ? ?)", {"запись 1: операции «*» не хватает операнда"}, "*"},
     ForestCase{"a b", true, {{"a", 1}, {"b", 2}}, "a | b", {"лишний операнд: деревьев 2 вместо одного"},
                "a=1 b=2"},
