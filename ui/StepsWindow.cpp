@@ -534,7 +534,8 @@ void TStepsWindow::Refresh()
     Tree->SetForest(BuildForest(State.Poliz, State.Evaluation));
 
     UpdateTreeText();
-    CopyStatus->clear(); // what was copied is not what is shown now
+    if (!CopyStatus->text().isEmpty()) // clear() lays the window out again even when empty
+        CopyStatus->clear(); // what was copied is not what is shown now
     UpdateStatus();
     UpdateMarks();
 }
@@ -639,18 +640,17 @@ void TStepsWindow::UpdateMarks()
     }
     Tree->SetMarkedEntry(evaluated, failed);
 
-    RuleLine->clear();
+    QString rule; // set once: a label changed and changed back lays the window out again
     if (Tabs->currentIndex() == TranslationTab) {
         if (translation.isValid()) {
             const TTranslationRow &row = TranslationModel->Rows()[static_cast<std::size_t>(translation.row())];
             token = row.Token;
             entry = row.PolizEntry;
             reached = row.PolizCount;
-            QString said = QStringLiteral("Шаг %1: ").arg(row.Number) + Text(row.Rule);
+            rule = QStringLiteral("Шаг %1: ").arg(row.Number) + Text(row.Rule);
             const QString remark = TranslationModel->index(translation.row(), TTranslationModel::RemarkColumn).data().toString();
             if (!remark.isEmpty())
-                said += QStringLiteral("\n") + remark;
-            RuleLine->setText(said);
+                rule += QStringLiteral("\n") + remark;
         }
     } else if (evaluation.isValid()) {
         entry = evaluated;
@@ -659,6 +659,9 @@ void TStepsWindow::UpdateMarks()
             reached = entry + 1;
         }
     }
+
+    if (RuleLine->text() != rule)
+        RuleLine->setText(rule);
 
     const QString expression = Text(State.Expression);
     if (token >= 0 && token < static_cast<int>(State.Tokens.size()) && State.Tokens[token].Offset >= 0) {
