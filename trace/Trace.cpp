@@ -148,6 +148,12 @@ std::string BriefField(std::string_view text) { return report::TerminalSafe(text
 // A message on one line, whatever the user's text in it holds, by the same rule.
 std::string OneLine(std::string_view text) { return report::TerminalSafe(text, report::TNotation::Backslash); }
 
+// The same written as it is made, a piece at a time: a name may be huge.
+void WriteOneLine(std::ostream &out, std::string_view text)
+{
+    report::InPieces(text, [&](std::string_view piece) { out << OneLine(piece); });
+}
+
 // Flushes; a failed write is said on stderr, not left to the exit status alone.
 bool Flushed(std::ostream &out, std::ostream &err)
 {
@@ -191,10 +197,13 @@ public:
         const bool evaluated = built && Arith.Error.empty();
         ++Count;
         // What may mean otherwise than it reads: a line on stderr, whatever the output.
-        if (const std::vector<std::string> warnings = Commands.Warnings(); !warnings.empty()) {
+        if (const std::vector<TWarning> warnings = Commands.Warnings(); !warnings.empty()) {
             Err << Program << ": выражение " << Count << ": предупреждение: ";
-            for (std::size_t i = 0; i < warnings.size(); ++i)
-                Err << (i ? "; " : "") << OneLine(warnings[i]);
+            for (std::size_t i = 0; i < warnings.size(); ++i) {
+                Err << (i ? "; " : "") << warnings[i].Note->Before << TNamedNote::Open;
+                WriteOneLine(Err, warnings[i].Name);
+                Err << TNamedNote::Close << warnings[i].Note->After;
+            }
             Err << '\n';
         }
 

@@ -117,7 +117,7 @@ bool TCommands::Evaluate()
     if (Arith.Observer == &Recorder)
         for (TEvaluationRow &row : Recorder.Evaluation)
             if (!row.IsOperation && !row.IsError && NeverGiven(row.EntryText))
-                row.Note = NeverGivenNote(row.EntryText);
+                row.Note = NeverGivenNote;
     return Arith.Error.empty();
 }
 
@@ -129,12 +129,22 @@ int TCommands::FaultToken() const
     return -1;
 }
 
-std::vector<std::string> TCommands::Warnings() const
+std::string TWarning::Text() const
 {
-    std::vector<std::string> warnings;
+    std::string out(Note->Before);
+    out += TNamedNote::Open;
+    out += Name.View();
+    out += TNamedNote::Close;
+    out += Note->After;
+    return out;
+}
+
+std::vector<TWarning> TCommands::Warnings() const
+{
+    std::vector<TWarning> warnings;
     for (int i = 0; i < Arith.TokenCount; ++i)
         if (LooksLikeNumber(Arith, Arith.Tokens[i]))
-            warnings.push_back(NotANumberNote(Arith.Tokens[i]));
+            warnings.push_back({&NotANumberWarning, Arith.Tokens[i]});
     if (!EvaluatedSinceBuild)
         return warnings;
     // Each variable once, as the POLIZ reads it, up to where a failed evaluation stopped.
@@ -146,7 +156,7 @@ std::vector<std::string> TCommands::Warnings() const
         if (NeverGiven(entry) && !LooksLikeNumber(Arith, entry) &&
             std::find(named.begin(), named.end(), entry) == named.end()) {
             named.push_back(entry);
-            warnings.push_back(NeverGivenNote(entry));
+            warnings.push_back({&NeverGivenWarning, Arith.Poliz[i]});
         }
     }
     return warnings;

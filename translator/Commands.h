@@ -58,6 +58,13 @@ struct TBuildOutcome {
     TVariables Variables;
 };
 
+// A line of warning on a name: what is said of it, and the name (shared, not copied).
+struct TWarning {
+    const TNamedNote *Note;
+    AnsiString Name;
+    std::string Text() const; // «Before«name»After», for a short name
+};
+
 // What became of a value given to a name.
 enum class TValueOutcome {
     Given,      // the variable holds it now
@@ -121,7 +128,7 @@ public:
     // the tokens that look like numbers but are names, and after an
     // evaluation the variables it read that were never given a value. One
     // line each, in the order met; none for most expressions.
-    std::vector<std::string> Warnings() const;
+    std::vector<TWarning> Warnings() const;
 
     TArith &Arith;
     TStepRecorder Recorder; // stays empty with recording off

@@ -121,7 +121,8 @@ void AppendAction(std::string &out, const TEvaluationRow &row, NumberText &&numb
         out += row.Action;
         return;
     }
-    out.reserve(out.size() + row.EntryText.size() + 64); // the room for the rest, lest a huge name be moved
+    // Room for the rest of the action and the row's other cells, lest a huge name be moved.
+    out.reserve(out.size() + row.EntryText.size() + 512);
     out += row.EntryText.View();
     AppendActionRest(out, row, number);
 }

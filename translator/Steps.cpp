@@ -76,12 +76,13 @@ std::pair<int, std::string> FaultToken(const TArith &arith, int entry)
     const bool surplus = entry == arith.PolizCount;
     for (int t = 0; t < arith.TokenCount; ++t) {
         const TTokenKind kind = KindOf(arith, t), before = KindOf(arith, t - 1), after = KindOf(arith, t + 1);
-        const std::string token = Quoted(arith.Tokens[t]);
         if (surplus && (kind == TTokenKind::Operand || kind == TTokenKind::Open) &&
             (before == TTokenKind::Operand || before == TTokenKind::Close))
-            return {t, (kind == TTokenKind::Operand ? "операнд " + token : std::string("скобка ("))
-                           + " сразу после операнда: один операнд останется лишним, вычисление остановится в конце"};
+            // The row shows the token: a huge name is not said again.
+            return {t, std::string(kind == TTokenKind::Operand ? "операнд" : "скобка (") +
+                           " сразу после операнда: один операнд останется лишним, вычисление остановится в конце"};
         if (!surplus && kind == TTokenKind::Operation) {
+            const std::string token = Quoted(arith.Tokens[t]); // an operation's sign
             if (before == TTokenKind::None || before == TTokenKind::Open || before == TTokenKind::Operation)
                 return {t, "у операции " + token + " нет левого операнда: вычисление остановится"};
             if (after == TTokenKind::None || after == TTokenKind::Close || after == TTokenKind::Operation)
@@ -102,13 +103,6 @@ bool LooksLikeNumber(const TArith &arith, std::string_view token)
     return digit(token[0]) || ((token[0] == '.' || token[0] == ',') && token.size() > 1 && digit(token[1]));
 }
 
-std::string NotANumberNote(std::string_view token)
-{
-    return Quoted(token) + " — не число: числа здесь только целые от 0 до 9999; это имя переменной, "
-                           "её значение -1, пока оно не задано";
-}
-
-std::string NeverGivenNote(std::string_view name) { return "переменной " + Quoted(name) + " не задано значение: взято -1"; }
 
 std::string FloatBits(float value)
 {
@@ -152,7 +146,7 @@ void TStepRecorder::BuildStep(const TArith &arith, TBuildAction action, int toke
         row.Action = "операнд → в Полиз";
         row.Rule = "операнды идут в Полиз сразу";
         if (LooksLikeNumber(arith, row.TokenText))
-            row.Note = NotANumberNote(row.TokenText);
+            row.Note = NotANumberNote;
         break;
     case TBuildAction::OpenBracket:
         row.Action = "( → в стек";

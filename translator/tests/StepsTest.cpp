@@ -487,7 +487,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Faults, testing::Values(
     FaultCase{"a b+", nullptr, ""}, // a b + : two operands, then their operation
     FaultCase{"(a", "", "непарная ( уходит в Полиз"},
     FaultCase{"a)", ")", "непарная ) остаётся в Полизе"},
-    FaultCase{"a b", "b", "операнд «b» сразу после операнда"},
+    FaultCase{"a b", "b", "операнд сразу после операнда"},
     FaultCase{"(a)(b)", "(", "скобка ( сразу после операнда"},
     FaultCase{"+a", "+", "у операции «+» нет левого операнда"},
     FaultCase{"a*-b", "*", "у операции «*» нет правого операнда"},
@@ -531,7 +531,7 @@ TEST(Notes, ANumberThatIsANameAndAValueNeverGiven)
     commands.Build("0.1+a+b+2");
     const std::vector<TTranslationRow> &rows = commands.Recorder.Translation;
     ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows[0].Note, NotANumberNote("0.1"));
+    EXPECT_EQ(rows[0].Note, NotANumberNote);
     for (std::size_t i = 1; i < rows.size(); ++i)
         EXPECT_EQ(rows[i].Note, "") << rows[i].TokenText.str();
 
@@ -542,12 +542,17 @@ TEST(Notes, ANumberThatIsANameAndAValueNeverGiven)
         if (!row.Note.empty())
             noted.push_back(row.EntryText.str());
     EXPECT_EQ(noted, (std::vector<std::string>{"0.1", "b"}));
-    EXPECT_EQ(commands.Warnings(), (std::vector<std::string>{NotANumberNote("0.1"), NeverGivenNote("b")}));
+    std::vector<std::string> warnings;
+    for (const TWarning &warning : commands.Warnings())
+        warnings.push_back(warning.Text());
+    EXPECT_EQ(warnings, (std::vector<std::string>{"«0.1» — не число: числа здесь только целые от 0 до 9999; это имя "
+                                                  "переменной, её значение -1, пока оно не задано",
+                                                  "переменной «b» не задано значение: взято -1"}));
 
     commands.Reset(); // the table is empty, and a's value with it
     commands.Build("a");
     commands.Evaluate();
-    EXPECT_EQ(commands.Recorder.Evaluation.at(0).Note, NeverGivenNote("a"));
+    EXPECT_EQ(commands.Recorder.Evaluation.at(0).Note, NeverGivenNote);
 }
 
 TEST(ErrorEntry, ANewBuildForgetsIt)
