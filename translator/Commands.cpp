@@ -141,24 +141,23 @@ std::string TWarning::Text() const
 
 std::vector<TWarning> TCommands::Warnings() const
 {
+    // Each name once, however often the expression uses it.
     std::vector<TWarning> warnings;
+    auto add = [&warnings](const TNamedNote &note, const AnsiString &name) {
+        if (std::none_of(warnings.begin(), warnings.end(), [&](const TWarning &w) { return w.Name == name; }))
+            warnings.push_back({&note, name});
+    };
     for (int i = 0; i < Arith.TokenCount; ++i)
         if (LooksLikeNumber(Arith, Arith.Tokens[i]))
-            warnings.push_back({&NotANumberWarning, Arith.Tokens[i]});
+            add(NotANumberWarning, Arith.Tokens[i]);
     if (!EvaluatedSinceBuild)
         return warnings;
-    // Each variable once, as the POLIZ reads it, up to where a failed evaluation stopped.
+    // As the POLIZ reads them, up to where a failed evaluation stopped; a
+    // number-like name was said of already, with its -1.
     const int read = Arith.Error.empty() || Arith.ErrorEntry < 0 ? Arith.PolizCount : Arith.ErrorEntry;
-    std::vector<std::string_view> named;
-    for (int i = 0; i < read; ++i) {
-        const std::string_view entry = Arith.Poliz[i];
-        // A number-like name was said of already, with its -1.
-        if (NeverGiven(entry) && !LooksLikeNumber(Arith, entry) &&
-            std::find(named.begin(), named.end(), entry) == named.end()) {
-            named.push_back(entry);
-            warnings.push_back({&NeverGivenWarning, Arith.Poliz[i]});
-        }
-    }
+    for (int i = 0; i < read; ++i)
+        if (NeverGiven(Arith.Poliz[i]))
+            add(NeverGivenWarning, Arith.Poliz[i]);
     return warnings;
 }
 

@@ -2,8 +2,6 @@
 
 namespace Messages {
 
-namespace {
-
 std::string Quoted(std::string_view text)
 {
     std::string out = "«";
@@ -11,8 +9,6 @@ std::string Quoted(std::string_view text)
     out += "»";
     return out;
 }
-
-} // namespace
 
 std::string EvaluationError(std::string_view fault)
 {

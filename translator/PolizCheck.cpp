@@ -1,5 +1,6 @@
 #include "PolizCheck.h"
 
+#include "Messages.h"
 #include "Operations.h"
 
 #include <algorithm>
@@ -21,8 +22,6 @@ bool StartsEntry(std::string_view text, const std::vector<std::string> &expected
             return true;
     return false;
 }
-
-std::string Quoted(const std::string &text) { return "«" + text + "»"; }
 
 // Reads one run of text without blanks. An unknown name stops at a known
 // entry only when the student wrote no blanks at all: with blanks, "10" is
@@ -106,15 +105,15 @@ TPolizCheck CheckPoliz(std::string_view typed, const std::vector<std::string> &e
         if (!haveTyped) {
             check.Verdict = TPolizVerdict::TooShort;
             check.Message = where + "введённые записи кончились, а Полиз ещё нет";
-            check.Answer = "ожидалось " + Quoted(check.Expected);
+            check.Answer = "ожидалось " + Messages::Quoted(check.Expected);
         } else if (!haveExpected) {
             check.Verdict = TPolizVerdict::TooLong;
-            check.Message = where + "введено " + Quoted(check.Typed) + ", а Полиз уже закончился";
+            check.Message = where + "введено " + Messages::Quoted(check.Typed) + ", а Полиз уже закончился";
             check.Answer = "в Полизе записей " + std::to_string(expected.size());
         } else {
             check.Verdict = TPolizVerdict::Differs;
-            check.Message = where + "введено " + Quoted(check.Typed) + ", а здесь другая запись";
-            check.Answer = "ожидалось " + Quoted(check.Expected);
+            check.Message = where + "введено " + Messages::Quoted(check.Typed) + ", а здесь другая запись";
+            check.Answer = "ожидалось " + Messages::Quoted(check.Expected);
         }
         // Commas read as part of a name: a list written with them is one long entry.
         const bool commaInNames = std::any_of(expected.begin(), expected.end(), [](const std::string &e) {

@@ -150,6 +150,9 @@ TTable EvaluationTable(const TReportEntry &e, TNumberTexts &numbers, std::string
     return TTable("Вычисление", StepHeadings(EvaluationHeadings, numberHeading), e.Evaluation.size(),
                   [&e, &numbers](std::size_t row, TCells &cells) {
                       const TEvaluationRow &r = e.Evaluation[row];
+                      // The row's cells in one string: room for an action naming a huge
+                      // entry and all that follows it, lest the name be moved as it grows.
+                      cells.Text.reserve(r.EntryText.size() + 512);
                       for (std::size_t c = 0; c < EvaluationHeadings.size(); ++c) {
                           const auto column = static_cast<TEvaluationColumn>(c);
                           if (column == TEvaluationColumn::Entry) {

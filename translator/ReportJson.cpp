@@ -75,6 +75,15 @@ void AppendJsonAction(std::string &out, const TEvaluationRow &r, TNumberTexts &n
     out += '"';
 }
 
+// A field that only the objects that have it carry: none for an empty text.
+void AppendJsonField(std::string &out, std::string_view key, std::string_view text)
+{
+    if (text.empty())
+        return;
+    out += key;
+    AppendJsonString(out, text);
+}
+
 void AppendJsonIndex(std::string &out, int index)
 {
     if (index >= 0)
@@ -189,15 +198,8 @@ void WriteJson(std::string &out, const TReportEntry &e)
         out += ']';
         out += ",\"polizEntry\":";
         AppendJsonIndex(out, r.PolizEntry);
-        // Only on the rows that have them.
-        if (!r.Fault.empty()) {
-            out += ",\"fault\":";
-            AppendJsonString(out, r.Fault);
-        }
-        if (!r.Note.empty()) {
-            out += ",\"note\":";
-            AppendJsonString(out, r.Note);
-        }
+        AppendJsonField(out, ",\"fault\":", r.Fault);
+        AppendJsonField(out, ",\"note\":", r.Note);
         out += '}';
     }
     out += "],\n \"evaluation\":[";
@@ -232,10 +234,7 @@ void WriteJson(std::string &out, const TReportEntry &e)
         }
         out += ",\"error\":";
         AppendJsonBool(out, r.IsError);
-        if (!r.Note.empty()) {
-            out += ",\"note\":";
-            AppendJsonString(out, r.Note);
-        }
+        AppendJsonField(out, ",\"note\":", r.Note);
         out += '}';
     }
     out += "],\n \"status\":\"";
@@ -259,10 +258,7 @@ void WriteJson(std::string &out, const TReportEntry &e)
         out += e.OperandsSince == TOperandsSince::Changed ? "\"changed\"" : "\"removed\"";
     }
     // Only when the expression is not UTF-8: its strings hold U+FFFD for each broken byte.
-    if (const std::string note = Utf8Note(e); !note.empty()) {
-        out += ",\n \"utf8Note\":";
-        AppendJsonString(out, note);
-    }
+    AppendJsonField(out, ",\n \"utf8Note\":", Utf8Note(e));
     out += '}';
 }
 

@@ -121,8 +121,6 @@ void AppendAction(std::string &out, const TEvaluationRow &row, NumberText &&numb
         out += row.Action;
         return;
     }
-    // Room for the rest of the action and the row's other cells, lest a huge name be moved.
-    out.reserve(out.size() + row.EntryText.size() + 512);
     out += row.EntryText.View();
     AppendActionRest(out, row, number);
 }

@@ -31,8 +31,6 @@ std::string Operand(float value, bool right)
     return right && value < 0 ? "(" + text + ")" : text;
 }
 
-std::string Quoted(std::string_view text) { return "«" + std::string(text) + "»"; }
-
 enum class TTokenKind { None, Operand, Operation, Open, Close };
 
 TTokenKind KindOf(const TArith &arith, int token)
@@ -82,7 +80,7 @@ std::pair<int, std::string> FaultToken(const TArith &arith, int entry)
             return {t, std::string(kind == TTokenKind::Operand ? "операнд" : "скобка (") +
                            " сразу после операнда: один операнд останется лишним, вычисление остановится в конце"};
         if (!surplus && kind == TTokenKind::Operation) {
-            const std::string token = Quoted(arith.Tokens[t]); // an operation's sign
+            const std::string token = Messages::Quoted(arith.Tokens[t]); // an operation's sign
             if (before == TTokenKind::None || before == TTokenKind::Open || before == TTokenKind::Operation)
                 return {t, "у операции " + token + " нет левого операнда: вычисление остановится"};
             if (after == TTokenKind::None || after == TTokenKind::Close || after == TTokenKind::Operation)
@@ -90,7 +88,7 @@ std::pair<int, std::string> FaultToken(const TArith &arith, int entry)
         }
     }
     return {-1, surplus ? std::string("лишний операнд: вычисление остановится в конце")
-                        : "операции " + Quoted(arith.Poliz[entry]) + " не хватит операнда: вычисление остановится"};
+                        : "операции " + Messages::Quoted(arith.Poliz[entry]) + " не хватит операнда: вычисление остановится"};
 }
 
 } // namespace
@@ -268,7 +266,7 @@ void TStepRecorder::EvaluationFailed(const TArith &arith)
     if (arith.ErrorEntry < 0 && Messages::FaultOf(arith.Error) == Messages::SurplusOperand)
         for (const TTranslationRow &t : Translation)
             if (!t.Fault.empty() && t.Token >= 0) {
-                row.Action = Quoted(t.TokenText) + " (лексема " + std::to_string(t.Token + 1) +
+                row.Action = Messages::Quoted(t.TokenText) + " (лексема " + std::to_string(t.Token + 1) +
                              "): " + std::string(Messages::SurplusOperand);
                 break;
             }

@@ -50,6 +50,14 @@ namespace {
 
 QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
+// A label whose text changes, even to "" and back, asks its window for a
+// new layout, which then paints all of it again: only a change is set.
+void SetLabel(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
 QPushButton *MakeButton(const QString &text, const char *name, const QString &tip, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
@@ -534,8 +542,7 @@ void TStepsWindow::Refresh()
     Tree->SetForest(BuildForest(State.Poliz, State.Evaluation));
 
     UpdateTreeText();
-    if (!CopyStatus->text().isEmpty()) // clear() lays the window out again even when empty
-        CopyStatus->clear(); // what was copied is not what is shown now
+    SetLabel(CopyStatus, QString()); // what was copied is not what is shown now
     UpdateStatus();
     UpdateMarks();
 }
@@ -640,7 +647,7 @@ void TStepsWindow::UpdateMarks()
     }
     Tree->SetMarkedEntry(evaluated, failed);
 
-    QString rule; // set once: a label changed and changed back lays the window out again
+    QString rule;
     if (Tabs->currentIndex() == TranslationTab) {
         if (translation.isValid()) {
             const TTranslationRow &row = TranslationModel->Rows()[static_cast<std::size_t>(translation.row())];
@@ -660,8 +667,7 @@ void TStepsWindow::UpdateMarks()
         }
     }
 
-    if (RuleLine->text() != rule)
-        RuleLine->setText(rule);
+    SetLabel(RuleLine, rule);
 
     const QString expression = Text(State.Expression);
     if (token >= 0 && token < static_cast<int>(State.Tokens.size()) && State.Tokens[token].Offset >= 0) {

@@ -126,6 +126,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Warnings, testing::Values(
                 "arith-trace: выражение 1: предупреждение: «0.1» " + NotANumber + "\n"
                 "arith-trace: выражение 2: предупреждение: «10000» " + NotANumber + "\n"},
     WarningCase{"several in one line", {"007+1e3"},
+                "arith-trace: выражение 1: предупреждение: «007» " + NotANumber + "; «1e3» " + NotANumber + "\n"},
+    WarningCase{"each name once", {"007*007+1e3"},
                 "arith-trace: выражение 1: предупреждение: «007» " + NotANumber + "; «1e3» " + NotANumber + "\n"}));
 
 INSTANTIATE_TEST_SUITE_P(Cases, Brief, testing::Values(
