@@ -130,6 +130,7 @@ void TStepRecorder::BuildStep(const TArith &arith, TBuildAction action, int toke
     TTranslationRow row;
     row.Number = static_cast<int>(Translation.size()) + 1;
     row.Token = action == TBuildAction::Drain ? -1 : token;
+    row.Kind = action;
     if (row.Token >= 0)
         row.TokenText = arith.Tokens[row.Token];
     row.Stack = OperationStack(arith);

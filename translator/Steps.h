@@ -20,6 +20,7 @@
 struct TTranslationRow {
     int Number = 0;                  // 1, 2, ... in the order of the steps
     int Token = -1;                  // index into Tokens; -1 for the rows of the final drain
+    TBuildAction Kind = TBuildAction::Operand;
     AnsiString TokenText;            // the token, or empty for the final drain
     std::string Action;              // «операнд → в Полиз», «операция * → в стек», ...
     std::string Rule;                // what decided it, priorities compared where they did

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Report.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Predict, then reveal: the recorded steps of one expression asked one at a
+// time. A translation step is answered by choosing what happens to the
+// current token; an evaluation step by typing what the top of the value
+// stack becomes. Nothing here knows of a window, so every front end offers
+// the same exercise.
+
+enum class TPracticePhase { Translation, Evaluation };
+
+// What a translation step does, as a student names it.
+enum class TPracticeMove {
+    ToPoliz,     // the token goes to the POLIZ (an operand, a stray ")")
+    ToStack,     // the token goes onto the stack ("(", an operation)
+    PopToPoliz,  // a stacked operation moves to the POLIZ (Which names it)
+    DropBracket, // ")" meets its "(" and both are dropped
+    Drain,       // the end: the top of the stack moves to the POLIZ (Which names it)
+};
+
+struct TPracticeChoice {
+    TPracticeMove Move = TPracticeMove::ToPoliz;
+    std::string Which; // the stacked entry a PopToPoliz or Drain moves; empty otherwise
+    std::string Label; // Russian, for a button: «в Полиз», «* из стека в Полиз», ...
+    char Key = 0;      // '1'..'9', in the order of the choices
+};
+
+enum class TPracticeVerdict { Right, Wrong, Shown };
+
+struct TPracticeAnswer {
+    TPracticeVerdict Verdict = TPracticeVerdict::Wrong;
+    // Right or shown: what the step did. Wrong: the rule that decides, without
+    // the answer, so the student can try again.
+    std::string Message;
+};
+
+class TPractice {
+public:
+    // Asks the rows of one phase of the entry, from the first; Active() is
+    // false when the phase has no rows.
+    void Start(const TReportEntry &entry, TPracticePhase phase);
+    void Stop();
+
+    bool Active() const { return Running; }
+    TPracticePhase Phase() const { return Current; }
+    // The rows answered or shown; the question is the row of this index.
+    int Revealed() const { return Shown; }
+    int Questions() const { return Total; }
+    bool Done() const { return Running && Shown == Total; }
+    int RightFirstTime() const { return FirstTime; }
+
+    // «Лексема «*»: что с ней происходит?», «Конец выражения: что уходит из
+    // стека?», «Запись «+»: чем станет вершина стека?»; empty when done.
+    std::string Question() const;
+    // The translation question's choices; empty in the evaluation phase and when done.
+    std::vector<TPracticeChoice> Choices() const;
+
+    // A right answer reveals the row; a wrong one leaves it asked and counts
+    // the step as missed at the first try.
+    TPracticeAnswer Choose(const TPracticeChoice &choice);
+    // The value as typed (point or comma), or «ошибка» for a step that stops
+    // the evaluation.
+    TPracticeAnswer Type(std::string_view text);
+    // Reveals the row without a score.
+    TPracticeAnswer Show();
+
+    // «верно N из M с первой попытки»
+    std::string Score() const;
+
+private:
+    TReportEntry Entry;
+    TPracticePhase Current = TPracticePhase::Translation;
+    bool Running = false;
+    bool Missed = false; // the question was answered wrongly once
+    int Shown = 0;
+    int Total = 0;
+    int FirstTime = 0;
+};
