@@ -65,8 +65,11 @@ bool TExpressionForest::HasValues() const
     return std::any_of(Nodes.begin(), Nodes.end(), [](const TTreeNode &node) { return node.Value.has_value(); });
 }
 
-TExpressionForest BuildForest(const std::vector<TReportPolizEntry> &poliz, const std::vector<TEvaluationRow> &evaluation)
+TExpressionForest BuildForest(const std::vector<TReportPolizEntry> &poliz, const std::vector<TEvaluationRow> &evaluation,
+                              std::size_t entries)
 {
+    const bool whole = entries >= poliz.size();
+    const int count = static_cast<int>(whole ? poliz.size() : entries);
     std::vector<std::optional<float>> values(poliz.size());
     for (const TEvaluationRow &row : evaluation)
         if (row.Entry >= 0 && static_cast<std::size_t>(row.Entry) < values.size())
@@ -79,7 +82,7 @@ TExpressionForest BuildForest(const std::vector<TReportPolizEntry> &poliz, const
         forest.Nodes.push_back(std::move(node));
         return static_cast<int>(forest.Nodes.size()) - 1;
     };
-    for (int i = 0; i < static_cast<int>(poliz.size()); ++i) {
+    for (int i = 0; i < count; ++i) {
         const TReportPolizEntry &entry = poliz[static_cast<std::size_t>(i)];
         TTreeNode node;
         node.Text = entry.Text;
@@ -118,7 +121,7 @@ TExpressionForest BuildForest(const std::vector<TReportPolizEntry> &poliz, const
             std::swap(node.Left, node.Right);
         stack.push_back(add(std::move(node)));
     }
-    if (stack.size() > 1)
+    if (whole && stack.size() > 1)
         forest.Problems.push_back(std::string(Messages::SurplusOperand) + ": деревьев " + std::to_string(stack.size()) +
                                   " вместо одного");
 

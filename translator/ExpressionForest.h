@@ -3,6 +3,8 @@
 #include "Report.h"
 #include "Steps.h"
 
+#include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +34,11 @@ struct TExpressionForest {
 };
 
 // The evaluation rows give the values: what an operand pushed, what an
-// operation stored. An error row and the entries after it give none.
+// operation stored. An error row and the entries after it give none, and
+// so do the entries of rows not passed: a prefix of the rows gives the tree
+// as far as the evaluation has come. entries: the forest of the POLIZ's
+// first entries only, as a translation has built them so far; operands
+// waiting for their operation are no fault there.
 TExpressionForest BuildForest(const std::vector<TReportPolizEntry> &poliz,
-                              const std::vector<TEvaluationRow> &evaluation = {});
+                              const std::vector<TEvaluationRow> &evaluation = {},
+                              std::size_t entries = std::numeric_limits<std::size_t>::max());

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -120,5 +122,63 @@ INSTANTIATE_TEST_SUITE_P(Cases, ForestCases, testing::Values(
     ForestCase{"(a+b", false, {}, "(+ a b) | !(", {"запись 4: непарная скобка «(»"}, "a b + ("},
     ForestCase{"())(", true, {}, "!) | !(",
                {"запись 1: непарная скобка «)»", "запись 2: непарная скобка «(»"}, ") ("}));
+
+} // namespace
+
+namespace {
+
+// The tree as the steps have built it: the translation's first entries, the
+// evaluation's first rows.
+struct GrowthCase {
+    const char *expression;
+    std::size_t entries;         // of the POLIZ built so far
+    std::size_t evaluated;       // evaluation rows reached
+    const char *shape;
+    std::vector<std::string> problems;
+    const char *entryValues;
+};
+
+void PrintTo(const GrowthCase &c, std::ostream *os)
+{
+    *os << '"' << c.expression << "\" entries " << c.entries << " rows " << c.evaluated;
+}
+
+class GrowthCases : public testing::TestWithParam<GrowthCase> {};
+
+TEST_P(GrowthCases, ShowsOnlyWhatTheStepsReached)
+{
+    const auto &c = GetParam();
+    TArith arith;
+    TCommands commands(arith);
+    ASSERT_TRUE(commands.Build(c.expression).Built) << arith.Error;
+    for (const auto &name : {"a", "b"})
+        commands.SetValue(name, 3);
+    commands.Evaluate();
+    const TReportEntry report = commands.Report();
+    ASSERT_LE(c.evaluated, report.Evaluation.size());
+    const std::vector<TEvaluationRow> reached(report.Evaluation.begin(),
+                                              report.Evaluation.begin() + static_cast<std::ptrdiff_t>(c.evaluated));
+
+    const TExpressionForest forest = BuildForest(report.Poliz, reached, c.entries);
+    EXPECT_EQ(Shape(forest), c.shape);
+    EXPECT_EQ(forest.Problems, c.problems);
+    EXPECT_EQ(EntryValues(forest, std::min(c.entries, report.Poliz.size())), c.entryValues);
+}
+
+constexpr std::size_t All = std::numeric_limits<std::size_t>::max();
+
+INSTANTIATE_TEST_SUITE_P(Cases, GrowthCases, testing::Values(
+    GrowthCase{"a+b*2", 0, 0, "", {}, ""},
+    // Operands waiting for their operation are no fault while the POLIZ grows.
+    GrowthCase{"a+b*2", 3, 0, "a | b | 2", {}, "a b 2"},
+    GrowthCase{"a+b*2", 4, 0, "a | (* b 2)", {}, "a b 2 *"},
+    GrowthCase{"a+b*2", All, 0, "(+ a (* b 2))", {}, "a b 2 * +"},
+    // A node's value appears when its step is reached.
+    GrowthCase{"a+b*2", All, 3, "(+ a (* b 2))", {}, "a=3 b=3 2=2 * +"},
+    GrowthCase{"a+b*2", All, 4, "(+ a (* b 2))", {}, "a=3 b=3 2=2 *=6 +"},
+    // A stray bracket is a fault from the step that wrote it.
+    GrowthCase{"a)+b", 2, 0, "a | !)", {"запись 2: непарная скобка «)»"}, "a )"},
+    GrowthCase{"a b", All, 0, "a | b", {"лишний операнд: деревьев 2 вместо одного"}, "a b"},
+    GrowthCase{"a b", 1, 0, "a", {}, "a"}));
 
 } // namespace
