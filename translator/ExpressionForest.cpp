@@ -65,7 +65,7 @@ bool TExpressionForest::HasValues() const
     return std::any_of(Nodes.begin(), Nodes.end(), [](const TTreeNode &node) { return node.Value.has_value(); });
 }
 
-TExpressionForest BuildForest(const std::vector<TReportPolizEntry> &poliz, const std::vector<TEvaluationRow> &evaluation,
+TExpressionForest BuildForest(const std::vector<TReportPolizEntry> &poliz, std::span<const TEvaluationRow> evaluation,
                               std::size_t entries)
 {
     const bool whole = entries >= poliz.size();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,5 +41,5 @@ struct TExpressionForest {
 // first entries only, as a translation has built them so far; operands
 // waiting for their operation are no fault there.
 TExpressionForest BuildForest(const std::vector<TReportPolizEntry> &poliz,
-                              const std::vector<TEvaluationRow> &evaluation = {},
+                              std::span<const TEvaluationRow> evaluation = {},
                               std::size_t entries = std::numeric_limits<std::size_t>::max());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Practice.h"
 #include "Report.h"
 #include "Steps.h"
 
@@ -8,11 +9,13 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLayout;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class QSplitter;
 class QTabWidget;
 class QTableView;
 class QTimer;
@@ -20,11 +23,14 @@ class TCommands;
 class TEvaluationModel;
 class TExpressionTree;
 class TMarkedLine;
+class TStackView;
 class TTranslationModel;
 
 // «Пошаговый разбор»: the recorded translation and evaluation of the main
-// window's expression as tables, its expression tree, and a check of the
-// student's own POLIZ. It reads the translator and the recorder only in Refresh.
+// window's expression as tables, beside them the stacks drawn and the tree
+// as far as the step has built it, the whole tree, a check of the student's
+// own POLIZ, and practice: the steps asked one at a time. It reads the
+// translator and the recorder only in Refresh.
 class TStepsWindow : public QWidget {
     Q_OBJECT
 
@@ -45,6 +51,9 @@ public:
     void LastStep();
 
     bool Playing() const;
+    bool Practising() const;
+    // The practice of the shown table's phase (the evaluation's on the tree tab).
+    const TPractice &CurrentPractice() const;
 
     // Writes the report; a failure is shown in an error box. False on failure.
     bool SaveTo(const QString &fileName, TReportFormat format);
@@ -74,6 +83,27 @@ public:
     QPushButton *ButtonAnswer; // «Показать ответ»: the expected entry, only when asked for
     QLabel *CheckResult;
     QTimer *PlayTimer;
+    QSplitter *Split;            // the tabs | the stacks and the tree so far
+    TStackView *OperationStack;  // beside the translation
+    TStackView *ValueStack;      // beside the evaluation and the whole tree
+    QLabel *GrowingTreeCaption;
+    TExpressionTree *GrowingTree; // the tree as far as the current step has built it
+    QCheckBox *PracticeMode;     // «Тренировка»
+    QGroupBox *PracticePanel;
+    QLabel *PracticeQuestion;
+    QList<QPushButton *> Choices; // the translation question's choices, keys 1..9
+    QLineEdit *PracticeValue;    // the evaluation question's answer
+    QPushButton *ButtonReply;    // «Ответить»
+    QPushButton *ButtonShow;     // «Показать»: the step revealed without a score
+    QLabel *PracticeFeedback;
+    QLabel *PracticeScore;
+    QComboBox *ExerciseLevel;
+    QPushButton *ButtonExercise; // «Новое упражнение»
+
+signals:
+    // A new exercise for the main window to take as if typed: the expression,
+    // then the values of its variables (name, value text).
+    void ExerciseWanted(const QString &expression, const QList<QPair<QString, QString>> &values);
 
 protected:
     void hideEvent(QHideEvent *event) override;
@@ -86,6 +116,8 @@ private:
     void MakeTreeTab();
     QLayout *MakeStepBar();
     QWidget *MakePolizCheck();
+    QWidget *MakeSidePanel();
+    QWidget *MakePracticePanel();
     void SetTabOrder();
     void ConnectControls();
     void ConnectKeys();
@@ -97,6 +129,16 @@ private:
     void UpdateMarks();
     void UpdateStatus();
     void UpdateTreeText();
+    // The row whose state is drawn: the current one, or in practice the last revealed; -1 for none.
+    int ShownRow(const QTableView *view) const;
+    void UpdatePictures(int translationRow, int evaluationRow);
+    TPractice &PracticeOf(TPracticePhase phase);
+    TPracticePhase CurrentPhase() const;
+    void StartPractice(TPracticePhase phase);
+    void SetPractice(bool on);
+    void ShowPractice();
+    void Answered(const TPracticeAnswer &answer);
+    void NewExercise();
     void Play(bool on);
     void PlayNext();
     void CheckStudentPoliz();
@@ -112,4 +154,7 @@ private:
     QScrollArea *PolizArea;
     QScrollArea *TreeArea;
     QString SaveFolder;
+    TPractice TranslationPractice;
+    TPractice EvaluationPractice;
+    bool Animate = false; // the next drawing of a stack animates its change
 };

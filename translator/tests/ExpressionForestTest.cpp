@@ -156,10 +156,8 @@ TEST_P(GrowthCases, ShowsOnlyWhatTheStepsReached)
     commands.Evaluate();
     const TReportEntry report = commands.Report();
     ASSERT_LE(c.evaluated, report.Evaluation.size());
-    const std::vector<TEvaluationRow> reached(report.Evaluation.begin(),
-                                              report.Evaluation.begin() + static_cast<std::ptrdiff_t>(c.evaluated));
-
-    const TExpressionForest forest = BuildForest(report.Poliz, reached, c.entries);
+    const TExpressionForest forest =
+        BuildForest(report.Poliz, std::span(report.Evaluation).first(c.evaluated), c.entries);
     EXPECT_EQ(Shape(forest), c.shape);
     EXPECT_EQ(forest.Problems, c.problems);
     EXPECT_EQ(EntryValues(forest, std::min(c.entries, report.Poliz.size())), c.entryValues);
