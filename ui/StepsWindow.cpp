@@ -7,6 +7,8 @@
 #include "Messages.h"
 #include "PolizCheck.h"
 #include "ReportFile.h"
+#include "StackChange.h"
+#include "StackView.h"
 #include "StepsModel.h"
 #include "SysUtils.h"
 
@@ -32,6 +34,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSplitter>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabBar>
@@ -208,8 +211,8 @@ TStepsWindow::TStepsWindow(const TCommands &commands, QWidget *owner)
     setObjectName(QStringLiteral("StepsWindow"));
     setWindowTitle(QStringLiteral("Пошаговый разбор"));
     setAttribute(Qt::WA_QuitOnClose, false); // closing the main window ends the program
-    resize(1000, 660);
     setMinimumSize(640, 480);
+    resize(1120, 700); // the stacks and the tree beside the tables
 
     TranslationModel = new TTranslationModel(this);
     EvaluationModel = new TEvaluationModel(this);
@@ -221,11 +224,19 @@ TStepsWindow::TStepsWindow(const TCommands &commands, QWidget *owner)
     MakeEvaluationTab();
     MakeTreeTab();
     QLayout *stepBar = MakeStepBar();
+    QWidget *practice = MakePracticePanel();
     QWidget *check = MakePolizCheck();
+    Split = new QSplitter(Qt::Horizontal, this);
+    Split->setObjectName(QStringLiteral("Split"));
+    Split->setChildrenCollapsible(false);
+    Split->addWidget(Tabs);
+    Split->addWidget(MakeSidePanel());
+    Split->setStretchFactor(0, 1);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(lines);
-    layout->addWidget(Tabs, 1);
+    layout->addWidget(Split, 1);
+    layout->addWidget(practice);
     layout->addLayout(stepBar);
     layout->addWidget(check);
 
@@ -322,6 +333,42 @@ void TStepsWindow::MakeTreeTab()
     Tabs->addTab(treePage, QStringLiteral("Дерево"));
 }
 
+// The state the current step leaves: its stack drawn, and the tree as far as it has come.
+QWidget *TStepsWindow::MakeSidePanel()
+{
+    auto *side = new QWidget(this);
+    side->setObjectName(QStringLiteral("SidePanel"));
+    OperationStack = new TStackView(QStringLiteral("Стек операций"), side);
+    OperationStack->setObjectName(QStringLiteral("OperationStack"));
+    ValueStack = new TStackView(QStringLiteral("Стек значений"), side);
+    ValueStack->setObjectName(QStringLiteral("ValueStack"));
+    GrowingTreeCaption = new QLabel(side);
+    GrowingTreeCaption->setObjectName(QStringLiteral("GrowingTreeCaption"));
+    GrowingTreeCaption->setTextFormat(Qt::PlainText);
+    GrowingTreeCaption->setWordWrap(true);
+    GrowingTree = new TExpressionTree;
+    GrowingTree->setObjectName(QStringLiteral("GrowingTree"));
+    GrowingTree->setAccessibleName(QStringLiteral("Дерево до этого шага"));
+    GrowingTree->setFocusPolicy(Qt::StrongFocus);
+    GrowingTreeCaption->setBuddy(GrowingTree);
+    GrowingTreeArea = new QScrollArea(side);
+    GrowingTreeArea->setObjectName(QStringLiteral("GrowingTreeArea"));
+    GrowingTreeArea->setWidget(GrowingTree);
+    GrowingTreeArea->setWidgetResizable(true);
+    GrowingTreeArea->setAlignment(Qt::AlignCenter);
+    GrowingTreeArea->setFocusPolicy(Qt::NoFocus);
+    GrowingTreeArea->setMinimumSize(180, 140);
+    auto *stacks = new QHBoxLayout;
+    stacks->addWidget(OperationStack);
+    stacks->addWidget(ValueStack);
+    auto *layout = new QVBoxLayout(side);
+    layout->setContentsMargins(4, 0, 0, 0);
+    layout->addLayout(stacks, 1);
+    layout->addWidget(GrowingTreeCaption);
+    layout->addWidget(GrowingTreeArea, 2);
+    return side;
+}
+
 // Stepping, and the report.
 QLayout *TStepsWindow::MakeStepBar()
 {
@@ -342,6 +389,10 @@ QLayout *TStepsWindow::MakeStepBar()
     // Some screen readers name a combo box by its text and find its name in the label it is the buddy of.
     auto *speedCaption = new QLabel(QStringLiteral("Скорость:"), this);
     speedCaption->setBuddy(PlaySpeed);
+    PracticeMode = new QCheckBox(QStringLiteral("Тренировка"), this);
+    PracticeMode->setObjectName(QStringLiteral("PracticeMode"));
+    PracticeMode->setToolTip(QStringLiteral("Сначала предскажите шаг, потом он откроется (Ctrl+T)"));
+    PracticeMode->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     StepLabel = new QLabel(this);
     StepLabel->setObjectName(QStringLiteral("StepLabel"));
     StepLabel->setTextFormat(Qt::PlainText);
@@ -359,6 +410,8 @@ QLayout *TStepsWindow::MakeStepBar()
     steps->addSpacing(8);
     steps->addWidget(speedCaption);
     steps->addWidget(PlaySpeed);
+    steps->addSpacing(8);
+    steps->addWidget(PracticeMode);
     steps->addSpacing(8);
     steps->addWidget(StepLabel, 1);
     steps->addWidget(CopyStatus);
@@ -405,18 +458,13 @@ QWidget *TStepsWindow::MakePolizCheck()
 
 void TStepsWindow::SetTabOrder()
 {
-    setTabOrder(Tabs, TranslationView);
-    setTabOrder(TranslationView, EvaluationView);
-    setTabOrder(EvaluationView, ShowBits);
-    setTabOrder(ShowBits, Tree);
-    setTabOrder(Tree, ButtonPrevious);
-    setTabOrder(ButtonPrevious, ButtonNext);
-    setTabOrder(ButtonNext, ButtonPlay);
-    setTabOrder(ButtonPlay, PlaySpeed);
-    setTabOrder(PlaySpeed, ButtonSave);
-    setTabOrder(ButtonSave, ButtonCopy);
-    setTabOrder(ButtonCopy, StudentPoliz);
-    setTabOrder(StudentPoliz, ButtonCheck);
+    QList<QWidget *> order = {Tabs, TranslationView, EvaluationView, ShowBits, Tree, OperationStack, ValueStack,
+                              GrowingTree};
+    order += QList<QWidget *>(Choices.begin(), Choices.end());
+    order += {PracticeValue, ButtonReply, ButtonShow, ExerciseLevel, ButtonExercise, ButtonPrevious, ButtonNext,
+              ButtonPlay, PlaySpeed, PracticeMode, ButtonSave, ButtonCopy, StudentPoliz, ButtonCheck};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void TStepsWindow::ConnectControls()
@@ -438,7 +486,11 @@ void TStepsWindow::ConnectControls()
     connect(StudentPoliz, &QLineEdit::returnPressed, this, &TStepsWindow::CheckStudentPoliz);
     connect(ShowBits, &QCheckBox::toggled, this,
             [this](bool on) { EvaluationView->setColumnHidden(TEvaluationModel::BitsColumn, !on); });
-    connect(Tabs, &QTabWidget::currentChanged, this, [this] { UpdateMarks(); });
+    connect(Tabs, &QTabWidget::currentChanged, this, [this] {
+        if (Practising())
+            ShowPractice();
+        UpdateMarks();
+    });
     for (QTableView *view : {TranslationView, EvaluationView}) {
         connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { UpdateMarks(); });
         view->viewport()->installEventFilter(this);
@@ -527,19 +579,22 @@ void TStepsWindow::Open()
 void TStepsWindow::Refresh()
 {
     State = Commands.Report();
+    DrawnTranslation = DrawnEvaluation = DrawnTab = -2;
 
     if (TranslationModel->SetRows(State.Translation, State.Poliz)) {
         FitColumns(TranslationView);
         SelectStep(TranslationView, 0);
+        if (Practising())
+            StartPractice(TPracticePhase::Translation);
     }
     if (EvaluationModel->SetRows(State.Evaluation)) {
         FitColumns(EvaluationView);
         // After a failure the row that names it is the one to read first.
         const bool failed = State.Status == TReportStatus::Failed && !State.Evaluation.empty();
         SelectStep(EvaluationView, failed ? static_cast<int>(State.Evaluation.size()) - 1 : 0);
+        if (Practising())
+            StartPractice(TPracticePhase::Evaluation);
     }
-
-    Tree->SetForest(BuildForest(State.Poliz, State.Evaluation));
 
     UpdateTreeText();
     SetLabel(CopyStatus, QString()); // what was copied is not what is shown now
@@ -552,7 +607,7 @@ void TStepsWindow::UpdateTreeText()
     const bool refused = State.Status == TReportStatus::Refused;
     const QString refusal = Refusal(State);
     Tree->SetEmptyText(refused ? refusal : QStringLiteral("Полиз пуст: нажмите «Создать Полиз»"));
-    const TExpressionForest &forest = Tree->Forest();
+    const TExpressionForest forest = BuildForest(State.Poliz);
     if (forest.Nodes.empty()) {
         TreeStatus->setText(refused ? refusal
                                     : QStringLiteral("Полиз пуст: введите выражение и нажмите «Создать Полиз»."));
@@ -562,7 +617,8 @@ void TStepsWindow::UpdateTreeText()
         else if (State.Status == TReportStatus::Failed)
             TreeStatus->setText(QStringLiteral("Дерево выражения; вычисление остановилось: ") + Text(State.Error));
         else
-            TreeStatus->setText(QStringLiteral("Дерево выражения; в каждом узле — его значение."));
+            TreeStatus->setText(QStringLiteral("Дерево выражения; значение узла появляется на шаге вычисления, "
+                                               "который его вычислил."));
     } else {
         QStringList problems;
         for (const std::string &problem : forest.Problems)
@@ -616,7 +672,7 @@ int TStepsWindow::CurrentStep() const
 
 void TStepsWindow::SelectStep(QTableView *view, int row)
 {
-    if (Rows(view) == 0)
+    if (Rows(view) == 0 || Practising()) // in practice the answers move the step
         return;
     row = std::clamp(row, 0, Rows(view) - 1);
     view->selectRow(row);
@@ -629,45 +685,63 @@ void TStepsWindow::FirstStep() { SelectStep(CurrentView(), 0); }
 
 void TStepsWindow::LastStep() { SelectStep(CurrentView(), Rows(CurrentView()) - 1); }
 
+int TStepsWindow::ShownRow(const QTableView *view) const
+{
+    const bool translation = view == TranslationView;
+    if (Practising()) {
+        const TPractice &practice = translation ? TranslationPractice : EvaluationPractice;
+        return practice.Active() ? practice.Revealed() - 1 : -1;
+    }
+    const QModelIndex current = view->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
 void TStepsWindow::UpdateMarks()
 {
+    const bool building = Tabs->currentIndex() == TranslationTab;
+    const int translationRow = ShownRow(TranslationView);
+    const int evaluationRow = ShownRow(EvaluationView);
+    const auto &translationRows = TranslationModel->Rows();
+    const auto &evaluationRows = EvaluationModel->Rows();
+    // In practice the token or entry asked about is marked, not the last one revealed.
+    const TPractice &practice = CurrentPractice();
+    const int asked = Practising() && practice.Active() && !practice.Done() ? practice.Revealed() : -1;
+
     int token = -1;
     int entry = -1;
     int reached = static_cast<int>(State.Poliz.size());
-    const QModelIndex translation = TranslationView->currentIndex();
-    const QModelIndex evaluation = EvaluationView->currentIndex();
-
-    // The evaluation's entry marks the tree on every tab.
-    int evaluated = -1;
-    bool failed = false;
-    if (evaluation.isValid()) {
-        const TEvaluationRow &row = EvaluationModel->Rows()[static_cast<std::size_t>(evaluation.row())];
-        evaluated = row.Entry;
-        failed = row.IsError;
-    }
-    Tree->SetMarkedEntry(evaluated, failed);
-
     QString rule;
-    if (Tabs->currentIndex() == TranslationTab) {
-        if (translation.isValid()) {
-            const TTranslationRow &row = TranslationModel->Rows()[static_cast<std::size_t>(translation.row())];
+    if (building) {
+        reached = 0;
+        if (translationRow >= 0) {
+            const TTranslationRow &row = translationRows[static_cast<std::size_t>(translationRow)];
             token = row.Token;
             entry = row.PolizEntry;
             reached = row.PolizCount;
             rule = QStringLiteral("Шаг %1: ").arg(row.Number) + Text(row.Rule);
-            const QString remark = TranslationModel->index(translation.row(), TTranslationModel::RemarkColumn).data().toString();
+            const QString remark = TranslationModel->index(translationRow, TTranslationModel::RemarkColumn).data().toString();
             if (!remark.isEmpty())
                 rule += QStringLiteral("\n") + remark;
+        } else if (!Practising()) {
+            reached = static_cast<int>(State.Poliz.size());
         }
-    } else if (evaluation.isValid()) {
-        entry = evaluated;
-        if (entry >= 0 && entry < static_cast<int>(State.Poliz.size())) {
-            token = State.Poliz[static_cast<std::size_t>(entry)].Token;
-            reached = entry + 1;
+        if (asked >= 0) {
+            token = translationRows[static_cast<std::size_t>(asked)].Token;
+            entry = -1;
+        }
+    } else {
+        const int row = asked >= 0 ? asked : evaluationRow;
+        if (row >= 0) {
+            entry = evaluationRows[static_cast<std::size_t>(row)].Entry;
+            if (entry >= 0 && entry < static_cast<int>(State.Poliz.size())) {
+                token = State.Poliz[static_cast<std::size_t>(entry)].Token;
+                reached = entry + 1;
+            }
         }
     }
 
     SetLabel(RuleLine, rule);
+    UpdatePictures(translationRow, evaluationRow);
 
     const QString expression = Text(State.Expression);
     if (token >= 0 && token < static_cast<int>(State.Tokens.size()) && State.Tokens[token].Offset >= 0) {
@@ -685,7 +759,6 @@ void TStepsWindow::UpdateMarks()
 
     // While the translation builds it, the POLIZ to come is not shown: it
     // would give away what a student is asked to find. The evaluation reads all of it.
-    const bool building = Tabs->currentIndex() == TranslationTab;
     QList<TMarkedLine::Piece> pieces;
     for (int i = 0; i < static_cast<int>(State.Poliz.size()); ++i) {
         if (building && i >= reached) {
@@ -709,7 +782,12 @@ void TStepsWindow::UpdateMarks()
 
     const int rows = Rows(CurrentView());
     const int step = CurrentStep();
-    if (rows == 0 && State.Status == TReportStatus::Refused)
+    if (Practising())
+        StepLabel->setText(practice.Active() ? QStringLiteral("Шаг %1 из %2")
+                                                   .arg(std::min(practice.Revealed() + 1, practice.Questions()))
+                                                   .arg(practice.Questions())
+                                             : QString());
+    else if (rows == 0 && State.Status == TReportStatus::Refused)
         StepLabel->setText(QStringLiteral("Шагов нет: Полиз не построен"));
     else if (rows == 0)
         StepLabel->setText(Tabs->currentIndex() == TranslationTab
@@ -717,9 +795,68 @@ void TStepsWindow::UpdateMarks()
                                : QStringLiteral("Шагов нет: нажмите «ВЫЧИСЛИТЬ!!!» в главном окне"));
     else
         StepLabel->setText(QStringLiteral("Шаг %1 из %2").arg(step + 1).arg(rows));
-    ButtonPrevious->setEnabled(rows > 0 && step > 0);
-    ButtonNext->setEnabled(rows > 0 && step < rows - 1);
-    ButtonPlay->setEnabled(rows > 1);
+    ButtonPrevious->setEnabled(!Practising() && rows > 0 && step > 0);
+    ButtonNext->setEnabled(!Practising() && rows > 0 && step < rows - 1);
+    ButtonPlay->setEnabled(!Practising() && rows > 1);
+}
+
+// The stacks as the shown steps leave them, and the trees as far as those steps have come.
+void TStepsWindow::UpdatePictures(int translationRow, int evaluationRow)
+{
+    const auto &translationRows = TranslationModel->Rows();
+    const auto &evaluationRows = EvaluationModel->Rows();
+    const bool animate = Animate;
+    Animate = false;
+    const int tab = Tabs->currentIndex();
+    // A second call for the same step would cut its animation short.
+    if (translationRow == DrawnTranslation && evaluationRow == DrawnEvaluation && tab == DrawnTab)
+        return;
+    DrawnTranslation = translationRow;
+    DrawnEvaluation = evaluationRow;
+    DrawnTab = tab;
+    OperationStack->SetChange(translationRow >= 0
+                                  ? TranslationStackChange(translationRows, static_cast<std::size_t>(translationRow))
+                                  : TStackChange{},
+                              animate);
+    ValueStack->SetChange(evaluationRow >= 0
+                              ? EvaluationStackChange(evaluationRows, static_cast<std::size_t>(evaluationRow))
+                              : TStackChange{},
+                          animate);
+
+    // Before an evaluation the whole tree stands, without values; after it, a
+    // value appears when the step that computed it is reached.
+    const bool evaluated = !evaluationRows.empty();
+    const std::span<const TEvaluationRow> computed =
+        evaluated ? std::span(evaluationRows).first(static_cast<std::size_t>(evaluationRow + 1))
+                  : std::span<const TEvaluationRow>();
+    const bool failedHere = evaluationRow >= 0 && evaluationRows[static_cast<std::size_t>(evaluationRow)].IsError;
+    const int evaluatedEntry = evaluationRow >= 0 ? evaluationRows[static_cast<std::size_t>(evaluationRow)].Entry : -1;
+    Tree->SetForest(BuildForest(State.Poliz, computed));
+    Tree->SetMarkedEntry(evaluatedEntry, failedHere);
+
+    OperationStack->setVisible(tab == TranslationTab);
+    ValueStack->setVisible(tab != TranslationTab);
+    const bool growing = tab != TreeTab;
+    GrowingTreeArea->setVisible(growing);
+    GrowingTreeCaption->setVisible(growing);
+    if (tab == TranslationTab) {
+        const int built = translationRow >= 0
+                              ? translationRows[static_cast<std::size_t>(translationRow)].PolizCount
+                              : (Practising() ? 0 : static_cast<int>(State.Poliz.size()));
+        GrowingTree->SetEmptyText(QStringLiteral("Полиз пока пуст"));
+        GrowingTree->SetForest(BuildForest(State.Poliz, {}, static_cast<std::size_t>(built)));
+        GrowingTree->SetMarkedEntry(
+            translationRow >= 0 ? translationRows[static_cast<std::size_t>(translationRow)].PolizEntry : -1, false);
+        SetLabel(GrowingTreeCaption, QStringLiteral("Построено к этому шагу: записей Полиза %1 из %2")
+                                         .arg(built)
+                                         .arg(State.Poliz.size()));
+    } else if (tab == EvaluationTab) {
+        GrowingTree->SetEmptyText(QStringLiteral("Полиз пуст"));
+        GrowingTree->SetForest(Tree->Forest());
+        GrowingTree->SetMarkedEntry(evaluatedEntry, failedHere);
+        SetLabel(GrowingTreeCaption, evaluated ? QStringLiteral("Вычислено к этому шагу")
+                                               : QStringLiteral("Вычисления ещё не было"));
+    }
 }
 
 bool TStepsWindow::Playing() const { return PlayTimer->isActive(); }
@@ -740,8 +877,10 @@ void TStepsWindow::Play(bool on)
 
 void TStepsWindow::PlayNext()
 {
-    if (CurrentStep() < Rows(CurrentView()) - 1)
+    if (CurrentStep() < Rows(CurrentView()) - 1) {
+        Animate = true; // the stacks move as the step plays
         MoveStep(1);
+    }
     if (CurrentStep() >= Rows(CurrentView()) - 1)
         Play(false);
 }

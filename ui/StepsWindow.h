@@ -153,8 +153,11 @@ private:
     QScrollArea *ExpressionArea;
     QScrollArea *PolizArea;
     QScrollArea *TreeArea;
+    QScrollArea *GrowingTreeArea;
     QString SaveFolder;
     TPractice TranslationPractice;
     TPractice EvaluationPractice;
     bool Animate = false; // the next drawing of a stack animates its change
+    // What the stacks and trees were last drawn for: rows and tab; -2 when they must be drawn anew.
+    int DrawnTranslation = -2, DrawnEvaluation = -2, DrawnTab = -2;
 };

@@ -251,7 +251,21 @@ void TForm1::Button5Click(QObject *)
 
 void TForm1::ButtonStepsClick(QObject *)
 {
-    if (!StepsWindow)
+    if (!StepsWindow) {
         StepsWindow = new TStepsWindow(Commands, this);
+        connect(StepsWindow, &TStepsWindow::ExerciseWanted, this, &TForm1::TakeExercise);
+    }
     StepsWindow->Open();
+}
+
+void TForm1::TakeExercise(const QString &expression, const QList<QPair<QString, QString>> &values)
+{
+    Button5->click();
+    Edit1->setText(expression);
+    Button1->click();
+    for (int r = 1; r < StringGrid2->RowCount(); ++r)
+        for (const auto &[name, value] : values)
+            if (StringGrid2->Cell(0, r) == name)
+                StringGrid2->SetCell(1, r, value);
+    Button4->click();
 }

@@ -46,6 +46,10 @@ public:
     void Button4Click(QObject *sender);
     void Button5Click(QObject *sender);
     void ButtonStepsClick(QObject *sender);
+
+    // A new exercise of the step window, taken as a student would: the table
+    // emptied, the expression typed and built, the values typed and taken.
+    void TakeExercise(const QString &expression, const QList<QPair<QString, QString>> &values);
 };
 
 extern TForm1 *Form1;

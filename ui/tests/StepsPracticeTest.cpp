@@ -1,0 +1,245 @@
+// Practice in the step window, on the real windows: the steps asked one at a
+// time by keyboard alone, the future hidden, the drawn stacks and the tree
+// following every step, and a new exercise typed into the main window.
+#include "ExpressionTree.h"
+#include "FormFixture.h"
+#include "MarkedLine.h"
+#include "StackView.h"
+#include "StepsModel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+
+using namespace FormFixture;
+
+class StepsPracticeTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TForm1> form;
+
+    void TypicalUse()
+    {
+        Build(form.get(), "a+b*2");
+        TypeIntoCell(form->StringGrid2, 1, 1, "3");
+        TypeIntoCell(form->StringGrid2, 1, 2, "4");
+        QVERIFY(Click(form->Button4).isEmpty());
+        QVERIFY(Click(form->Button3).isEmpty());
+    }
+    TStepsWindow *OpenSteps()
+    {
+        form->ButtonSteps->setFocus();
+        QTest::keyClick(form->ButtonSteps, Qt::Key_Space);
+        TStepsWindow *steps = form->StepsWindow;
+        if (steps)
+            QApplication::setActiveWindow(steps);
+        return steps;
+    }
+    static void Key(TStepsWindow *steps, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *target = QApplication::focusWidget();
+        QTest::keyClick(target && target->window() == steps ? target : steps, key, modifiers);
+    }
+    static int ShownRows(QTableView *view)
+    {
+        int shown = 0;
+        for (int r = 0; r < view->model()->rowCount(); ++r)
+            shown += view->isRowHidden(r) ? 0 : 1;
+        return shown;
+    }
+    static QString Feedback(TStepsWindow *steps) { return steps->PracticeFeedback->text(); }
+
+private slots:
+    void initTestCase() { PinCLocale(); }
+    void init() { form = OpenForm(); }
+    void cleanup() { form.reset(); }
+
+    // a+b*2 by the keys alone: what each step does, one wrong answer, the score.
+    void translationByKeysAlone()
+    {
+        Build(form.get(), "a+b*2");
+        TStepsWindow *steps = OpenSteps();
+        QVERIFY(steps);
+        Key(steps, Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(steps->PracticeMode->isChecked());
+        QVERIFY(steps->PracticePanel->isVisible());
+        QCOMPARE(ShownRows(steps->TranslationView), 0);
+        QCOMPARE(steps->PolizLine->Text(), QStringLiteral("…"));
+
+        // token asked, key pressed, rows shown after it, the POLIZ line after it
+        const struct {
+            const char *token;
+            Qt::Key key;
+            bool right;
+            const char *poliz;
+        } answers[] = {
+            {"a", Qt::Key_1, true, "a …"},       {"+", Qt::Key_1, false, "a …"}, // an operation is no operand
+            {"+", Qt::Key_2, true, "a …"},       {"b", Qt::Key_1, true, "a b …"},
+            {"*", Qt::Key_2, true, "a b …"},     {"2", Qt::Key_1, true, "a b 2 …"},
+            {"", Qt::Key_1, true, "a b 2 * …"},  {"", Qt::Key_1, true, "a b 2 * +"},
+        };
+        int shown = 0;
+        for (const auto &a : answers) {
+            QCOMPARE(steps->ExpressionLine->MarkedText(), QString::fromUtf8(a.token));
+            Key(steps, a.key);
+            shown += a.right ? 1 : 0;
+            QCOMPARE(ShownRows(steps->TranslationView), shown);
+            QCOMPARE(steps->PolizLine->Text(), QString::fromUtf8(a.poliz));
+            QCOMPARE(Feedback(steps).startsWith(QStringLiteral("Верно")), a.right);
+            QCOMPARE(Feedback(steps).startsWith(QStringLiteral("Неверно")), !a.right);
+            // The stepping keys do nothing while the student answers.
+            Key(steps, Qt::Key_Right);
+            QCOMPARE(ShownRows(steps->TranslationView), shown);
+        }
+        QCOMPARE(steps->PracticeScore->text(), QStringLiteral("верно 6 из 7 с первой попытки"));
+        QVERIFY(Feedback(steps).contains(QStringLiteral("верно 6 из 7 с первой попытки")));
+    }
+
+    // The value stack's top typed after each evaluation step; «Показать» scores nothing.
+    void evaluationByTyping()
+    {
+        TypicalUse();
+        TStepsWindow *steps = OpenSteps();
+        QVERIFY(steps);
+        Key(steps, Qt::Key_T, Qt::ControlModifier);
+        Key(steps, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(steps->Tabs->currentIndex(), int(TStepsWindow::EvaluationTab));
+        QVERIFY(steps->PracticeValue->isVisible());
+        for (QPushButton *choice : steps->Choices)
+            QVERIFY(!choice->isVisible());
+        steps->PracticeValue->setFocus();
+
+        const struct {
+            const char *typed; // empty: «Показать» with F2
+            bool revealed;
+            const char *marked; // the POLIZ entry asked about, before the answer
+        } answers[] = {{"3", true, "a"}, {"4", true, "b"}, {"", true, "2"}, {"9", false, "*"},
+                       {"8", true, "*"}, {"11", true, "+"}};
+        int shown = 0;
+        for (const auto &a : answers) {
+            QCOMPARE(steps->PolizLine->MarkedText(), QString::fromUtf8(a.marked));
+            if (*a.typed) {
+                TypeAtFocus(QString::fromUtf8(a.typed));
+                Key(steps, Qt::Key_Return);
+            } else {
+                Key(steps, Qt::Key_F2);
+            }
+            shown += a.revealed ? 1 : 0;
+            QCOMPARE(ShownRows(steps->EvaluationView), shown);
+            // The field is emptied for the next step and keeps the keys.
+            QCOMPARE(steps->PracticeValue->text().isEmpty(), a.revealed);
+            if (!a.revealed) {
+                QVERIFY(Feedback(steps).startsWith(QStringLiteral("Неверно")));
+                steps->PracticeValue->clear();
+            }
+        }
+        QCOMPARE(steps->PracticeScore->text(), QStringLiteral("верно 3 из 5 с первой попытки"));
+    }
+
+    // While practising, neither the tables, nor the POLIZ, nor the trees show a step to come.
+    void theFutureIsHidden()
+    {
+        TypicalUse();
+        TStepsWindow *steps = OpenSteps();
+        steps->PracticeMode->setChecked(true);
+        QCOMPARE(steps->GrowingTree->Forest().Nodes.size(), std::size_t(0));
+        Key(steps, Qt::Key_1); // a
+        QCOMPARE(steps->GrowingTree->TextForm(), QStringLiteral("a [отмечен]"));
+        steps->Tabs->setCurrentIndex(TStepsWindow::EvaluationTab);
+        QCOMPARE(ShownRows(steps->EvaluationView), 0);
+        QVERIFY(!steps->Tree->Forest().HasValues());
+        // Stopping the practice shows every row again.
+        steps->PracticeMode->setChecked(false);
+        QVERIFY(!steps->PracticePanel->isVisible());
+        QCOMPARE(ShownRows(steps->EvaluationView), 5);
+        QCOMPARE(ShownRows(steps->TranslationView), 7);
+    }
+
+    // Beside the tables: the stack each step leaves, and the tree as far as it has come.
+    void picturesFollowEveryStep()
+    {
+        TypicalUse();
+        TStepsWindow *steps = OpenSteps();
+        const QStringList translation[] = {{}, {"+"}, {"+"}, {"+", "*"}, {"+", "*"}, {"+"}, {}};
+        // The entry a step wrote is marked.
+        const char *trees[] = {"a [отмечен]",      "a", "a; b [отмечен]", "a; b", "a; b; 2 [отмечен]",
+                               "a; * [отмечен] (b, 2)", "+ [отмечен] (a, * (b, 2))"};
+        for (int step = 0; step < 7; ++step) {
+            steps->TranslationView->selectRow(step);
+            QVERIFY(steps->OperationStack->isVisible());
+            QVERIFY(!steps->ValueStack->isVisible());
+            QStringList items;
+            for (const std::string &item : steps->OperationStack->Change().Items)
+                items << QString::fromStdString(item);
+            QCOMPARE(items, translation[step]);
+            QCOMPARE(steps->GrowingTree->TextForm(), QString::fromUtf8(trees[step]));
+        }
+
+        steps->Tabs->setCurrentIndex(TStepsWindow::EvaluationTab);
+        const QStringList values[] = {{"3"}, {"3", "4"}, {"3", "4", "2"}, {"3", "8"}, {"11"}};
+        const char *valueTrees[] = {"+ (a = 3 [отмечен], * (b, 2))", "+ (a = 3, * (b = 4 [отмечен], 2))",
+                                    "+ (a = 3, * (b = 4, 2 = 2 [отмечен]))", "+ (a = 3, * = 8 [отмечен] (b = 4, 2 = 2))",
+                                    "+ = 11 [отмечен] (a = 3, * = 8 (b = 4, 2 = 2))"};
+        for (int step = 0; step < 5; ++step) {
+            steps->EvaluationView->selectRow(step);
+            QVERIFY(steps->ValueStack->isVisible());
+            QStringList items;
+            for (const std::string &item : steps->ValueStack->Change().Items)
+                items << QString::fromStdString(item);
+            QCOMPARE(items, values[step]);
+            // The whole tree on its tab grows the same values.
+            QCOMPARE(steps->GrowingTree->TextForm(), QString::fromUtf8(valueTrees[step]));
+            QCOMPARE(steps->Tree->TextForm(), QString::fromUtf8(valueTrees[step]));
+        }
+    }
+
+    // «Новое упражнение» types into the main window as a student would, and practice starts over.
+    void newExerciseIsTypedIntoTheMainWindow()
+    {
+        Build(form.get(), "x+y");
+        TStepsWindow *steps = OpenSteps();
+        steps->PracticeMode->setChecked(true);
+        Key(steps, Qt::Key_1);
+        steps->ExerciseLevel->setCurrentIndex(1);
+        QVERIFY(Click(steps->ButtonExercise).isEmpty());
+        const QString expression = form->Edit1->text();
+        QVERIFY(expression != QStringLiteral("x+y"));
+        QVERIFY(!form->Edit3->text().isEmpty()); // built
+        QCOMPARE(steps->ExpressionLine->Text(), expression);
+        // Each variable's value stands in the grid and was taken into the table.
+        for (int r = 1; r < form->StringGrid2->RowCount() && !form->StringGrid2->Cell(0, r).isEmpty(); ++r)
+            if (!form->StringGrid2->Cell(0, r).front().isDigit())
+                QVERIFY2(!form->StringGrid2->Cell(1, r).isEmpty(), qPrintable(form->StringGrid2->Cell(0, r)));
+        QCOMPARE(steps->CurrentPractice().Revealed(), 0);
+        QCOMPARE(ShownRows(steps->TranslationView), 0);
+        QVERIFY(Click(form->Button3).isEmpty());
+        QVERIFY2(form->Edit4->text().front().isDigit() || form->Edit4->text().front() == '-',
+                 qPrintable(form->Edit4->text()));
+    }
+
+    // Every choice is a button with the choice's words for a screen reader, and its key.
+    void choicesAreNamedAndKeyed()
+    {
+        Build(form.get(), "(a+b)*c");
+        TStepsWindow *steps = OpenSteps();
+        steps->PracticeMode->setChecked(true);
+        QVERIFY(SpeechlessControls(steps).isEmpty());
+        for (int i = 0; i < steps->Choices.size(); ++i) {
+            QPushButton *choice = steps->Choices[i];
+            if (!choice->isVisible())
+                continue;
+            QVERIFY(IsWordy(SpokenName(choice)));
+            QCOMPARE(choice->shortcut(), QKeySequence(Qt::Key_1 + i));
+        }
+    }
+};
+
+QTEST_MAIN(StepsPracticeTest)
+#include "StepsPracticeTest.moc"
