@@ -204,9 +204,12 @@ bool Works(TExercise &exercise, TDraw &draw)
     if (!commands.Build(exercise.Expression).Built)
         return false;
     exercise.Values.clear();
+    exercise.Unset.clear();
     for (const std::string &name : TVariables(&arith).Names()) {
-        if (LooksLikeNumber(arith, name))
-            continue; // left at -1: that is the lesson
+        if (LooksLikeNumber(arith, name)) {
+            exercise.Unset.push_back(name); // left at -1: that is the lesson
+            continue;
+        }
         exercise.Values.push_back({name, Value(draw)});
         commands.SetValueText(name, exercise.Values.back().Value);
     }

@@ -28,6 +28,7 @@ struct TExercise {
     std::uint64_t Seed = 0;
     std::string Expression;
     std::vector<TExerciseValue> Values; // in the order the names first appear
+    std::vector<std::string> Unset;     // the number-like names, given no value
     bool Stray = false;                 // holds a stray bracket on purpose
 };
 

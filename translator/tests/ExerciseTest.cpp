@@ -86,8 +86,10 @@ TEST_P(Levels, KeepTheirShapeAndBuildAndEvaluateWithTheValuesGiven)
             EXPECT_EQ(FloatToStr(StrToFloat(v.Value)), v.Value) << "written as FloatToStr writes it";
             EXPECT_EQ(commands.SetValueText(v.Name, v.Value), TValueOutcome::Given) << v.Name;
         }
-        EXPECT_EQ(TVariables(&arith).Names().size(), e.Values.size() + (c.numberLike ? 1 : 0))
-            << "every variable has a value but the number-like name";
+        EXPECT_EQ(TVariables(&arith).Names().size(), e.Values.size() + e.Unset.size());
+        EXPECT_EQ(e.Unset.size(), c.numberLike ? 1U : 0U) << "every variable has a value but the number-like name";
+        for (const std::string &name : e.Unset)
+            EXPECT_TRUE(LooksLikeNumber(arith, name)) << name;
         const bool evaluated = commands.Evaluate();
         if (e.Stray) {
             ++strays;
