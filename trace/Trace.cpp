@@ -3,12 +3,16 @@
 #include "Arith.h"
 #include "Commands.h"
 #include "Exception.h"
+#include "Exercise.h"
 #include "Report.h"
 #include "ReportEscape.h"
 #include "Steps.h"
 #include "SysUtils.h"
 #include "Version.h"
+#include "Worksheet.h"
 
+#include <charconv>
+#include <cstdint>
 #include <functional>
 #include <istream>
 #include <optional>
@@ -35,6 +39,14 @@ const char *const Usage =
     "  --format ФОРМАТ     text (по умолчанию), markdown, html, csv или json\n"
     "  --brief             вместо разбора одна строка на выражение: выражение, Полиз\n"
     "                      и значение или ошибка через табуляцию\n"
+    "  --exercises N       вместо разбора лист из N упражнений (1..1000): выражения\n"
+    "                      со значениями переменных, затем ответы — Полиз и значение\n"
+    "                      или ошибка; выражений и стандартного ввода не читает\n"
+    "  --level L           уровень упражнений: 1 — две операции без скобок\n"
+    "                      (по умолчанию), 2 — скобки и равные приоритеты,\n"
+    "                      3 — цепочки ^, непарные скобки и имена, похожие на числа\n"
+    "  --seed S            зерно листа, целое от 0 до 18446744073709551615\n"
+    "                      (по умолчанию 1): то же зерно даёт тот же лист везде\n"
     "  --help              показать эту справку и выйти\n"
     "  --version           показать версию и выйти\n"
     "  --                  конец параметров: дальше только выражения\n"
@@ -44,8 +56,8 @@ const char *const Usage =
     "Имя, похожее на число (0.1, 10000: числа — только целые от 0 до 9999), и переменная\n"
     "без значения (взято -1) — предупреждение, строка на выражение в стандартный поток ошибок.\n"
     "\n"
-    "Код выхода: 0 — все выражения вычислены; 1 — построение отклонено или вычисление\n"
-    "дало ошибку; 2 — ошибка в параметрах.\n";
+    "Код выхода: 0 — все выражения вычислены или лист упражнений записан; 1 — построение\n"
+    "отклонено или вычисление дало ошибку; 2 — ошибка в параметрах.\n";
 
 struct TUsageError {
     std::string Message;
@@ -57,6 +69,14 @@ struct TNameHash {
     std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
 };
 
+// --exercises N --level L --seed S: a worksheet instead of a trace.
+struct TExerciseOptions {
+    int Count = 0; // 0: no worksheet
+    int Level = 1;
+    std::uint64_t Seed = 1;
+    std::vector<std::string> Given; // the options given, for a message on what they do not go with
+};
+
 struct TOptions {
     // By name, the last given for a name standing: a build looks up each of
     // its operands here, whatever the number of --set.
@@ -66,6 +86,7 @@ struct TOptions {
     bool Help = false;
     bool Version = false;
     std::vector<std::string> Expressions;
+    TExerciseOptions Exercises;
 };
 
 // NAME=VALUE split at the last "=": an operand's name may hold "=", a number cannot.
@@ -82,6 +103,50 @@ std::pair<std::string, float> ParseSet(const std::string &text)
     } catch (const Exception &e) {
         throw TUsageError{"--set " + text + ": " + e.Message};
     }
+}
+
+// A whole decimal number of digits only, within [min, max].
+template <typename T>
+bool ParseWhole(const std::string &text, T min, T max, T &value)
+{
+    const char *end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, value);
+    return !text.empty() && text[0] != '-' && text[0] != '+' && error == std::errc() && ptr == end && value >= min &&
+           value <= max;
+}
+
+inline constexpr int MaxExercises = 1000;
+
+template <typename Value>
+bool ParseExerciseOption(const std::string &name, Value value, TExerciseOptions &x)
+{
+    if (name != "--exercises" && name != "--level" && name != "--seed")
+        return false;
+    const std::string text = value();
+    if (name == "--exercises" && !ParseWhole(text, 1, MaxExercises, x.Count))
+        throw TUsageError{"--exercises: нужно целое от 1 до " + std::to_string(MaxExercises) + ": «" + text + "»"};
+    if (name == "--level" && !ParseWhole(text, MinExerciseLevel, MaxExerciseLevel, x.Level))
+        throw TUsageError{"--level: нужен уровень 1, 2 или 3: «" + text + "»"};
+    if (name == "--seed" && !ParseWhole(text, std::uint64_t{0}, UINT64_MAX, x.Seed))
+        throw TUsageError{"--seed: нужно целое от 0 до " + std::to_string(UINT64_MAX) + ": «" + text + "»"};
+    x.Given.push_back(name);
+    return true;
+}
+
+// What a worksheet does not go with, said before anything is written.
+void CheckExerciseOptions(const TOptions &options)
+{
+    const TExerciseOptions &x = options.Exercises;
+    if (x.Given.empty())
+        return;
+    if (x.Count == 0)
+        throw TUsageError{x.Given.front() + " без --exercises ничего не задаёт"};
+    if (!options.Expressions.empty())
+        throw TUsageError{"--exercises не сочетается с выражениями: выражения листа составляются сами"};
+    if (!options.Sets.empty())
+        throw TUsageError{"--exercises не сочетается с --set: значения даёт сам лист"};
+    if (options.Brief)
+        throw TUsageError{"--exercises не сочетается с --brief"};
 }
 
 TOptions ParseArguments(const std::vector<std::string> &args)
@@ -123,6 +188,7 @@ TOptions ParseArguments(const std::vector<std::string> &args)
             const std::string format = value();
             if (!ParseReportFormat(format, options.Format))
                 throw TUsageError{"неизвестный формат «" + format + "» (text, markdown, html, csv, json)"};
+        } else if (ParseExerciseOption(name, value, options.Exercises)) {
         } else if (name == "--brief") {
             noValue();
             options.Brief = true;
@@ -236,6 +302,18 @@ private:
     std::optional<TReportWriter> Writer; // none for --brief
 };
 
+// The worksheet: exercise i from its own seed, so that one does not repeat
+// another's draws, and the answers through the window's commands.
+int RunExercises(const TExerciseOptions &x, TReportFormat format, std::ostream &out, std::ostream &err)
+{
+    std::vector<TWorksheetItem> items;
+    items.reserve(static_cast<std::size_t>(x.Count));
+    for (int i = 0; i < x.Count; ++i)
+        items.push_back(SolveExercise(MakeExercise(x.Level, x.Seed + static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ULL)));
+    WriteWorksheet(out, format, x.Level, x.Seed, items);
+    return Flushed(out, err) ? 0 : 1;
+}
+
 } // namespace
 
 int RunTrace(const std::vector<std::string> &args, std::istream &in, std::ostream &out, std::ostream &err,
@@ -244,6 +322,8 @@ int RunTrace(const std::vector<std::string> &args, std::istream &in, std::ostrea
     TOptions options;
     try {
         options = ParseArguments(args);
+        if (!options.Help && !options.Version)
+            CheckExerciseOptions(options);
     } catch (const TUsageError &e) {
         err << Program << ": " << OneLine(e.Message) << '\n';
         return 2;
@@ -256,6 +336,8 @@ int RunTrace(const std::vector<std::string> &args, std::istream &in, std::ostrea
         out << Program << ' ' << ARITH_VERSION << '\n';
         return Flushed(out, err) ? 0 : 1;
     }
+    if (options.Exercises.Count > 0)
+        return RunExercises(options.Exercises, options.Format, out, err);
 
     bool allEvaluated = true;
     bool readFailed = false;

@@ -61,18 +61,30 @@ public:
     std::vector<TPracticeChoice> Choices() const;
 
     // A right answer reveals the row; a wrong one leaves it asked and counts
-    // the step as missed at the first try.
+    // the step as missed at the first try. An answer of the other phase's
+    // kind, or one when done, is Wrong and counts nothing.
     TPracticeAnswer Choose(const TPracticeChoice &choice);
     // The value as typed (point or comma), or «ошибка» for a step that stops
-    // the evaluation.
+    // the evaluation. Right: the value exactly, once rounded to single, or
+    // correctly rounded to at least 4 significant digits typed (0,3333 for
+    // 1/3). Empty or unreadable text is Wrong but no try: the message says
+    // what to type.
     TPracticeAnswer Type(std::string_view text);
     // Reveals the row without a score.
     TPracticeAnswer Show();
 
-    // «верно N из M с первой попытки»
+    // «верно N из M с первой попытки»; before the end M counts the steps
+    // revealed so far and the steps still ahead are said; empty when stopped.
     std::string Score() const;
 
 private:
+    bool Asking(TPracticePhase phase) const; // a question of this phase is open
+    std::string RevealedMessage(int index) const;
+    std::string TranslationHint() const;
+    std::string EvaluationHint() const;
+    TPracticeAnswer Reveal(TPracticeVerdict verdict);
+    TPracticeAnswer Miss(std::string message);
+
     TReportEntry Entry;
     TPracticePhase Current = TPracticePhase::Translation;
     bool Running = false;

@@ -32,6 +32,8 @@ void AppendCsvField(std::string &out, std::string_view text, bool number)
     out += '"';
 }
 
+} // namespace
+
 void WriteCsvTable(std::string &out, const TTable &t, bool &first)
 {
     TSpill::Now(); // the tables before may hold a huge expression
@@ -54,8 +56,6 @@ void WriteCsvTable(std::string &out, const TTable &t, bool &first)
         out += "\r\n";
     }
 }
-
-} // namespace
 
 // Each table's first heading names it, so a reader can tell them apart.
 void WriteCsv(std::string &out, const TReportEntry &e, bool &first)

@@ -32,6 +32,8 @@ void AppendHtml(std::string &out, std::string_view text)
     }, THtmlWide{});
 }
 
+} // namespace
+
 void WriteHtmlTable(std::string &out, const TTable &t)
 {
     out += "<h3>";
@@ -61,8 +63,6 @@ void WriteHtmlTable(std::string &out, const TTable &t)
     }
     out += "</tbody>\n</table>\n";
 }
-
-} // namespace
 
 void WriteHtml(std::string &out, const TReportEntry &e, int number)
 {

@@ -262,4 +262,8 @@ void WriteJson(std::string &out, const TReportEntry &e)
     out += '}';
 }
 
+void WriteJsonString(std::string &out, std::string_view text) { AppendJsonString(out, text); }
+
+void WriteJsonNumber(std::string &out, double value, TNumberTexts &numbers) { AppendJsonNumber(out, value, numbers); }
+
 } // namespace report

@@ -123,6 +123,8 @@ void AppendMdInline(std::string &out, std::string_view text, bool cell)
         AppendMdText(out, text);
 }
 
+} // namespace
+
 void WriteMdTable(std::string &out, const TTable &t)
 {
     out += "### ";
@@ -148,8 +150,6 @@ void WriteMdTable(std::string &out, const TTable &t)
     }
     out += '\n';
 }
-
-} // namespace
 
 void WriteMarkdown(std::string &out, const TReportEntry &e, int number)
 {

@@ -43,6 +43,8 @@ private:
     TCells Visible;
 };
 
+} // namespace
+
 void WriteTextTable(std::string &out, const TTable &t)
 {
     const std::size_t columns = t.Header.size();
@@ -92,8 +94,6 @@ void WriteTextTable(std::string &out, const TTable &t)
     for (std::size_t r = 1; r <= t.Rows(); ++r)
         line(r);
 }
-
-} // namespace
 
 void WriteText(std::string &out, const TReportEntry &e)
 {

@@ -3,6 +3,7 @@
 #include "Report.h"
 
 #include <string>
+#include <string_view>
 
 // Every writer appends to one string per entry and writes it to the stream
 // at once: a long run writes tens of megabytes, and a stream insertion or a
@@ -20,5 +21,17 @@ void WriteHtml(std::string &out, const TReportEntry &e, int number);
 void WriteCsv(std::string &out, const TReportEntry &e, bool &first);
 
 void WriteJson(std::string &out, const TReportEntry &e);
+
+// One table, or one JSON value, in each format, for a document other than
+// the entries' own (arith-trace's worksheet).
+struct TTable;
+class TNumberTexts;
+void WriteTextTable(std::string &out, const TTable &t);
+void WriteMdTable(std::string &out, const TTable &t);
+void WriteHtmlTable(std::string &out, const TTable &t);
+void WriteCsvTable(std::string &out, const TTable &t, bool &first);
+void WriteJsonString(std::string &out, std::string_view text);
+// A point whatever the locale, null for NaN and infinity.
+void WriteJsonNumber(std::string &out, double value, TNumberTexts &numbers);
 
 } // namespace report

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ios>
 #include <istream>
 #include <limits>
@@ -221,7 +222,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, Usage, testing::Values(
     UsageCase{"an OSC title sequence in an option", {"--\x1B]0;PWNED\x07"}, "«--\\x1B]0;PWNED\\x07»"},
     UsageCase{"a C1 CSI in an option", {"--a\xC2\x9B" "2J"}, "«--a\\u009B2J»"},
     UsageCase{"a right-to-left override in a format", {"--format", "x\xE2\x80\xAEy"}, "«x\\u202Ey»"},
-    UsageCase{"a broken byte in a format", {"--format", "x\xD0"}, "«x\\xD0»"}));
+    UsageCase{"a broken byte in a format", {"--format", "x\xD0"}, "«x\\xD0»"},
+    UsageCase{"no exercises", {"--exercises", "0"}, "«0»"},
+    UsageCase{"a negative count of exercises", {"--exercises", "-3"}, "«-3»"},
+    UsageCase{"a count that is no integer", {"--exercises", "2.5"}, "«2.5»"},
+    UsageCase{"a count with a sign", {"--exercises=+2"}, "«+2»"},
+    UsageCase{"more exercises than a worksheet holds", {"--exercises", "1001"}, "от 1 до 1000"},
+    UsageCase{"a count beyond int", {"--exercises", "99999999999999999999"}, "--exercises"},
+    UsageCase{"--exercises as the last argument", {"--exercises"}, "--exercises нужно значение"},
+    UsageCase{"level 0", {"--exercises", "1", "--level", "0"}, "«0»"},
+    UsageCase{"level 4", {"--exercises", "1", "--level=4"}, "«4»"},
+    UsageCase{"a level that is no number", {"--exercises", "1", "--level", "two"}, "«two»"},
+    UsageCase{"a seed that is no number", {"--exercises", "1", "--seed", "x1"}, "«x1»"},
+    UsageCase{"a negative seed", {"--exercises", "1", "--seed", "-1"}, "«-1»"},
+    UsageCase{"a seed beyond 64 bits", {"--exercises", "1", "--seed", "18446744073709551616"}, "«18446744073709551616»"},
+    UsageCase{"exercises with an expression", {"--exercises", "2", "a+b"}, "не сочетается с выражениями"},
+    UsageCase{"exercises with an expression after --", {"--exercises", "2", "--", "-a"}, "не сочетается с выражениями"},
+    UsageCase{"exercises with --set", {"--exercises", "2", "--set", "a=1"}, "--set"},
+    UsageCase{"exercises with --brief", {"--brief", "--exercises", "2"}, "--brief"},
+    UsageCase{"a level without exercises", {"--level", "2", "a+b"}, "--level без --exercises"},
+    UsageCase{"a seed without exercises", {"--seed", "2"}, "--seed без --exercises"}));
 
 TEST(TraceInfo, HelpAndVersion)
 {
@@ -229,6 +249,8 @@ TEST(TraceInfo, HelpAndVersion)
     EXPECT_EQ(help.Status, 0);
     EXPECT_EQ(help.Out.rfind("Использование: arith-trace [ПАРАМЕТРЫ] [--] [ВЫРАЖЕНИЕ...]\n", 0), 0u) << help.Out;
     EXPECT_NE(help.Out.find("--format"), std::string::npos);
+    for (const char *option : {"--exercises N", "--level L", "--seed S", "(по умолчанию 1): то же зерно"})
+        EXPECT_NE(help.Out.find(option), std::string::npos) << option;
     EXPECT_EQ(help.Err, "");
 
     const TRun version = RunTool({"--version"});
@@ -381,3 +403,91 @@ TEST(TraceReport, NoExpressionsStillMakeADocument)
 }
 
 } // namespace
+
+// ---- worksheets: --exercises ---------------------------------------------------------
+
+// Level 1, seed 1 gives c*x-y with c = 3.5, x = 1.5, y = -2: 3.5 * 1.5 - (-2) = 7.25.
+struct WorksheetCase {
+    const char *format;
+    std::vector<std::string> parts; // in this order
+};
+
+void PrintTo(const WorksheetCase &c, std::ostream *os) { *os << c.format; }
+
+class Worksheets : public testing::TestWithParam<WorksheetCase> {};
+
+TEST_P(Worksheets, ExercisesThenTheirAnswers)
+{
+    const WorksheetCase &c = GetParam();
+    const TRun run = RunTool({"--exercises", "1", "--format", c.format}, "a+b\n");
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Err, "");
+    std::size_t at = 0;
+    for (const std::string &part : c.parts) {
+        const std::size_t found = run.Out.find(part, at);
+        EXPECT_NE(found, std::string::npos) << part << "\n" << run.Out;
+        if (found != std::string::npos)
+            at = found + part.size();
+    }
+    EXPECT_EQ(run.Out.find("a+b"), std::string::npos) << "standard input is not read";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Worksheets, testing::Values(
+    WorksheetCase{"text", {"Упражнения: уровень 1, зерно 1\n", "Задания\n", "1        c*x-y      c = 3.5; x = 1.5; y = -2\n",
+                           "Ответы\n", "1      c x * y -  7.25\n"}},
+    WorksheetCase{"markdown", {"# Упражнения: уровень 1, зерно 1\n", "### Задания\n", "| 1 | c\\*x-y | c = 3.5; x = 1.5; y = -2 |\n",
+                               "### Ответы\n", "| 1 | c x \\* y - | 7.25 |\n"}},
+    WorksheetCase{"html", {"<!DOCTYPE html>", "<h2>Упражнения: уровень 1, зерно 1</h2>",
+                           "<tr><td>1</td><td>c*x-y</td><td>c = 3.5; x = 1.5; y = -2</td></tr>",
+                           "<tr><td>1</td><td>c x * y -</td><td>7.25</td></tr>", "</html>\n"}},
+    WorksheetCase{"csv", {"Задание,Выражение,Значения\r\n1,c*x-y,c = 3.5; x = 1.5; y = -2\r\n\r\n",
+                          "Ответ,Полиз,Значение или ошибка\r\n1,c x * y -,7.25\r\n"}},
+    WorksheetCase{"json", {"{\"level\":1,\"seed\":\"1\"", "{\"number\":1,\"expression\":\"c*x-y\"",
+                           "{\"name\":\"c\",\"value\":\"3.5\"}", "\"poliz\":[\"c\",\"x\",\"*\",\"y\",\"-\"],\"value\":7.25}",
+                           "\n ]}\n"}}));
+
+struct SheetCase {
+    const char *why;
+    std::vector<std::string> args;
+    int exercises;
+    const char *level;
+    bool errors; // the answer key names an error (a stray bracket of level 3)
+};
+
+void PrintTo(const SheetCase &c, std::ostream *os) { *os << c.why; }
+
+class Sheets : public testing::TestWithParam<SheetCase> {};
+
+TEST_P(Sheets, HoldTheExercisesAskedForReproducibly)
+{
+    const SheetCase &c = GetParam();
+    const TRun run = RunTool(With(c.args, {"--format", "json"}));
+    EXPECT_EQ(run.Status, 0) << "a worksheet is made, whatever its answers";
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(Occurrences(run.Out, "{\"number\":"), static_cast<std::size_t>(c.exercises));
+    EXPECT_NE(run.Out.find(std::string("{\"level\":") + c.level + ","), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Out.find("\"error\":") != std::string::npos, c.errors) << run.Out;
+    EXPECT_EQ(RunTool(With(c.args, {"--format", "json"})).Out, run.Out);
+    EXPECT_NE(RunTool(With(c.args, {"--format", "json", "--seed", "424242"})).Out, run.Out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Sheets, testing::Values(
+    SheetCase{"level 1 by default", {"--exercises", "5"}, 5, "1", false},
+    SheetCase{"level 2", {"--exercises=12", "--level=2"}, 12, "2", false},
+    SheetCase{"level 3, with stray brackets among its exercises", {"--level", "3", "--exercises", "30"}, 30, "3", true},
+    SheetCase{"the largest seed", {"--exercises", "3", "--seed", "18446744073709551615"}, 3, "1", false},
+    SheetCase{"seed 0", {"--exercises", "3", "--seed", "0"}, 3, "1", false}));
+
+TEST(TraceWorksheet, ExercisesDoNotRepeatWithinASheet)
+{
+    const TRun run = RunTool({"--exercises", "1000", "--level", "2", "--format", "csv"});
+    ASSERT_EQ(run.Status, 0);
+    std::istringstream lines(run.Out);
+    std::vector<std::string> expressions;
+    for (std::string line; std::getline(lines, line) && line != "\r";)
+        expressions.push_back(line.substr(line.find(',') + 1));
+    EXPECT_EQ(expressions.size(), 1001u) << "the heading and a row each";
+    std::sort(expressions.begin(), expressions.end());
+    const auto repeats = static_cast<std::size_t>(std::distance(std::unique(expressions.begin(), expressions.end()), expressions.end()));
+    EXPECT_LT(repeats, 50u) << "one exercise's draws are not the next one's shifted";
+}

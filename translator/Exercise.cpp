@@ -1,0 +1,242 @@
+#include "Exercise.h"
+
+#include "Arith.h"
+#include "Commands.h"
+#include "Messages.h"
+#include "Operations.h"
+#include "SysUtils.h"
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <string_view>
+
+namespace {
+
+// Our own mapping from the generator's numbers to choices: the standard
+// distributions differ between libraries.
+class TDraw {
+public:
+    explicit TDraw(std::uint64_t seed) : Engine(seed) {}
+    // 0..n-1; the bias of the remainder is far below what a worksheet shows.
+    int Below(int n) { return static_cast<int>(Engine() % static_cast<std::uint64_t>(n)); }
+    bool Chance(int percent) { return Below(100) < percent; }
+    template <typename T, std::size_t N>
+    const T &Pick(const T (&items)[N])
+    {
+        return items[Below(static_cast<int>(N))];
+    }
+
+private:
+    std::mt19937_64 Engine;
+};
+
+const char *const Names[] = {"a", "b", "c", "d", "x", "y", "z", "m", "n", "k"};
+
+// The expression as a tree, printed with the brackets it needs and no more.
+struct TNode {
+    char Sign = 0; // 0 for an operand
+    std::string Operand;
+    std::unique_ptr<TNode> Left, Right;
+};
+
+int Priority(char sign)
+{
+    for (const TOperation &op : Operations)
+        if (op.Sign == sign)
+            return op.Priority;
+    return 0;
+}
+
+int PriorityOf(const TNode &node) { return node.Sign ? Priority(node.Sign) : 100; }
+
+void Print(const TNode &node, std::string &out)
+{
+    if (!node.Sign) {
+        out += node.Operand;
+        return;
+    }
+    const int p = Priority(node.Sign);
+    // All five are left-associative: a right operand of equal priority needs brackets.
+    const bool leftBrackets = PriorityOf(*node.Left) < p;
+    const bool rightBrackets = PriorityOf(*node.Right) <= p;
+    if (leftBrackets)
+        out += '(';
+    Print(*node.Left, out);
+    if (leftBrackets)
+        out += ')';
+    out += node.Sign;
+    if (rightBrackets)
+        out += '(';
+    Print(*node.Right, out);
+    if (rightBrackets)
+        out += ')';
+}
+
+std::unique_ptr<TNode> Leaf(std::string operand)
+{
+    auto node = std::make_unique<TNode>();
+    node->Operand = std::move(operand);
+    return node;
+}
+
+std::unique_ptr<TNode> Join(char sign, std::unique_ptr<TNode> left, std::unique_ptr<TNode> right)
+{
+    auto node = std::make_unique<TNode>();
+    node->Sign = sign;
+    node->Left = std::move(left);
+    node->Right = std::move(right);
+    return node;
+}
+
+std::string Literal(TDraw &draw)
+{
+    // Mostly small, for sums done by hand; now and then up to 9999.
+    return std::to_string(draw.Chance(95) ? 1 + draw.Below(12) : 10 + draw.Below(9990));
+}
+
+std::string Operand(TDraw &draw)
+{
+    return draw.Chance(65) ? std::string(draw.Pick(Names)) : Literal(draw);
+}
+
+// A name that a reader takes for a number: none is an integer 0..9999.
+std::string NumberLikeName(TDraw &draw)
+{
+    const std::string d = std::to_string(1 + draw.Below(9)), e = std::to_string(draw.Below(10));
+    switch (draw.Below(4)) {
+    case 0: return "0." + d;
+    case 1: return d + "," + e;
+    case 2: return "00" + d;
+    default: return std::to_string(10000 + 1000 * draw.Below(10));
+    }
+}
+
+std::string Value(TDraw &draw)
+{
+    // Halves and quarters are exact in single precision: the answers stay readable.
+    static const int quarters[] = {1, 2, 3, 4, 6, 8, 10, 12, 14, 16, 20, 24, 28, 32, 36, -4, -8, 5, 7, 9};
+    return FloatToStr(draw.Pick(quarters) / 4.0);
+}
+
+const char Level1Signs[] = {'+', '-', '*', '/'};
+
+// A random tree of `operations` operations over `leaves`.
+std::unique_ptr<TNode> Tree(TDraw &draw, int operations)
+{
+    if (operations == 0)
+        return Leaf(Operand(draw));
+    const int left = draw.Below(operations);
+    auto l = Tree(draw, left);
+    auto r = Tree(draw, operations - 1 - left);
+    return Join(draw.Pick(Level1Signs), std::move(l), std::move(r));
+}
+
+std::string Printed(const TNode &node)
+{
+    std::string out;
+    Print(node, out);
+    return out;
+}
+
+int CountOf(std::string_view text, char c) { return static_cast<int>(std::count(text.begin(), text.end(), c)); }
+
+// Two operations of equal priority with one operand between, at one depth of brackets.
+bool EqualNeighbours(std::string_view text)
+{
+    char last = 0;
+    for (const char c : text) {
+        if (c == '(' || c == ')')
+            last = 0;
+        else if (IsOperationSign(c)) {
+            if (last && Priority(last) == Priority(c))
+                return true;
+            last = c;
+        }
+    }
+    return false;
+}
+
+std::string Level1(TDraw &draw)
+{
+    std::string out = Operand(draw);
+    for (int i = 0; i < 2; ++i) {
+        out += draw.Pick(Level1Signs);
+        out += Operand(draw);
+    }
+    return out;
+}
+
+std::string Level2(TDraw &draw)
+{
+    for (;;) {
+        const std::string text = Printed(*Tree(draw, 3 + draw.Below(2)));
+        if (CountOf(text, '(') > 0 && EqualNeighbours(text))
+            return text;
+    }
+}
+
+std::string Level3(TDraw &draw, bool &stray)
+{
+    // base ^ e ^ e with small exponents: 2^3^2 is 64, not 512.
+    static const char *const exponents[] = {"2", "2", "3", "1"};
+    std::string chain = draw.Chance(50) ? std::to_string(2 + draw.Below(2)) : std::string(draw.Pick(Names));
+    for (int i = 0, n = 2 + draw.Below(2); i < n; ++i)
+        chain += "^" + std::string(draw.Pick(exponents));
+    const std::string odd = NumberLikeName(draw);
+    static const char sides[] = {'+', '-', '*'};
+    std::string out = draw.Chance(50) ? chain + draw.Pick(sides) + odd : odd + draw.Pick(sides) + chain;
+    if (draw.Chance(50)) {
+        out += draw.Pick(Level1Signs);
+        out += Operand(draw);
+    }
+    stray = draw.Chance(35);
+    if (stray)
+        out = draw.Chance(50) ? ")" + out : "(" + out;
+    return out;
+}
+
+// Builds and evaluates as a student would, with the values given.
+bool Works(TExercise &exercise, TDraw &draw)
+{
+    TArith arith;
+    TCommands commands(arith, false);
+    if (!commands.Build(exercise.Expression).Built)
+        return false;
+    exercise.Values.clear();
+    exercise.Unset.clear();
+    for (const std::string &name : TVariables(&arith).Names()) {
+        if (LooksLikeNumber(arith, name)) {
+            exercise.Unset.push_back(name); // left at -1: that is the lesson
+            continue;
+        }
+        exercise.Values.push_back({name, Value(draw)});
+        commands.SetValueText(name, exercise.Values.back().Value);
+    }
+    const bool evaluated = commands.Evaluate();
+    if (exercise.Stray)
+        return !evaluated && Messages::FaultOf(arith.Error) == Messages::UnmatchedBracket;
+    return evaluated;
+}
+
+} // namespace
+
+TExercise MakeExercise(int level, std::uint64_t seed)
+{
+    TExercise exercise;
+    exercise.Level = std::clamp(level, MinExerciseLevel, MaxExerciseLevel);
+    exercise.Seed = seed;
+    TDraw draw(seed);
+    // A draw that divides by zero or leaves the range is drawn again; the
+    // draws that follow are the seed's too, so the result is as reproducible.
+    for (;;) {
+        exercise.Stray = false;
+        switch (exercise.Level) {
+        case 1: exercise.Expression = Level1(draw); break;
+        case 2: exercise.Expression = Level2(draw); break;
+        default: exercise.Expression = Level3(draw, exercise.Stray); break;
+        }
+        if (Works(exercise, draw))
+            return exercise;
+    }
+}
