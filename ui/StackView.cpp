@@ -257,11 +257,12 @@ void TStackView::paintEvent(QPaintEvent *)
                          fm.elidedText(QStringLiteral("ещё %1 ниже").arg(hidden), Qt::ElideRight, static_cast<int>(w)));
     }
 
+    const double frameWidth = std::max(1.2, fm.height() / 16.0);
     const double newFrameWidth = std::max(2.5, fm.height() / 5.0);
     auto drawBox = [&](const QRectF &box, const std::string &name, bool isNew) {
-        painter.setPen(isNew ? QPen(NewFrame, newFrameWidth) : QPen(ItemFrame, 1.2));
+        painter.setPen(isNew ? QPen(NewFrame, newFrameWidth) : QPen(ItemFrame, frameWidth));
         painter.setBrush(isNew ? NewFill : ItemFill);
-        const double inset = isNew ? newFrameWidth / 2 : 0.6;
+        const double inset = (isNew ? newFrameWidth : frameWidth) / 2;
         painter.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), 3, 3);
         double side = m.Spacing * 2;
         if (isNew) { // an arrow into the box on the left says it came on
@@ -303,9 +304,9 @@ void TStackView::paintEvent(QPaintEvent *)
             drawBox(box, Shown.Gone[static_cast<std::size_t>(j)], false);
             painter.setOpacity(p);
         }
-        painter.setPen(QPen(text, 1.2, Qt::DashLine));
+        painter.setPen(QPen(text, frameWidth, Qt::DashLine));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box.adjusted(0.6, 0.6, -0.6, -0.6), 3, 3);
+        painter.drawRoundedRect(box.adjusted(frameWidth / 2, frameWidth / 2, -frameWidth / 2, -frameWidth / 2), 3, 3);
         QFont italic = font();
         italic.setItalic(true);
         painter.setFont(italic);
