@@ -1,0 +1,61 @@
+#include "StackChange.h"
+
+#include "SysUtils.h"
+
+#include <algorithm>
+
+TStackChange TranslationStackChange(const std::vector<TTranslationRow> &rows, std::size_t step)
+{
+    TStackChange change;
+    if (step >= rows.size())
+        return change;
+    const TTranslationRow &row = rows[step];
+    change.Items = row.Stack;
+    static const std::vector<std::string> none;
+    const std::vector<std::string> &before = step > 0 ? rows[step - 1].Stack : none;
+
+    switch (row.Kind) {
+    case TBuildAction::OpenBracket:
+    case TBuildAction::PushOperation:
+        change.Pushed = 1;
+        break;
+    case TBuildAction::PopOperation:
+    case TBuildAction::PopToBracket:
+    case TBuildAction::Drain:
+    case TBuildAction::DropBracket:
+        // The entry that left is the top the stack had before.
+        if (!before.empty())
+            change.Gone.push_back(before.back());
+        change.GoneTo = row.Kind == TBuildAction::DropBracket ? GoneDropped : GoneToPoliz;
+        break;
+    case TBuildAction::Operand:
+    case TBuildAction::StrayBracket: // straight to the POLIZ: the stack never held it
+        break;
+    }
+    change.Pushed = std::min<int>(change.Pushed, static_cast<int>(change.Items.size()));
+    return change;
+}
+
+TStackChange EvaluationStackChange(const std::vector<TEvaluationRow> &rows, std::size_t step)
+{
+    TStackChange change;
+    if (step >= rows.size())
+        return change;
+    const TEvaluationRow &row = rows[step];
+    change.Items.reserve(row.Stack.size());
+    for (const float value : row.Stack)
+        change.Items.push_back(FloatToStr(value));
+    if (row.IsError)
+        return change;
+    change.Pushed = change.Items.empty() ? 0 : 1;
+    if (!row.IsOperation)
+        return change;
+    // The right operand is popped first, then the left.
+    if (step > 0) {
+        const std::vector<float> &before = rows[step - 1].Stack;
+        for (std::size_t i = 0; i < 2 && i < before.size(); ++i)
+            change.Gone.push_back(FloatToStr(before[before.size() - 1 - i]));
+    }
+    change.GoneTo = std::string(GoneToOperation) + row.EntryText.str();
+    return change;
+}

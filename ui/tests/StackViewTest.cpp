@@ -1,0 +1,197 @@
+// The drawing of one step's stack, on its own: what it tells a screen
+// reader, its animation and when it stays still, and reaching it by Tab.
+#include "StackView.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(TStackChange)
+
+namespace {
+
+const TStackChange Push{{"+", "*"}, 1, {}, ""};
+const TStackChange Pop{{"+"}, 0, {"*"}, "в Полиз"};
+const TStackChange Drop{{}, 0, {"("}, "сброшена"};
+const TStackChange Operation{{"3", "8"}, 1, {"2", "4"}, "в операцию *"};
+const TStackChange Empty{};
+
+QString AccessibleText(QWidget *widget, QAccessible::Text kind)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(kind) : QString();
+}
+
+// A view of one size, so that two of them draw comparable pictures.
+std::unique_ptr<TStackView> View()
+{
+    auto view = std::make_unique<TStackView>(QStringLiteral("Стек значений"));
+    view->resize(view->sizeHint());
+    return view;
+}
+
+} // namespace
+
+class StackViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QApplication::setEffectEnabled(Qt::UI_General, true);
+        qunsetenv("ARITH_REDUCED_MOTION");
+    }
+
+    void describesTheStackAndItsChange_data()
+    {
+        QTest::addColumn<TStackChange>("change");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("push: the top named first") << Push << "сверху вниз: «*», «+»; пришло: «*»; ушло: нет";
+        QTest::newRow("pop into the POLIZ") << Pop << "сверху вниз: «+»; пришло: нет; ушло в Полиз: «*»";
+        QTest::newRow("a bracket dropped") << Drop << "пусто; пришло: нет; сброшена: «(»";
+        QTest::newRow("an operation: right operand first")
+            << Operation << "сверху вниз: «8», «3»; пришло: «8»; ушло в операцию *: «2», «4»";
+        QTest::newRow("empty") << Empty << "пусто; пришло: нет; ушло: нет";
+        QTest::newRow("markup stays text") << TStackChange{{"<b>x</b>"}, 1, {}, ""}
+                                           << "сверху вниз: «<b>x</b>»; пришло: «<b>x</b>»; ушло: нет";
+    }
+    void describesTheStackAndItsChange()
+    {
+        QFETCH(TStackChange, change);
+        QFETCH(QString, description);
+        const auto view = View();
+        view->SetChange(change, false);
+        QCOMPARE(AccessibleText(view.get(), QAccessible::Name), QStringLiteral("Стек значений"));
+        QCOMPARE(AccessibleText(view.get(), QAccessible::Description), description);
+    }
+
+    void aLongNameIsWholeInTheDescription()
+    {
+        const std::string name(400, 'x');
+        const auto view = View();
+        view->SetChange({{"a", name}, 1, {name}, "в Полиз"}, false);
+        const QString whole = QString::fromStdString(name);
+        QCOMPARE(AccessibleText(view.get(), QAccessible::Description),
+                 "сверху вниз: «" + whole + "», «a»; пришло: «" + whole + "»; ушло в Полиз: «" + whole + "»");
+    }
+
+    void aDeepStackIsDescribedWhole()
+    {
+        TStackChange deep;
+        for (int i = 0; i < 30; ++i)
+            deep.Items.push_back("(");
+        deep.Pushed = 1;
+        const auto view = View(); // far too short for thirty boxes
+        view->SetChange(deep, false);
+        QCOMPARE(AccessibleText(view.get(), QAccessible::Description).count(QStringLiteral("«(»")), 31);
+        QVERIFY(!view->grab().isNull());
+    }
+
+    void staysStillWhenMotionIsReduced_data()
+    {
+        QTest::addColumn<bool>("effects");
+        QTest::addColumn<QByteArray>("variable"); // null: unset
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("effects off") << false << QByteArray() << true;
+        QTest::newRow("the variable set") << true << QByteArray("1") << true;
+        QTest::newRow("the variable empty") << true << QByteArray("") << false;
+        QTest::newRow("effects on") << true << QByteArray() << false;
+    }
+    void staysStillWhenMotionIsReduced()
+    {
+        QFETCH(bool, effects);
+        QFETCH(QByteArray, variable);
+        QFETCH(bool, reduced);
+        QApplication::setEffectEnabled(Qt::UI_General, effects);
+        if (!variable.isNull())
+            qputenv("ARITH_REDUCED_MOTION", variable);
+        QCOMPARE(ReducedMotion(), reduced);
+        const auto view = View();
+        view->SetChange(Operation, true);
+        QCOMPARE(view->Animating(), !reduced);
+    }
+
+    void nothingToAnimateWhenNothingChanged()
+    {
+        const auto view = View();
+        view->SetChange({{"+"}, 0, {}, ""}, true);
+        QVERIFY(!view->Animating());
+    }
+
+    void anAnimationEndsOnTheStillPicture_data()
+    {
+        QTest::addColumn<TStackChange>("change");
+        QTest::newRow("push") << Push;
+        QTest::newRow("pop") << Pop;
+        QTest::newRow("drop") << Drop;
+        QTest::newRow("operation") << Operation;
+    }
+    void anAnimationEndsOnTheStillPicture()
+    {
+        QFETCH(TStackChange, change);
+        const auto still = View();
+        still->SetChange(change, false);
+        const QImage expected = still->grab().toImage();
+
+        const auto moving = View();
+        moving->SetChange(Pop, false);
+        moving->SetChange(change, true);
+        QVERIFY(moving->Animating());
+        QVERIFY(!moving->grab().isNull()); // a frame on the way draws too
+        QTRY_VERIFY(!moving->Animating());
+        QCOMPARE(moving->grab().toImage(), expected);
+    }
+
+    void aNewChangeEndsTheRunningAnimation()
+    {
+        const auto still = View();
+        still->SetChange(Pop, false);
+        const auto moving = View();
+        moving->SetChange(Operation, true);
+        QVERIFY(moving->Animating());
+        moving->SetChange(Pop, false);
+        QVERIFY(!moving->Animating());
+        QCOMPARE(moving->grab().toImage(), still->grab().toImage());
+        QCOMPARE(moving->Change(), Pop);
+    }
+
+    void tabReachesItAndShowsTheFocus()
+    {
+        QWidget window;
+        auto *edit = new QLineEdit(&window);
+        auto *view = new TStackView(QStringLiteral("Стек операций"), &window);
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(edit);
+        layout->addWidget(view);
+        view->SetChange(Push, false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        edit->setFocus();
+        const QImage unfocused = view->grab().toImage();
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), view);
+        QVERIFY(view->grab().toImage() != unfocused);
+    }
+
+    void sizesFollowTheFont()
+    {
+        const auto view = View();
+        view->SetChange(Operation, false);
+        const QSize normal = view->sizeHint();
+        QVERIFY(view->minimumSizeHint().width() <= normal.width());
+        QVERIFY(view->minimumSizeHint().height() <= normal.height());
+        QFont large = view->font();
+        large.setPointSizeF(large.pointSizeF() * 2);
+        view->setFont(large);
+        QVERIFY(view->sizeHint().width() > normal.width());
+        QVERIFY(view->sizeHint().height() > normal.height());
+    }
+};
+
+QTEST_MAIN(StackViewTest)
+#include "StackViewTest.moc"
