@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <vector>
 
 // What the two step tables share: the rows, replaced whole, and their count.
@@ -22,14 +23,35 @@ public:
             return false;
         beginResetModel();
         Steps = rows;
+        Limit = -1; // until a practice hides them again
         endResetModel();
         return true;
     }
     const std::vector<Row> &Rows() const { return Steps; }
 
+    // Only the first count rows are in the table, as a practice reveals them; -1 for all.
+    void ShowRows(int count)
+    {
+        const int all = static_cast<int>(Steps.size());
+        const int now = rowCount();
+        const int wanted = count < 0 ? all : std::min(count, all);
+        if (wanted > now)
+            beginInsertRows({}, now, wanted - 1);
+        else if (wanted < now)
+            beginRemoveRows({}, wanted, now - 1);
+        Limit = count;
+        if (wanted > now)
+            endInsertRows();
+        else if (wanted < now)
+            endRemoveRows();
+    }
+
     int rowCount(const QModelIndex &parent = {}) const override
     {
-        return parent.isValid() ? 0 : static_cast<int>(Steps.size());
+        if (parent.isValid())
+            return 0;
+        const int all = static_cast<int>(Steps.size());
+        return Limit < 0 ? all : std::min(Limit, all);
     }
     int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : Columns; }
 
@@ -45,7 +67,11 @@ public:
 protected:
     virtual QVariant CellData(const QModelIndex &index, int role) const = 0;
     // For a model that resets with more than the rows.
-    void Replace(const std::vector<Row> &rows) { Steps = rows; }
+    void Replace(const std::vector<Row> &rows)
+    {
+        Steps = rows;
+        Limit = -1;
+    }
 
     // The row an index of this model stands for; null for any other index.
     const Row *At(const QModelIndex &index) const
@@ -58,6 +84,7 @@ protected:
 private:
     const int Columns;
     std::vector<Row> Steps;
+    int Limit = -1;
 };
 
 // The recorded translation steps as a table: one row per action.

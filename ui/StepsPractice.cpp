@@ -5,6 +5,8 @@
 #include "Exercise.h"
 #include "StepsModel.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -42,7 +44,6 @@ QWidget *TStepsWindow::MakePracticePanel()
     for (int i = 0; i < MaxChoices; ++i) {
         auto *button = new QPushButton(PracticePanel);
         button->setObjectName(QStringLiteral("Choice%1").arg(i + 1));
-        button->setShortcut(QKeySequence(Qt::Key_1 + i));
         button->hide();
         choiceRow->addWidget(button);
         Choices.append(button);
@@ -111,6 +112,14 @@ QWidget *TStepsWindow::MakePracticePanel()
     return PracticePanel;
 }
 
+void TStepsWindow::ShowRows(TPracticePhase phase, int count)
+{
+    if (phase == TPracticePhase::Translation)
+        TranslationModel->ShowRows(count);
+    else
+        EvaluationModel->ShowRows(count);
+}
+
 bool TStepsWindow::Practising() const { return PracticeMode->isChecked(); }
 
 TPracticePhase TStepsWindow::CurrentPhase() const
@@ -141,8 +150,7 @@ void TStepsWindow::SetPractice(bool on)
     for (TPracticePhase phase : {TPracticePhase::Translation, TPracticePhase::Evaluation}) {
         TPractice &practice = PracticeOf(phase);
         QTableView *view = phase == TPracticePhase::Translation ? TranslationView : EvaluationView;
-        for (int r = 0; r < Rows(view); ++r)
-            view->setRowHidden(r, false);
+        ShowRows(phase, -1);
         const int reached = practice.Active() ? practice.Revealed() - 1 : 0;
         practice.Stop();
         SelectStep(view, std::max(0, reached));
@@ -156,8 +164,7 @@ void TStepsWindow::StartPractice(TPracticePhase phase)
     practice.Start(State, phase);
     QTableView *view = phase == TPracticePhase::Translation ? TranslationView : EvaluationView;
     // The rows to come are what the student is asked to find.
-    for (int r = 0; r < Rows(view); ++r)
-        view->setRowHidden(r, true);
+    ShowRows(phase, 0);
     view->setCurrentIndex({});
     view->clearSelection();
     PracticeFeedback->clear();
@@ -190,6 +197,7 @@ void TStepsWindow::ShowPractice()
             continue;
         const QString label = Text(choices[static_cast<std::size_t>(i)].Label);
         button->setText(QStringLiteral("%1  %2").arg(i + 1).arg(label));
+        button->setShortcut(QKeySequence(Qt::Key_1 + i)); // after the text, which sets a mnemonic or none
         button->setAccessibleName(label);
         button->setAccessibleDescription(QStringLiteral("клавиша %1").arg(i + 1));
     }
@@ -233,7 +241,7 @@ void TStepsWindow::Answered(const TPracticeAnswer &answer)
     if (answer.Verdict != TPracticeVerdict::Wrong && practice.Revealed() > 0) {
         QTableView *view = phase == TPracticePhase::Translation ? TranslationView : EvaluationView;
         const int row = practice.Revealed() - 1;
-        view->setRowHidden(row, false);
+        ShowRows(phase, practice.Revealed());
         Animate = true; // the revealed step moves the stack
         view->selectRow(row);
         view->scrollTo(view->model()->index(row, 0));

@@ -126,7 +126,7 @@ void FitColumns(QTableView *view)
 {
     const QAbstractItemModel *model = view->model();
     QHeaderView *header = view->horizontalHeader();
-    const int maxWidth = view->fontMetrics().averageCharWidth() * 32;
+    const int maxWidth = view->fontMetrics().averageCharWidth() * 24; // the stacks and the tree stand beside
     const int padding = 2 * CellMargin(view) + (view->showGrid() ? 1 : 0);
     // Shaping a text is the cost, and the rows repeat theirs (actions, rules, stacks).
     struct Measured {
@@ -232,6 +232,8 @@ TStepsWindow::TStepsWindow(const TCommands &commands, QWidget *owner)
     Split->addWidget(Tabs);
     Split->addWidget(MakeSidePanel());
     Split->setStretchFactor(0, 1);
+    // The tables take what the stacks and the small tree leave, whatever a long name asks for.
+    Split->setSizes({820, 300});
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(lines);
@@ -511,6 +513,17 @@ void TStepsWindow::ConnectKeys()
                 (this->*action)();
             else
                 MoveStep(delta);
+        });
+    }
+    // The tabs turn from anywhere in the window, not only from inside them:
+    // from the practice's choices, say.
+    for (const auto &[turnKeys, delta] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+                                      std::pair{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+                                      std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+                                      std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}}) {
+        auto *turn = new QShortcut(turnKeys, this);
+        connect(turn, &QShortcut::activated, this, [this, delta = delta] {
+            Tabs->setCurrentIndex((Tabs->currentIndex() + delta + Tabs->count()) % Tabs->count());
         });
     }
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);

@@ -135,6 +135,7 @@ private:
     TPractice &PracticeOf(TPracticePhase phase);
     TPracticePhase CurrentPhase() const;
     void StartPractice(TPracticePhase phase);
+    void ShowRows(TPracticePhase phase, int count);
     void SetPractice(bool on);
     void ShowPractice();
     void Answered(const TPracticeAnswer &answer);

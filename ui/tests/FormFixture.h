@@ -158,8 +158,10 @@ inline QStringList SpeechlessControls(QWidget *window)
                             (qobject_cast<QAbstractItemView *>(w) && !qobject_cast<QHeaderView *>(w)) ||
                             qobject_cast<QComboBox *>(w) || qobject_cast<QTabBar *>(w) ||
                             qobject_cast<TExpressionTree *>(w) || qobject_cast<TMarkedLine *>(w);
-        // A combo box's list is a window of its own; a table's hidden corner is no control.
-        if (!worked || w->window() != window || w->isHidden())
+        // A combo box's list is a window of its own; a table's corner, hidden with its
+        // row header (even when an empty table leaves it unhidden), is no control.
+        const bool corner = w->inherits("QTableCornerButton") && !w->isVisible();
+        if (!worked || w->window() != window || w->isHidden() || corner)
             continue;
         const QString what = QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
         check(what, SpokenName(w));

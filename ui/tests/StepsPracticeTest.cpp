@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
@@ -47,12 +48,18 @@ private:
         QWidget *target = QApplication::focusWidget();
         QTest::keyClick(target && target->window() == steps ? target : steps, key, modifiers);
     }
+    // A button's key clicks it a moment later, as the button shows itself pressed first.
+    static void Press(TStepsWindow *steps, QAbstractButton *button, Qt::Key key,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
+        Key(steps, key, modifiers);
+        QVERIFY2(clicked.count() == 1 || clicked.wait(2000), qPrintable(button->objectName()));
+    }
+    static void Choose(TStepsWindow *steps, int key) { Press(steps, steps->Choices[key - 1], Qt::Key(Qt::Key_1 + key - 1)); }
     static int ShownRows(QTableView *view)
     {
-        int shown = 0;
-        for (int r = 0; r < view->model()->rowCount(); ++r)
-            shown += view->isRowHidden(r) ? 0 : 1;
-        return shown;
+        return view->model()->rowCount();
     }
     static QString Feedback(TStepsWindow *steps) { return steps->PracticeFeedback->text(); }
 
@@ -67,7 +74,7 @@ private slots:
         Build(form.get(), "a+b*2");
         TStepsWindow *steps = OpenSteps();
         QVERIFY(steps);
-        Key(steps, Qt::Key_T, Qt::ControlModifier);
+        Press(steps, steps->PracticeMode, Qt::Key_T, Qt::ControlModifier);
         QVERIFY(steps->PracticeMode->isChecked());
         QVERIFY(steps->PracticePanel->isVisible());
         QCOMPARE(ShownRows(steps->TranslationView), 0);
@@ -76,19 +83,19 @@ private slots:
         // token asked, key pressed, rows shown after it, the POLIZ line after it
         const struct {
             const char *token;
-            Qt::Key key;
+            int key;
             bool right;
             const char *poliz;
         } answers[] = {
-            {"a", Qt::Key_1, true, "a …"},       {"+", Qt::Key_1, false, "a …"}, // an operation is no operand
-            {"+", Qt::Key_2, true, "a …"},       {"b", Qt::Key_1, true, "a b …"},
-            {"*", Qt::Key_2, true, "a b …"},     {"2", Qt::Key_1, true, "a b 2 …"},
-            {"", Qt::Key_1, true, "a b 2 * …"},  {"", Qt::Key_1, true, "a b 2 * +"},
+            {"a", 1, true, "a …"},       {"+", 1, false, "a …"}, // an operation is no operand
+            {"+", 2, true, "a …"},       {"b", 1, true, "a b …"},
+            {"*", 2, true, "a b …"},     {"2", 1, true, "a b 2 …"},
+            {"", 1, true, "a b 2 * …"},  {"", 1, true, "a b 2 * +"},
         };
         int shown = 0;
         for (const auto &a : answers) {
             QCOMPARE(steps->ExpressionLine->MarkedText(), QString::fromUtf8(a.token));
-            Key(steps, a.key);
+            Choose(steps, a.key);
             shown += a.right ? 1 : 0;
             QCOMPARE(ShownRows(steps->TranslationView), shown);
             QCOMPARE(steps->PolizLine->Text(), QString::fromUtf8(a.poliz));
@@ -108,7 +115,7 @@ private slots:
         TypicalUse();
         TStepsWindow *steps = OpenSteps();
         QVERIFY(steps);
-        Key(steps, Qt::Key_T, Qt::ControlModifier);
+        Press(steps, steps->PracticeMode, Qt::Key_T, Qt::ControlModifier);
         Key(steps, Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(steps->Tabs->currentIndex(), int(TStepsWindow::EvaluationTab));
         QVERIFY(steps->PracticeValue->isVisible());
@@ -129,7 +136,7 @@ private slots:
                 TypeAtFocus(QString::fromUtf8(a.typed));
                 Key(steps, Qt::Key_Return);
             } else {
-                Key(steps, Qt::Key_F2);
+                Press(steps, steps->ButtonShow, Qt::Key_F2);
             }
             shown += a.revealed ? 1 : 0;
             QCOMPARE(ShownRows(steps->EvaluationView), shown);
@@ -150,7 +157,7 @@ private slots:
         TStepsWindow *steps = OpenSteps();
         steps->PracticeMode->setChecked(true);
         QCOMPARE(steps->GrowingTree->Forest().Nodes.size(), std::size_t(0));
-        Key(steps, Qt::Key_1); // a
+        Choose(steps, 1); // a
         QCOMPARE(steps->GrowingTree->TextForm(), QStringLiteral("a [отмечен]"));
         steps->Tabs->setCurrentIndex(TStepsWindow::EvaluationTab);
         QCOMPARE(ShownRows(steps->EvaluationView), 0);
@@ -206,7 +213,7 @@ private slots:
         Build(form.get(), "x+y");
         TStepsWindow *steps = OpenSteps();
         steps->PracticeMode->setChecked(true);
-        Key(steps, Qt::Key_1);
+        Choose(steps, 1);
         steps->ExerciseLevel->setCurrentIndex(1);
         QVERIFY(Click(steps->ButtonExercise).isEmpty());
         const QString expression = form->Edit1->text();

@@ -390,12 +390,14 @@ private slots:
     {
         QTest::addColumn<int>("tab");
         QTest::addColumn<QStringList>("order"); // after the tab bar, round to it
-        const QStringList rest = {"ButtonPrevious", "ButtonNext",   "ButtonPlay", "PlaySpeed",
-                                  "ButtonSave",     "ButtonCopy",   "StudentPoliz", "ButtonCheck"};
-        QTest::newRow("translation") << int(TStepsWindow::TranslationTab) << QStringList{"TranslationView"} + rest;
+        const QStringList rest = {"ButtonPrevious", "ButtonNext", "ButtonPlay",   "PlaySpeed",  "PracticeMode",
+                                  "ButtonSave",     "ButtonCopy", "StudentPoliz", "ButtonCheck"};
+        // The stack drawn beside the table, and the tree so far, follow it.
+        QTest::newRow("translation") << int(TStepsWindow::TranslationTab)
+                                     << QStringList{"TranslationView", "OperationStack", "GrowingTree"} + rest;
         QTest::newRow("evaluation") << int(TStepsWindow::EvaluationTab)
-                                    << QStringList{"EvaluationView", "ShowBits"} + rest;
-        QTest::newRow("tree") << int(TStepsWindow::TreeTab) << QStringList{"Tree"} + rest;
+                                    << QStringList{"EvaluationView", "ShowBits", "ValueStack", "GrowingTree"} + rest;
+        QTest::newRow("tree") << int(TStepsWindow::TreeTab) << QStringList{"Tree", "ValueStack"} + rest;
     }
     void tabVisitsEachControlOnce()
     {
@@ -708,7 +710,8 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::newRow("built") << "a+b" << false
                                << "Дерево выражения. Значения узлов появятся после «ВЫЧИСЛИТЬ!!!».";
-        QTest::newRow("evaluated") << "a+b" << true << "Дерево выражения; в каждом узле — его значение.";
+        QTest::newRow("evaluated") << "a+b" << true
+                                   << "Дерево выражения; значение узла появляется на шаге вычисления, который его вычислил.";
         QTest::newRow("failed in the middle")
             << "a/(b-b)*2" << true << "Дерево выражения; вычисление остановилось: Ошибка: деление на ноль";
     }
@@ -973,21 +976,24 @@ private slots:
         TypeIntoCell(form->StringGrid2, 1, 3, "4");
         QVERIFY(Click(form->Button4).isEmpty());
         QVERIFY(Click(form->Button3).isEmpty());
-        QCOMPARE(steps->Tree->ValueText(rootEntry), QStringLiteral("12"));
-        QCOMPARE(steps->Tree->ValueText(leftEntry), QStringLiteral("3"));
+        // At the first step of the evaluation only its operand has a value.
         QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(steps->Tree);
-        QCOMPARE(spoken->text(QAccessible::Description), QStringLiteral("* = 12 (+ = 3 (a = 1 [отмечен], b = 2), c = 4)"));
+        QCOMPARE(spoken->text(QAccessible::Description), QStringLiteral("* (+ (a = 1 [отмечен], b), c)"));
+        QCOMPARE(steps->Tree->ValueText(rootEntry), QString());
 
         // The focused tree steps through the evaluation and marks its node.
         QApplication::setActiveWindow(steps);
         steps->Tree->setFocus();
         Key(steps, Qt::Key_End);
+        QCOMPARE(steps->Tree->ValueText(rootEntry), QStringLiteral("12"));
+        QCOMPARE(steps->Tree->ValueText(leftEntry), QStringLiteral("3"));
         QCOMPARE(steps->Tree->MarkedEntry(), rootEntry);
         Key(steps, Qt::Key_Left);
         Key(steps, Qt::Key_Left);
         QCOMPARE(steps->Tree->MarkedEntry(), leftEntry);
         QCOMPARE(steps->PolizLine->MarkedText(), QStringLiteral("+"));
-        QCOMPARE(spoken->text(QAccessible::Description), QStringLiteral("* = 12 (+ = 3 [отмечен] (a = 1, b = 2), c = 4)"));
+        // The values of the steps to come are not shown yet.
+        QCOMPARE(spoken->text(QAccessible::Description), QStringLiteral("* (+ = 3 [отмечен] (a = 1, b = 2), c)"));
 
         // Fifty tokens still fit: scaled, or scrolled where they must.
         QString longest = "v0";
