@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -423,14 +425,61 @@ TEST_F(Reports, RoundingIsMarkedInEveryFormat)
     const Json j = ReadJson(Report(TReportFormat::Json, third));
     const Json &row = j["evaluation"][2];
     EXPECT_TRUE(row["rounded"].Bool());
-    EXPECT_EQ(row["exact"].Number(), 0.333333333333333);
-    EXPECT_EQ(row["stored"].Number(), 0.333333343267441);
+    EXPECT_EQ(row["exact"].Number(), 1.0 / 3);
+    EXPECT_EQ(static_cast<float>(row["stored"].Number()), 1.0f / 3);
     EXPECT_EQ(row["bits"].String(), "3EAAAAAB");
     EXPECT_EQ(ReadCsv(Report(TReportFormat::Csv, third))[6][3],
               (std::vector<std::string>{"3", "/", "1 / 3 = 0.333333343267441", "0.333333343267441",
                                         "0.3333333333333333", "0.33333334", "да", "3EAAAAAB", ""}));
     EXPECT_NE(Report(TReportFormat::Html, third).find("<tr class=\"rounded\"><td>3</td>"), std::string::npos);
 }
+
+// Every number of the JSON reads back as the value computed: the singles
+// (operands, stacks, what was stored, the value) as singles, the exact
+// results as doubles, bit for bit.
+struct ExactCase {
+    const char *name;
+    std::string expression;
+    Values values;
+};
+
+void PrintTo(const ExactCase &c, std::ostream *os) { *os << c.name; }
+
+class JsonNumbers : public Reports, public testing::WithParamInterface<ExactCase> {};
+
+std::uint32_t SingleBits(const Json &number) { return std::bit_cast<std::uint32_t>(static_cast<float>(number.Number())); }
+std::uint32_t SingleBits(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+TEST_P(JsonNumbers, ReadBackBitForBit)
+{
+    const ExactCase &c = GetParam();
+    const TReportEntry e = Entry(c.expression, c.values);
+    ASSERT_EQ(e.Status, TReportStatus::Value);
+    const Json j = ReadJson(Report(TReportFormat::Json, e));
+    EXPECT_EQ(SingleBits(j["value"]), SingleBits(e.Value));
+    ASSERT_EQ(j["operands"].Array().size(), e.Operands.size());
+    for (std::size_t i = 0; i < e.Operands.size(); ++i)
+        EXPECT_EQ(SingleBits(j["operands"][i]["value"]), SingleBits(e.Operands[i].second)) << e.Operands[i].first.View();
+    ASSERT_EQ(j["evaluation"].Array().size(), e.Evaluation.size());
+    for (std::size_t i = 0; i < e.Evaluation.size(); ++i) {
+        const TEvaluationRow &r = e.Evaluation[i];
+        const Json &row = j["evaluation"][i];
+        for (std::size_t k = 0; k < r.Stack.size(); ++k)
+            EXPECT_EQ(SingleBits(row["stack"][k]), SingleBits(r.Stack[k])) << "row " << i;
+        if (!r.IsOperation)
+            continue;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(row["exact"].Number()), std::bit_cast<std::uint64_t>(r.Exact)) << "row " << i;
+        EXPECT_EQ(SingleBits(row["stored"]), SingleBits(r.Stored)) << "row " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JsonNumbers, testing::Values(
+    ExactCase{"a third", "a/b", {{"a", 1}, {"b", 3}}},
+    ExactCase{"tenths", "a*b+a", {{"a", 0.1f}, {"b", 0.2f}}},
+    ExactCase{"the least single and the largest", "a*b-b", {{"a", 1e-45f}, {"b", 3.4e38f}}},
+    ExactCase{"a root in double", "a^b", {{"a", 2}, {"b", 0.5f}}},
+    ExactCase{"negative zero", "a*b", {{"a", -1}, {"b", 0}}},
+    ExactCase{"seven digits and more", "a/b/b", {{"a", 1234567.9f}, {"b", 7}}}));
 
 // ---- a failed evaluation and a refused build ------------------------------------
 
@@ -902,6 +951,10 @@ TEST_F(CommaLocale, JsonNumbersKeepThePointOthersShowTheComma)
     const Json j = ReadJson(Report(TReportFormat::Json, e));
     EXPECT_EQ(j["value"].Number(), 0.75);
     EXPECT_EQ(j["operands"][0]["value"].Number(), 1.5);
+    const TReportEntry third = Entry("1/3");
+    const Json row = ReadJson(Report(TReportFormat::Json, third))["evaluation"][2];
+    EXPECT_EQ(row["exact"].Number(), 1.0 / 3);
+    EXPECT_EQ(static_cast<float>(row["stored"].Number()), 1.0f / 3);
     EXPECT_NE(Report(TReportFormat::Text, e).find("Значение:  0,75\n"), std::string::npos);
     EXPECT_EQ(ReadCsv(Report(TReportFormat::Csv, e))[0][1][3], "0,75");
 }
