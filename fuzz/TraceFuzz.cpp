@@ -119,6 +119,7 @@ TExpected Expect(const std::vector<std::string> &args)
                 return usage();
         } else if (name == "--brief") {
             e.Brief = true;
+        } else if (name == "--keep-table") {
         } else if (name == "--help") {
             e.Kind = TKind::Help;
             return e;
@@ -571,13 +572,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     case TKind::Run: break;
     }
-    // stderr holds only warnings, one line each, safe for a terminal.
+    // stderr holds only warnings, one line each, safe for a terminal: those
+    // of the expressions, then those of --set names that none held.
     CHECK(status != 2);
+    const std::string_view setWarning = "arith-trace: предупреждение: --set «";
+    bool setWarned = false;
     for (std::size_t at = 0; at < e.size();) {
         const std::size_t end = e.find('\n', at);
         CHECK(end != std::string::npos);
         const std::string_view line = std::string_view(e).substr(at, end - at);
-        CHECK(StartsWith(line, "arith-trace: выражение ") && line.find(": предупреждение: ") != std::string_view::npos);
+        if (StartsWith(line, setWarning))
+            setWarned = true;
+        else
+            CHECK(!setWarned && StartsWith(line, "arith-trace: выражение ") &&
+                  line.find(": предупреждение: ") != std::string_view::npos);
         CHECK(!HasControl(line, ""));
         at = end + 1;
     }
@@ -597,7 +605,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         bool all = true;
         for (const std::string &s : statuses)
             all = all && s == "value";
-        CHECK((status == 0) == all); // 0 exactly when every expression was evaluated
+        CHECK((status == 0) == (all && !setWarned)); // 0 exactly when every expression was evaluated and every --set held
         break;
     }
     }
