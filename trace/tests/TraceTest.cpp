@@ -292,7 +292,9 @@ TEST_P(Formats, SeveralExpressionsMakeOneDocument)
         EXPECT_EQ(Occurrences(run.Out, s), 1u) << s;
     EXPECT_TRUE(run.Out.ends_with(c.ends));
     EXPECT_EQ(Occurrences(run.Out, c.perEntry), 3u) << run.Out;
-    EXPECT_NE(run.Out.find("Ошибка: деление на ноль"), std::string::npos);
+    EXPECT_NE(run.Out.find("деление на ноль"), std::string::npos);
+    EXPECT_EQ(run.Out.find("Ошибка: Ошибка"), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Out.find("Ошибка вычисления: Ошибка"), std::string::npos) << run.Out;
 }
 
 TEST_P(Formats, RefusedBuildReportsTheRefusal)

@@ -117,7 +117,9 @@ std::vector<CsvTable> ReadCsv(const std::string &text)
 
 using namespace test_json;
 
-// The cells of a GFM table row, backslash escapes undone.
+std::string HtmlUnescape(const std::string &s);
+
+// The cells of a GFM table row, backslash escapes and entities undone.
 std::vector<std::string> MdCells(const std::string &line)
 {
     if (line.size() < 2 || line.front() != '|' || line.back() != '|')
@@ -139,6 +141,7 @@ std::vector<std::string> MdCells(const std::string &line)
     for (std::string &s : cells) { // a cell's own blanks at its ends are padding
         s.erase(0, s.find_first_not_of(' '));
         s.erase(s.find_last_not_of(' ') + 1);
+        s = HtmlUnescape(s);
     }
     return cells;
 }
@@ -488,6 +491,7 @@ TEST_F(Reports, FailedEvaluationInEachFormat)
     const TReportEntry e = Failed(); // a / ( b - 4 ) + 1 -> a b 4 - / 1 +
     ASSERT_EQ(e.Status, TReportStatus::Failed);
     const std::string error = "Ошибка: деление на ноль";
+    const std::string fault = "деление на ноль"; // beside a label that says «Ошибка» already
 
     const Json j = ReadJson(Report(TReportFormat::Json, e));
     EXPECT_EQ(j["status"].String(), "failed");
@@ -501,17 +505,24 @@ TEST_F(Reports, FailedEvaluationInEachFormat)
     EXPECT_EQ(steps.back()["stack"].Array().size(), 2u);
 
     const auto tables = ReadCsv(Report(TReportFormat::Csv, e));
-    EXPECT_EQ(tables[0][1], (std::vector<std::string>{"a/(b-4)+1", "ab4-/1+", "Ошибка вычисления", "", error, "5"}));
+    EXPECT_EQ(tables[0][1], (std::vector<std::string>{"a/(b-4)+1", "ab4-/1+", "Ошибка вычисления", "", fault, "5"}));
     EXPECT_EQ(tables[6].back()[2], "3 / 0: деление на ноль");
     EXPECT_EQ(tables[6][3][7], "40800000"); // the literal 4 pushed
     EXPECT_EQ(tables[6].back()[7], "");      // the error row pushes nothing
 
-    const std::string shown = error + " (элемент Полиза 5: /)";
+    const std::string shown = fault + " (элемент Полиза 5: /)";
     EXPECT_NE(Report(TReportFormat::Text, e).find("\nОшибка вычисления: " + shown + "\n"), std::string::npos);
     EXPECT_NE(Report(TReportFormat::Markdown, e).find("- **Ошибка вычисления:** " + shown + "\n"), std::string::npos);
     const std::string html = Report(TReportFormat::Html, e);
     EXPECT_NE(html.find("<dt>Ошибка вычисления</dt><dd class=\"error\">" + shown + "</dd>"), std::string::npos);
     EXPECT_NE(html.find("<tr class=\"error\">"), std::string::npos);
+    // No format says «Ошибка» twice in a row.
+    for (const TReportFormat format : {TReportFormat::Text, TReportFormat::Markdown, TReportFormat::Html,
+                                       TReportFormat::Csv, TReportFormat::Json}) {
+        std::istringstream lines(Report(format, e));
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LE(Count(line, "Ошибка"), 1u) << line;
+    }
 }
 
 // «Изменить Таблицу» after «ВЫЧИСЛИТЬ!!!»: the report shows the values the
@@ -714,7 +725,7 @@ TEST_F(Reports, MarkdownCellsReadBackTheSame)
         EXPECT_EQ(operands[i + 1][0], name);
     }
     EXPECT_NE(md.find("| x\\|y |"), std::string::npos);
-    EXPECT_NE(md.find("\\<b\\>\\&amp;"), std::string::npos);
+    EXPECT_NE(md.find("| &lt;b&gt;&amp;amp; |"), std::string::npos) << md;
     // The expression as a code span: no escapes inside, a fence longer than any backtick run.
     EXPECT_NE(md.find("- **Выражение:** `` <b>&amp;+\"q\",'r'+m,n+x|y+переменная\\z+`c`_+t\xE2\x90\x89" "ab ``\n"),
               std::string::npos)
@@ -754,6 +765,33 @@ TEST_F(Reports, MarkdownNamesStayTextInGfm)
                 << table.substr(row, 200);
     }
     EXPECT_EQ(tables, 8u);
+}
+
+// <, > and & are written as entities, which every reader shows as the
+// character: a backslash before < is shown as it stands by some.
+TEST_F(Reports, MarkdownAngleBracketsAndAmpersandsShowAsTheyAre)
+{
+    const std::vector<std::string> names = {"<b>", "a<b", "x>y", "&amp;", "&lt;", "<!x", "<www.x.y>", "&", "<>"};
+    std::string expression;
+    for (const std::string &name : names)
+        expression += (expression.empty() ? "" : "*") + name;
+    const std::string md = Report(TReportFormat::Markdown, Entry(expression));
+    EXPECT_EQ(md.find("\\<"), std::string::npos) << md;
+    EXPECT_EQ(md.find("\\&"), std::string::npos) << md;
+    const std::string html = ReadWith("cmark-gfm -e autolink -e table", md);
+    const auto escaped = [](const std::string &text) {
+        std::string out;
+        for (const char c : text)
+            out += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
+        return out;
+    };
+    // Each name as the text of its cell, and as the entry its push names.
+    for (const std::string &name : names) {
+        EXPECT_NE(html.find("<td>" + escaped(name) + "</td>"), std::string::npos) << name << "\n" << html;
+        EXPECT_NE(html.find("<td>" + escaped(name) + " = -1 → в стек</td>"), std::string::npos) << name;
+    }
+    EXPECT_EQ(html.find("<a"), std::string::npos) << html;
+    EXPECT_EQ(html.find("<b>"), std::string::npos) << html;
 }
 
 TEST_F(Reports, HtmlHasNoMarkupFromTheInput)
