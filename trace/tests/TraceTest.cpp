@@ -149,6 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Brief, testing::Values(
     BriefCase{"--brief wins over --format", {"--format=json", "1"}, "", "1\t1\t1\n", 0},
     BriefCase{"-- ends the options", {"--", "-a", "--set"}, "",
               "-a\ta-\tОшибка: операции «-» не хватает операнда\n--set\t-set-\tОшибка: операции «-» не хватает операнда\n", 1},
+    BriefCase{"no unary minus: -5 after --", {"--", "-5"}, "", "-5\t5-\tОшибка: операции «-» не хватает операнда\n", 1},
     BriefCase{"division by zero", {"1/0"}, "", "1/0\t10/\tОшибка: деление на ноль\n", 1},
     BriefCase{"one failure among successes", {"1+1", "1/0", "2"}, "",
               "1+1\t11+\t2\n1/0\t10/\tОшибка: деление на ноль\n2\t2\t2\n", 1},
@@ -246,7 +247,8 @@ TEST(TraceInfo, HelpAndVersion)
     const TRun help = RunTool({"--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_EQ(help.Out.rfind("Использование: arith-trace [ПАРАМЕТРЫ] [--] [ВЫРАЖЕНИЕ...]\n", 0), 0u) << help.Out;
-    EXPECT_NE(help.Out.find("--format"), std::string::npos);
+    for (const char *option : {"--set", "--keep-table", "--format", "--brief"})
+        EXPECT_NE(help.Out.find(option), std::string::npos) << option;
     EXPECT_EQ(help.Err, "");
 
     const TRun version = RunTool({"--version"});
