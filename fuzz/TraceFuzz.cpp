@@ -48,7 +48,8 @@ namespace {
 
 // ---- what the arguments ask for, worked out apart from the tool -------------
 
-enum class TKind { Usage, Help, Version, Run };
+// Worksheet: the options of an exercise sheet, whose own tests check it; here only its output's safety.
+enum class TKind { Usage, Help, Version, Run, Worksheet };
 
 struct TExpected {
     TKind Kind = TKind::Run;
@@ -119,6 +120,10 @@ TExpected Expect(const std::vector<std::string> &args)
                 return usage();
         } else if (name == "--brief") {
             e.Brief = true;
+        } else if (name == "--keep-table") {
+        } else if (name == "--exercises" || name == "--level" || name == "--seed") {
+            e.Kind = TKind::Worksheet;
+            return e;
         } else if (name == "--help") {
             e.Kind = TKind::Help;
             return e;
@@ -569,15 +574,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     case TKind::Version:
         CHECK(status == 0 && e.empty() && StartsWith(o, "arith-trace ") && o.find('\n') == o.size() - 1);
         return 0;
+    case TKind::Worksheet: return 0;
     case TKind::Run: break;
     }
-    // stderr holds only warnings, one line each, safe for a terminal.
+    // stderr holds only warnings, one line each, safe for a terminal: those
+    // of the expressions, then those of --set names that none held.
     CHECK(status != 2);
+    const std::string_view setWarning = "arith-trace: предупреждение: --set «";
+    bool setWarned = false;
     for (std::size_t at = 0; at < e.size();) {
         const std::size_t end = e.find('\n', at);
         CHECK(end != std::string::npos);
         const std::string_view line = std::string_view(e).substr(at, end - at);
-        CHECK(StartsWith(line, "arith-trace: выражение ") && line.find(": предупреждение: ") != std::string_view::npos);
+        if (StartsWith(line, setWarning))
+            setWarned = true;
+        else
+            CHECK(!setWarned && StartsWith(line, "arith-trace: выражение ") &&
+                  line.find(": предупреждение: ") != std::string_view::npos);
         CHECK(!HasControl(line, ""));
         at = end + 1;
     }
@@ -597,7 +610,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         bool all = true;
         for (const std::string &s : statuses)
             all = all && s == "value";
-        CHECK((status == 0) == all); // 0 exactly when every expression was evaluated
+        CHECK((status == 0) == (all && !setWarned)); // 0 exactly when every expression was evaluated and every --set held
         break;
     }
     }

@@ -4,6 +4,8 @@
 #include "Commands.h"
 #include "Exception.h"
 #include "Exercise.h"
+#include "Messages.h"
+#include "Operations.h"
 #include "Report.h"
 #include "ReportEscape.h"
 #include "Steps.h"
@@ -30,12 +32,16 @@ const char *const Usage =
     "Строит Полиз каждого выражения и вычисляет его, как окно «Трансляция Арифметических\n"
     "Выражений», и печатает разбор: лексемы, Полиз, таблицы операций и операндов, шаги\n"
     "трансляции и вычисления, значение или ошибку. Без выражений в аргументах читает по\n"
-    "одному выражению в строке со стандартного ввода. Таблица операндов одна на весь запуск.\n"
+    "одному выражению в строке со стандартного ввода. У каждого выражения своя таблица\n"
+    "операндов, как после «Обнулить Таблицу», и в его разборе только его операнды.\n"
     "\n"
     "Параметры:\n"
-    "  --set ИМЯ=ЗНАЧЕНИЕ  значение операнда ИМЯ для всех выражений (можно повторять;\n"
-    "                      1,5 и 1.5 равны; имя может содержать «=», значение — нет;\n"
-    "                      числовая константа сохраняет своё значение)\n"
+    "  --set ИМЯ=ЗНАЧЕНИЕ  значение операнда ИМЯ в каждом выражении, где он есть (можно\n"
+    "                      повторять; 1,5 и 1.5 равны; имя может содержать «=», значение —\n"
+    "                      нет; числовая константа сохраняет своё значение)\n"
+    "  --keep-table        одна таблица операндов на весь запуск, как в окне: операнды\n"
+    "                      прежних выражений остаются в ней и в разборе; она вмещает 20\n"
+    "                      операндов\n"
     "  --format ФОРМАТ     text (по умолчанию), markdown, html, csv или json\n"
     "  --brief             вместо разбора одна строка на выражение: выражение, Полиз\n"
     "                      и значение или ошибка через табуляцию\n"
@@ -55,9 +61,19 @@ const char *const Usage =
     "\n"
     "Имя, похожее на число (0.1, 10000: числа — только целые от 0 до 9999), и переменная\n"
     "без значения (взято -1) — предупреждение, строка на выражение в стандартный поток ошибок.\n"
+    "Имя из --set, которого нет ни в одном выражении, — предупреждение и код выхода 1.\n"
     "\n"
     "Код выхода: 0 — все выражения вычислены или лист упражнений записан; 1 — построение\n"
-    "отклонено или вычисление дало ошибку; 2 — ошибка в параметрах.\n";
+    "отклонено, вычисление дало ошибку или имя из --set не нашлось; 2 — ошибка в параметрах.\n";
+
+// The window's refusal of a full table names its button; here the way out is
+// another. The reason itself is the translator's, word for word.
+constexpr std::string_view TableFull =
+    "Слишком много операндов: таблица вмещает 20 операндов, из них не более 19 переменных.";
+static_assert(Messages::TooManyOperands.starts_with(TableFull));
+const std::string TableFullHere = std::string(TableFull) + " Разбейте выражение на части.";
+const std::string TableFullKept =
+    std::string(TableFull) + " Разбейте выражение на части или запустите без --keep-table.";
 
 struct TUsageError {
     std::string Message;
@@ -77,12 +93,19 @@ struct TExerciseOptions {
     std::vector<std::string> Given; // the options given, for a message on what they do not go with
 };
 
+// A --set: the last value given for its name, and the name's place among
+// the names given, for the warning on a name no expression holds.
+struct TSet {
+    float Value;
+    std::size_t Order;
+};
+
 struct TOptions {
-    // By name, the last given for a name standing: a build looks up each of
-    // its operands here, whatever the number of --set.
-    std::unordered_map<std::string, float, TNameHash, std::equal_to<>> Sets;
+    // By name: a build looks up each of its operands here, whatever the number of --set.
+    std::unordered_map<std::string, TSet, TNameHash, std::equal_to<>> Sets;
     TReportFormat Format = TReportFormat::Text;
     bool Brief = false;
+    bool KeepTable = false;
     bool Help = false;
     bool Version = false;
     std::vector<std::string> Expressions;
@@ -183,7 +206,9 @@ TOptions ParseArguments(const std::vector<std::string> &args)
 
         if (name == "--set") {
             auto [setName, setValue] = ParseSet(value());
-            options.Sets.insert_or_assign(std::move(setName), setValue);
+            const std::size_t order = options.Sets.size();
+            if (const auto [set, added] = options.Sets.try_emplace(std::move(setName), TSet{setValue, order}); !added)
+                set->second.Value = setValue;
         } else if (name == "--format") {
             const std::string format = value();
             if (!ParseReportFormat(format, options.Format))
@@ -192,6 +217,9 @@ TOptions ParseArguments(const std::vector<std::string> &args)
         } else if (name == "--brief") {
             noValue();
             options.Brief = true;
+        } else if (name == "--keep-table") {
+            noValue();
+            options.KeepTable = true;
         } else if (name == "--help") {
             noValue();
             options.Help = true;
@@ -229,12 +257,15 @@ bool Flushed(std::ostream &out, std::ostream &err)
     return false;
 }
 
-// Runs the window's commands on each expression in turn, over one translator.
+// Runs the window's commands on each expression in turn, over one translator:
+// by default with «Обнулить Таблицу» before each, so that a sheet of any
+// length and any names builds and each report holds its own operands.
 class TTrace {
 public:
     // Brief lines need no steps, and no recorder costs nothing.
     TTrace(const TOptions &options, std::ostream &out, std::ostream &err, std::size_t maxExpression)
-        : Options(options), Out(out), Err(err), MaxExpression(maxExpression), Commands(Arith, !options.Brief)
+        : Options(options), Out(out), Err(err), MaxExpression(maxExpression), Commands(Arith, !options.Brief),
+          Held(options.Sets.size(), false)
     {
         if (!Options.Brief)
             Writer.emplace(out, options.Format);
@@ -250,16 +281,26 @@ public:
                 << " байт не разобрать: смещения его лексем не поместятся\n";
             return false;
         }
+        if (!Options.KeepTable)
+            Commands.Reset();
         const bool built = Commands.Build(std::move(expression)).Built;
-        if (built) {
+        if (!built && Arith.Error == Messages::TooManyOperands)
+            Arith.Error = Options.KeepTable ? TableFullKept : TableFullHere;
+        if (!Options.Sets.empty()) {
+            // A name an operand token holds is held, though the build was refused.
+            for (int i = 0; i < Arith.TokenCount; ++i)
+                if (const std::string_view token = Arith.Tokens[i].View(); !IsOperation(token) && !IsBracket(token))
+                    if (const auto set = Options.Sets.find(token); set != Options.Sets.end())
+                        Held[set->second.Order] = true;
             // The values typed into the grid and «Изменить Таблицу», for the
             // table's variables only: the few of a line, not all the sets.
-            if (!Options.Sets.empty())
+            if (built)
                 for (const AnsiString &name : TVariables(&Arith))
                     if (const auto set = Options.Sets.find(name.View()); set != Options.Sets.end())
-                        Commands.SetValue(name, set->second);
-            Commands.Evaluate();
+                        Commands.SetValue(name, set->second.Value);
         }
+        if (built)
+            Commands.Evaluate();
         const bool evaluated = built && Arith.Error.empty();
         ++Count;
         // What may mean otherwise than it reads: a line on stderr, whatever the output.
@@ -291,6 +332,25 @@ public:
             Writer->Finish();
     }
 
+    // Says each --set name that no expression held, in the order given;
+    // true when there was none.
+    bool AllSetsHeld()
+    {
+        std::vector<const std::string *> unheld(Held.size(), nullptr);
+        for (const auto &[name, set] : Options.Sets)
+            if (!Held[set.Order])
+                unheld[set.Order] = &name;
+        bool all = true;
+        for (const std::string *name : unheld)
+            if (name) {
+                Err << Program << ": предупреждение: --set " << TNamedNote::Open;
+                WriteOneLine(Err, *name);
+                Err << TNamedNote::Close << ": такого операнда нет ни в одном выражении, значение не использовано\n";
+                all = false;
+            }
+        return all;
+    }
+
 private:
     const TOptions &Options;
     std::ostream &Out;
@@ -300,6 +360,7 @@ private:
     TArith Arith;
     TCommands Commands;
     std::optional<TReportWriter> Writer; // none for --brief
+    std::vector<bool> Held; // of each --set by its order: some expression held the name
 };
 
 // The worksheet: exercise i from its own seed, so that one does not repeat
@@ -341,6 +402,7 @@ int RunTrace(const std::vector<std::string> &args, std::istream &in, std::ostrea
 
     bool allEvaluated = true;
     bool readFailed = false;
+    bool allSetsHeld = true;
     {
         TTrace trace(options, out, err, maxExpression);
         // Output that cannot be written ends the run: endless input would
@@ -371,10 +433,13 @@ int RunTrace(const std::vector<std::string> &args, std::istream &in, std::ostrea
             in.exceptions(mask);
         }
         trace.Finish();
+        // Not for a run cut short: the expressions not read might hold the names.
+        if (out && !readFailed)
+            allSetsHeld = trace.AllSetsHeld();
     }
     if (readFailed)
         err << Program << ": не удалось прочитать стандартный ввод\n";
     if (!Flushed(out, err) || readFailed)
         return 1;
-    return allEvaluated ? 0 : 1;
+    return allEvaluated && allSetsHeld ? 0 : 1;
 }

@@ -39,7 +39,8 @@ std::string StatusText(const TReportEntry &e, TNumberTexts &numbers)
     case TReportStatus::Value: out = numbers(e.Value); break;
     case TReportStatus::Refused: out = e.Error; break;
     case TReportStatus::Failed:
-        out = e.Error;
+        // Beside the label «Ошибка вычисления»: the fault, without a second «Ошибка».
+        out = Messages::FaultOf(e.Error);
         if (e.ErrorEntry >= 0 && e.ErrorEntry < static_cast<int>(e.Poliz.size())) {
             out += " (элемент Полиза ";
             AppendInt(out, e.ErrorEntry + 1);

@@ -74,7 +74,8 @@ void WriteCsv(std::string &out, const TReportEntry &e, bool &first)
             outcome.Cells.AddNumber(numbers(e.Value));
         else
             outcome.Cells.End();
-        outcome.Cells.Refer(error ? std::string_view(e.Error) : "");
+        // Under the heading «Ошибка»: the fault of a failed evaluation, without a second «Ошибка».
+        outcome.Cells.Refer(!error ? "" : e.Status == TReportStatus::Failed ? Messages::FaultOf(e.Error) : std::string_view(e.Error));
         if (e.ErrorEntry >= 0)
             outcome.Cells.AddInt(e.ErrorEntry + 1);
         else

@@ -1,32 +1,26 @@
+#include "DecimalText.h"
 #include "ReportCells.h"
 #include "ReportEscape.h"
 #include "ReportWriters.h"
 #include "StepColumns.h"
 
-#include <clocale>
 #include <cmath>
 #include <optional>
 
 namespace report {
 namespace {
 
-// JSON wants a point whatever the locale's separator, and no NaN or infinity.
-void AppendJsonNumber(std::string &out, double value, TNumberTexts &numbers)
+// The shortest text that reads back as the value, with a point whatever the
+// locale: a single as a single, the exact results as doubles. No NaN or
+// infinity in JSON.
+template <typename Real>
+void AppendJsonNumber(std::string &out, Real value)
 {
     if (!std::isfinite(value)) {
         out += "null";
         return;
     }
-    const std::string &text = numbers(value);
-    const std::string_view separator = std::localeconv()->decimal_point;
-    const std::size_t at = separator == "." ? std::string::npos : text.find(separator);
-    if (at == std::string::npos) {
-        out += text;
-        return;
-    }
-    out.append(text, 0, at);
-    out += '.';
-    out.append(text, at + separator.size());
+    out += ShortestDecimal(value).View();
 }
 
 // The inside of a JSON string.
@@ -168,7 +162,7 @@ void WriteJson(std::string &out, const TReportEntry &e)
         out += "{\"name\":";
         AppendJsonString(out, op.first);
         out += ",\"value\":";
-        AppendJsonNumber(out, op.second, numbers);
+        AppendJsonNumber(out, op.second);
         out += '}';
     });
     TSpill::Now();
@@ -216,14 +210,14 @@ void WriteJson(std::string &out, const TReportEntry &e)
         out += ",\"action\":";
         AppendJsonAction(out, r, numbers);
         out += ",\"stack\":";
-        JsonArray(out, r.Stack, [&](float v) { AppendJsonNumber(out, v, numbers); });
+        JsonArray(out, r.Stack, [&](float v) { AppendJsonNumber(out, v); });
         out += ",\"operation\":";
         AppendJsonBool(out, r.IsOperation);
         if (r.IsOperation) {
             out += ",\"exact\":";
-            AppendJsonNumber(out, r.Exact, numbers);
+            AppendJsonNumber(out, r.Exact);
             out += ",\"stored\":";
-            AppendJsonNumber(out, r.Stored, numbers);
+            AppendJsonNumber(out, r.Stored);
             out += ",\"rounded\":";
             AppendJsonBool(out, r.Rounded());
         }
@@ -241,7 +235,7 @@ void WriteJson(std::string &out, const TReportEntry &e)
     out += JsonStatus(e.Status);
     out += "\",\n \"value\":";
     if (e.Status == TReportStatus::Value)
-        AppendJsonNumber(out, e.Value, numbers);
+        AppendJsonNumber(out, e.Value);
     else
         out += "null";
     out += ",\n \"error\":";

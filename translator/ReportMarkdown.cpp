@@ -27,7 +27,9 @@ char32_t Decode(std::string_view sequence)
 }
 
 // Inline text: the punctuation that could start emphasis, code, a link, an
-// entity, markup, strike-through, math or a cell border is escaped, as are
+// entity, markup, strike-through, math or a cell border is escaped (<, >
+// and & as entities, which every reader undoes: some show a backslash
+// before < as it stands), as are
 // an @, a . that could part a web address's names (not one ending a sentence
 // or in a number) and the : of a scheme's "://", which GFM would link. The
 // wide blanks are written as references, which no reader trims.
@@ -38,6 +40,12 @@ void AppendMdText(std::string &out, std::string_view text)
         AppendEscaped(out, part, special, [](std::string &o, char c) {
             if (Controls.Holds(c)) {
                 AppendPicture(o, c);
+            } else if (c == '<') {
+                o += "&lt;";
+            } else if (c == '>') {
+                o += "&gt;";
+            } else if (c == '&') {
+                o += "&amp;";
             } else {
                 o += '\\';
                 o += c;

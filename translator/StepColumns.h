@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DecimalText.h"
 #include "Report.h"
 #include "Steps.h"
 
@@ -38,16 +39,15 @@ namespace step_columns {
 template <typename Real>
 void AppendExactly(std::string &out, Real value)
 {
-    char text[64];
-    char *const end = std::to_chars(text, text + sizeof text, value).ptr;
+    const TDecimalText text = ShortestDecimal(value);
     const std::string_view separator = std::localeconv()->decimal_point;
-    for (const char *c = text; c != end; ++c) {
-        if (*c == '.')
+    for (const char c : text.View()) {
+        if (c == '.')
             out += separator;
-        else if (*c == 'e')
+        else if (c == 'e')
             out += 'E';
-        else if (*c != '+')
-            out += *c;
+        else if (c != '+')
+            out += c;
     }
 }
 

@@ -1,6 +1,7 @@
 // arith-trace in process through RunTrace: arguments and standard input in,
 // standard output, standard error and the exit status checked.
 // TraceProcessTest.cpp has what needs the real process.
+#include "JsonReader.h"
 #include "Trace.h"
 #include "Version.h"
 
@@ -144,12 +145,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, Brief, testing::Values(
     BriefCase{"comma separator", {"--set", "a=1,5", "a*2"}, "", "a*2\ta2*\t3\n", 0},
     BriefCase{"point separator", {"--set", "a=1.5", "a*2"}, "", "a*2\ta2*\t3\n", 0},
     BriefCase{"single precision shows", {"1/3"}, "", "1/3\t13/\t0.333333343267441\n", 0},
-    BriefCase{"an unknown --set name is ignored", {"--set", "zz=1", "a"}, "", "a\ta\t-1\n", 0},
     BriefCase{"= inside a name: split at the last =", {"--set", "a==5", "a=+1"}, "", "a=+1\ta=1+\t6\n", 0},
     BriefCase{"--set=NAME=VALUE", {"--set=a=4", "a"}, "", "a\ta\t4\n", 0},
     BriefCase{"--brief wins over --format", {"--format=json", "1"}, "", "1\t1\t1\n", 0},
     BriefCase{"-- ends the options", {"--", "-a", "--set"}, "",
               "-a\ta-\tОшибка: операции «-» не хватает операнда\n--set\t-set-\tОшибка: операции «-» не хватает операнда\n", 1},
+    BriefCase{"no unary minus: -5 after --", {"--", "-5"}, "", "-5\t5-\tОшибка: операции «-» не хватает операнда\n", 1},
     BriefCase{"division by zero", {"1/0"}, "", "1/0\t10/\tОшибка: деление на ноль\n", 1},
     BriefCase{"one failure among successes", {"1+1", "1/0", "2"}, "",
               "1+1\t11+\t2\n1/0\t10/\tОшибка: деление на ноль\n2\t2\t2\n", 1},
@@ -169,14 +170,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, Brief, testing::Values(
     BriefCase{"broken bytes as hex", {"\xD0+\xB0"}, "", "\\xD0+\\xB0\t\\xD0\\xB0+\t-2\n", 0},
     BriefCase{"too many tokens: the refusal, not «выражение пусто»", {Sum("a", 26)}, "",
               Sum("a", 26) + "\t\tВыражение слишком длинное: не более 50 лексем.\n", 1},
-    // The one operand table: 10 variables, then 10 more make 20, one over the grid's 19.
-    BriefCase{"one operand table for the run", {Sum("a", 10), Sum("b", 10)}, "",
+    // Each expression its own table: 10 variables, then 10 others, build both.
+    BriefCase{"each expression its own operand table", {Sum("a", 10), Sum("b", 10)}, "",
+              Sum("a", 10) + "\ta1a2+a3+a4+a5+a6+a7+a8+a9+a10+\t-10\n" + Sum("b", 10) +
+                  "\tb1b2+b3+b4+b5+b6+b7+b8+b9+b10+\t-10\n",
+              0},
+    // --keep-table: the window's one table, 10 and 10 more are 20, one over the grid's 19.
+    BriefCase{"--keep-table keeps one table for the run", {"--keep-table", Sum("a", 10), Sum("b", 10)}, "",
               Sum("a", 10) + "\ta1a2+a3+a4+a5+a6+a7+a8+a9+a10+\t-10\n" + Sum("b", 10) +
                   "\t\tСлишком много операндов: таблица вмещает 20 операндов, из них не более 19 переменных. "
-                  "Нажмите «Обнулить Таблицу».\n",
+                  "Разбейте выражение на части или запустите без --keep-table.\n",
               1},
-    BriefCase{"values carry over to later expressions", {"--set", "c=4", "a+b", "c/3"}, "",
-              "a+b\tab+\t-2\nc/3\tc3/\t1.33333337306976\n", 0}));
+    BriefCase{"--keep-table: names met before take no room again", {"--keep-table", Sum("a", 10), Sum("a", 10) + "+b"},
+              "", Sum("a", 10) + "\ta1a2+a3+a4+a5+a6+a7+a8+a9+a10+\t-10\n" + Sum("a", 10) +
+                      "+b\ta1a2+a3+a4+a5+a6+a7+a8+a9+a10+b+\t-11\n",
+              0},
+    // The console has no «Обнулить Таблицу» to press.
+    BriefCase{"one expression over the table's room", {Sum("a", 20)}, "",
+              Sum("a", 20) + "\t\tСлишком много операндов: таблица вмещает 20 операндов, из них не более 19 переменных. "
+                             "Разбейте выражение на части.\n",
+              1},
+    // A --set reaches every expression that holds the name, whatever table it has.
+    BriefCase{"a value reaches each expression", {"--set", "c=4", "a+c", "c/3"}, "",
+              "a+c\tac+\t3\nc/3\tc3/\t1.33333337306976\n", 0},
+    BriefCase{"--keep-table: a value reaches each expression", {"--keep-table", "--set", "c=4", "a+c", "c/3"}, "",
+              "a+c\tac+\t3\nc/3\tc3/\t1.33333337306976\n", 0}));
 
 // ---- usage errors: one line on stderr naming the fault, exit 2 ---------------
 
@@ -213,6 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Usage, testing::Values(
     UsageCase{"unknown format", {"--format", "xml", "a"}, "«xml»"},
     UsageCase{"unknown format, = form", {"--format=XML", "a"}, "«XML»"},
     UsageCase{"a flag with a value", {"--brief=yes", "a"}, "--brief"},
+    UsageCase{"--keep-table with a value", {"--keep-table=yes", "a"}, "--keep-table"},
     UsageCase{"--set as the last argument", {"a", "--set"}, "--set нужно значение"},
     UsageCase{"--format as the last argument", {"a", "--format"}, "--format нужно значение"},
     // The user's text is quoted in the message; its line breaks must not break the line.
@@ -248,8 +267,8 @@ TEST(TraceInfo, HelpAndVersion)
     const TRun help = RunTool({"--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_EQ(help.Out.rfind("Использование: arith-trace [ПАРАМЕТРЫ] [--] [ВЫРАЖЕНИЕ...]\n", 0), 0u) << help.Out;
-    EXPECT_NE(help.Out.find("--format"), std::string::npos);
-    for (const char *option : {"--exercises N", "--level L", "--seed S", "(по умолчанию 1): то же зерно"})
+    for (const char *option : {"--set", "--keep-table", "--format", "--brief", "--exercises N", "--level L", "--seed S",
+                               "(по умолчанию 1): то же зерно"})
         EXPECT_NE(help.Out.find(option), std::string::npos) << option;
     EXPECT_EQ(help.Err, "");
 
@@ -296,7 +315,9 @@ TEST_P(Formats, SeveralExpressionsMakeOneDocument)
         EXPECT_EQ(Occurrences(run.Out, s), 1u) << s;
     EXPECT_TRUE(run.Out.ends_with(c.ends));
     EXPECT_EQ(Occurrences(run.Out, c.perEntry), 3u) << run.Out;
-    EXPECT_NE(run.Out.find("Ошибка: деление на ноль"), std::string::npos);
+    EXPECT_NE(run.Out.find("деление на ноль"), std::string::npos);
+    EXPECT_EQ(run.Out.find("Ошибка: Ошибка"), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Out.find("Ошибка вычисления: Ошибка"), std::string::npos) << run.Out;
 }
 
 TEST_P(Formats, RefusedBuildReportsTheRefusal)
@@ -320,13 +341,127 @@ INSTANTIATE_TEST_SUITE_P(Cases, Formats, testing::Values(
                {"\"expression\":\"a+b*2\"", "\"polizText\":\"ab2*+\"", "\"status\":\"value\"", "\"value\":11,",
                 "{\"name\":\"a\",\"value\":3}"}}));
 
-TEST(TraceReport, OneOperandTableAcrossExpressions)
+TEST(TraceReport, EachReportListsItsOwnOperands)
 {
     const TRun run = RunTool({"--format", "csv", "--set", "a=3", "a", "b"});
+    EXPECT_EQ(Occurrences(run.Out, "Операнд,Значение\r\na,3\r\n\r\n"), 1u) << run.Out;
+    EXPECT_EQ(Occurrences(run.Out, "Операнд,Значение\r\nb,-1\r\n\r\n"), 1u) << run.Out;
+    EXPECT_EQ(run.Status, 0);
+}
+
+TEST(TraceReport, KeepTableListsTheRunsOperands)
+{
+    const TRun run = RunTool({"--format", "csv", "--keep-table", "--set", "a=3", "a", "b"});
     // The second expression's table still holds a, with its value.
     EXPECT_EQ(Occurrences(run.Out, "Операнд,Значение\r\na,3\r\n"), 2u) << run.Out;
     EXPECT_EQ(Occurrences(run.Out, "a,3\r\nb,-1\r\n"), 1u) << run.Out;
 }
+
+// A teacher's sheet: 30 expressions over 40 names, more than one table
+// holds, in one call of each format. Each report lists its own operands
+// with the values given, and every expression is evaluated.
+TEST(TraceReport, ASheetOfAnyLengthInEveryFormat)
+{
+    std::vector<std::string> names, args;
+    for (int i = 0; i < 40; ++i) {
+        names.push_back((i % 2 ? "скорость" : "t") + std::to_string(i));
+        args.insert(args.end(), {"--set", names.back() + "=" + std::to_string(i + 1)});
+    }
+    const auto name = [&](int expression, int k) { return names[static_cast<std::size_t>((expression * 4 + k) % 40)]; };
+    std::vector<std::string> sheet;
+    for (int e = 0; e < 30; ++e)
+        sheet.push_back(name(e, 0) + "+" + name(e, 1) + "*" + name(e, 2) + "-" + name(e, 3) + "/2");
+    const auto value = [&](int expression, int k) { return static_cast<float>((expression * 4 + k) % 40 + 1); };
+
+    for (const char *format : {"text", "markdown", "html", "csv", "json"}) {
+        const TRun run = RunTool(With(With({"--format", format}, args), sheet));
+        EXPECT_EQ(run.Status, 0) << format;
+        EXPECT_EQ(run.Err, "") << format;
+        for (const std::string &expression : sheet)
+            EXPECT_NE(run.Out.find(expression), std::string::npos) << format << ": " << expression;
+        EXPECT_EQ(run.Out.find("Слишком много операндов"), std::string::npos) << format;
+        if (std::string(format) != "json")
+            continue;
+        const test_json::Json report = test_json::ReadJson(run.Out);
+        ASSERT_EQ(report.Array().size(), sheet.size());
+        for (int e = 0; e < 30; ++e) {
+            const test_json::Json &entry = report[static_cast<std::size_t>(e)];
+            ASSERT_EQ(entry["status"].String(), "value") << sheet[e];
+            EXPECT_EQ(static_cast<float>(entry["value"].Number()),
+                      value(e, 0) + value(e, 1) * value(e, 2) - value(e, 3) / 2)
+                << sheet[e];
+            const test_json::JsonArray &operands = entry["operands"].Array();
+            ASSERT_EQ(operands.size(), 5u) << sheet[e]; // its four names and the 2
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_EQ(operands[k]["name"].String(), name(e, k)) << sheet[e];
+                EXPECT_EQ(operands[k]["value"].Number(), value(e, k)) << sheet[e];
+            }
+            EXPECT_EQ(operands[4]["name"].String(), "2");
+        }
+    }
+
+    // With the window's one table the same sheet is refused once the table is full.
+    const TRun kept = RunTool(With(With({"--brief", "--keep-table"}, args), sheet));
+    EXPECT_EQ(kept.Status, 1);
+    EXPECT_NE(kept.Out.find("запустите без --keep-table"), std::string::npos) << kept.Out;
+}
+
+// ---- a --set name no expression holds: a warning, exit 1 ----------------------
+
+struct UnheldCase {
+    const char *name;
+    std::vector<std::string> args;
+    std::string input;
+    std::string err; // the lines on --set names alone
+    int status;
+};
+
+void PrintTo(const UnheldCase &c, std::ostream *os) { *os << c.name; }
+
+class UnheldSets : public testing::TestWithParam<UnheldCase> {};
+
+// The lines on --set names, which come after those of the expressions.
+std::string SetWarnings(const std::string &err)
+{
+    std::string kept;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("arith-trace: предупреждение: --set ", 0) == 0)
+            kept += line + "\n";
+    return kept;
+}
+
+TEST_P(UnheldSets, WarnedOnceEachAndStatusOne)
+{
+    const UnheldCase &c = GetParam();
+    for (const char *mode : {"--brief", "--format=json", "--keep-table"}) {
+        const TRun run = RunTool(With({mode}, c.args), c.input);
+        EXPECT_EQ(SetWarnings(run.Err), c.err) << mode;
+        EXPECT_TRUE(run.Err.ends_with(c.err)) << mode << "\n" << run.Err;
+        EXPECT_EQ(run.Status, c.status) << mode;
+    }
+}
+
+std::string Unheld(const std::string &name)
+{
+    return "arith-trace: предупреждение: --set «" + name + "»: такого операнда нет ни в одном выражении, "
+           "значение не использовано\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnheldSets, testing::Values(
+    UnheldCase{"a typo", {"--set", "скорост=60", "скорость*2"}, "", Unheld("скорост"), 1},
+    UnheldCase{"all held", {"--set", "a=1", "--set", "b=2", "a+b"}, "", "", 0},
+    UnheldCase{"held by a later expression", {"--set", "b=2", "a", "b"}, "", "", 0},
+    UnheldCase{"held by a line of the input", {"--set", "b=2"}, "a\nb\n", "", 0},
+    UnheldCase{"a number held keeps its own value", {"--set", "2=5", "2"}, "", "", 0},
+    UnheldCase{"held by a build refused", {"--set", "a20=1", Sum("a", 20)}, "", "", 1},
+    UnheldCase{"a sign is no operand", {"--set", "+=1", "a+b"}, "", Unheld("+"), 1},
+    UnheldCase{"no expression at all", {"--set", "a=1"}, "", Unheld("a"), 1},
+    UnheldCase{"each once, in the order first given",
+               {"--set", "zz=1", "--set", "a=1", "--set", "yy=2", "--set", "zz=3", "a"}, "",
+               Unheld("zz") + Unheld("yy"), 1},
+    UnheldCase{"escaped as the other warnings", {"--set", "x\n\x1B]0;y\x07=1", "a"}, "",
+               Unheld("x\\n\\x1B]0;y\\x07"), 1}));
 
 // ---- --set: each name its last value, however many are given -----------------
 
@@ -336,14 +471,16 @@ TEST(TraceSet, ManySetsEachReachItsOperand)
     for (int i = 1; i <= 3000; ++i)
         args.push_back("--set=n" + std::to_string(i) + "=" + std::to_string(i));
     args.insert(args.end(), {"--set", "n17=-2", "--set", "2=9"});
-    // One operand table for the run: the names of earlier lines keep their values too.
     const TRun run = RunTool(args, "n17+n2999\nn5*n5\nn5*2\nn17+n3001\nn1+n3000\n");
     EXPECT_EQ(run.Out, "n17+n2999\tn17n2999+\t2997\n"
                        "n5*n5\tn5n5*\t25\n"
                        "n5*2\tn52*\t10\n"           // a number keeps its own value
                        "n17+n3001\tn17n3001+\t-3\n" // no --set for n3001: the table's -1
                        "n1+n3000\tn1n3000+\t3001\n");
-    EXPECT_EQ(run.Status, 0) << run.Err;
+    // Each name no line holds is said once, in the order given: n2 is the first.
+    EXPECT_EQ(Occurrences(run.Err, "предупреждение: --set «"), 3000u - 5u);
+    EXPECT_EQ(run.Err.find("предупреждение: --set «"), run.Err.find("предупреждение: --set «n2»: ")) << run.Err.substr(0, 300);
+    EXPECT_EQ(run.Status, 1);
 }
 
 // ---- input that cannot be read, and lines too long to index -------------------

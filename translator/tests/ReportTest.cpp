@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -115,7 +117,9 @@ std::vector<CsvTable> ReadCsv(const std::string &text)
 
 using namespace test_json;
 
-// The cells of a GFM table row, backslash escapes undone.
+std::string HtmlUnescape(const std::string &s);
+
+// The cells of a GFM table row, backslash escapes and entities undone.
 std::vector<std::string> MdCells(const std::string &line)
 {
     if (line.size() < 2 || line.front() != '|' || line.back() != '|')
@@ -137,6 +141,7 @@ std::vector<std::string> MdCells(const std::string &line)
     for (std::string &s : cells) { // a cell's own blanks at its ends are padding
         s.erase(0, s.find_first_not_of(' '));
         s.erase(s.find_last_not_of(' ') + 1);
+        s = HtmlUnescape(s);
     }
     return cells;
 }
@@ -423,14 +428,61 @@ TEST_F(Reports, RoundingIsMarkedInEveryFormat)
     const Json j = ReadJson(Report(TReportFormat::Json, third));
     const Json &row = j["evaluation"][2];
     EXPECT_TRUE(row["rounded"].Bool());
-    EXPECT_EQ(row["exact"].Number(), 0.333333333333333);
-    EXPECT_EQ(row["stored"].Number(), 0.333333343267441);
+    EXPECT_EQ(row["exact"].Number(), 1.0 / 3);
+    EXPECT_EQ(static_cast<float>(row["stored"].Number()), 1.0f / 3);
     EXPECT_EQ(row["bits"].String(), "3EAAAAAB");
     EXPECT_EQ(ReadCsv(Report(TReportFormat::Csv, third))[6][3],
               (std::vector<std::string>{"3", "/", "1 / 3 = 0.333333343267441", "0.333333343267441",
                                         "0.3333333333333333", "0.33333334", "да", "3EAAAAAB", ""}));
     EXPECT_NE(Report(TReportFormat::Html, third).find("<tr class=\"rounded\"><td>3</td>"), std::string::npos);
 }
+
+// Every number of the JSON reads back as the value computed: the singles
+// (operands, stacks, what was stored, the value) as singles, the exact
+// results as doubles, bit for bit.
+struct ExactCase {
+    const char *name;
+    std::string expression;
+    Values values;
+};
+
+void PrintTo(const ExactCase &c, std::ostream *os) { *os << c.name; }
+
+class JsonNumbers : public Reports, public testing::WithParamInterface<ExactCase> {};
+
+std::uint32_t SingleBits(const Json &number) { return std::bit_cast<std::uint32_t>(static_cast<float>(number.Number())); }
+std::uint32_t SingleBits(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+TEST_P(JsonNumbers, ReadBackBitForBit)
+{
+    const ExactCase &c = GetParam();
+    const TReportEntry e = Entry(c.expression, c.values);
+    ASSERT_EQ(e.Status, TReportStatus::Value);
+    const Json j = ReadJson(Report(TReportFormat::Json, e));
+    EXPECT_EQ(SingleBits(j["value"]), SingleBits(e.Value));
+    ASSERT_EQ(j["operands"].Array().size(), e.Operands.size());
+    for (std::size_t i = 0; i < e.Operands.size(); ++i)
+        EXPECT_EQ(SingleBits(j["operands"][i]["value"]), SingleBits(e.Operands[i].second)) << e.Operands[i].first.View();
+    ASSERT_EQ(j["evaluation"].Array().size(), e.Evaluation.size());
+    for (std::size_t i = 0; i < e.Evaluation.size(); ++i) {
+        const TEvaluationRow &r = e.Evaluation[i];
+        const Json &row = j["evaluation"][i];
+        for (std::size_t k = 0; k < r.Stack.size(); ++k)
+            EXPECT_EQ(SingleBits(row["stack"][k]), SingleBits(r.Stack[k])) << "row " << i;
+        if (!r.IsOperation)
+            continue;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(row["exact"].Number()), std::bit_cast<std::uint64_t>(r.Exact)) << "row " << i;
+        EXPECT_EQ(SingleBits(row["stored"]), SingleBits(r.Stored)) << "row " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JsonNumbers, testing::Values(
+    ExactCase{"a third", "a/b", {{"a", 1}, {"b", 3}}},
+    ExactCase{"tenths", "a*b+a", {{"a", 0.1f}, {"b", 0.2f}}},
+    ExactCase{"the least single and the largest", "a*b-b", {{"a", 1e-45f}, {"b", 3.4e38f}}},
+    ExactCase{"a root in double", "a^b", {{"a", 2}, {"b", 0.5f}}},
+    ExactCase{"negative zero", "a*b", {{"a", -1}, {"b", 0}}},
+    ExactCase{"seven digits and more", "a/b/b", {{"a", 1234567.9f}, {"b", 7}}}));
 
 // ---- a failed evaluation and a refused build ------------------------------------
 
@@ -439,6 +491,7 @@ TEST_F(Reports, FailedEvaluationInEachFormat)
     const TReportEntry e = Failed(); // a / ( b - 4 ) + 1 -> a b 4 - / 1 +
     ASSERT_EQ(e.Status, TReportStatus::Failed);
     const std::string error = "Ошибка: деление на ноль";
+    const std::string fault = "деление на ноль"; // beside a label that says «Ошибка» already
 
     const Json j = ReadJson(Report(TReportFormat::Json, e));
     EXPECT_EQ(j["status"].String(), "failed");
@@ -452,17 +505,24 @@ TEST_F(Reports, FailedEvaluationInEachFormat)
     EXPECT_EQ(steps.back()["stack"].Array().size(), 2u);
 
     const auto tables = ReadCsv(Report(TReportFormat::Csv, e));
-    EXPECT_EQ(tables[0][1], (std::vector<std::string>{"a/(b-4)+1", "ab4-/1+", "Ошибка вычисления", "", error, "5"}));
+    EXPECT_EQ(tables[0][1], (std::vector<std::string>{"a/(b-4)+1", "ab4-/1+", "Ошибка вычисления", "", fault, "5"}));
     EXPECT_EQ(tables[6].back()[2], "3 / 0: деление на ноль");
     EXPECT_EQ(tables[6][3][7], "40800000"); // the literal 4 pushed
     EXPECT_EQ(tables[6].back()[7], "");      // the error row pushes nothing
 
-    const std::string shown = error + " (элемент Полиза 5: /)";
+    const std::string shown = fault + " (элемент Полиза 5: /)";
     EXPECT_NE(Report(TReportFormat::Text, e).find("\nОшибка вычисления: " + shown + "\n"), std::string::npos);
     EXPECT_NE(Report(TReportFormat::Markdown, e).find("- **Ошибка вычисления:** " + shown + "\n"), std::string::npos);
     const std::string html = Report(TReportFormat::Html, e);
     EXPECT_NE(html.find("<dt>Ошибка вычисления</dt><dd class=\"error\">" + shown + "</dd>"), std::string::npos);
     EXPECT_NE(html.find("<tr class=\"error\">"), std::string::npos);
+    // No format says «Ошибка» twice in a row.
+    for (const TReportFormat format : {TReportFormat::Text, TReportFormat::Markdown, TReportFormat::Html,
+                                       TReportFormat::Csv, TReportFormat::Json}) {
+        std::istringstream lines(Report(format, e));
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LE(Count(line, "Ошибка"), 1u) << line;
+    }
 }
 
 // «Изменить Таблицу» after «ВЫЧИСЛИТЬ!!!»: the report shows the values the
@@ -665,7 +725,7 @@ TEST_F(Reports, MarkdownCellsReadBackTheSame)
         EXPECT_EQ(operands[i + 1][0], name);
     }
     EXPECT_NE(md.find("| x\\|y |"), std::string::npos);
-    EXPECT_NE(md.find("\\<b\\>\\&amp;"), std::string::npos);
+    EXPECT_NE(md.find("| &lt;b&gt;&amp;amp; |"), std::string::npos) << md;
     // The expression as a code span: no escapes inside, a fence longer than any backtick run.
     EXPECT_NE(md.find("- **Выражение:** `` <b>&amp;+\"q\",'r'+m,n+x|y+переменная\\z+`c`_+t\xE2\x90\x89" "ab ``\n"),
               std::string::npos)
@@ -705,6 +765,33 @@ TEST_F(Reports, MarkdownNamesStayTextInGfm)
                 << table.substr(row, 200);
     }
     EXPECT_EQ(tables, 8u);
+}
+
+// <, > and & are written as entities, which every reader shows as the
+// character: a backslash before < is shown as it stands by some.
+TEST_F(Reports, MarkdownAngleBracketsAndAmpersandsShowAsTheyAre)
+{
+    const std::vector<std::string> names = {"<b>", "a<b", "x>y", "&amp;", "&lt;", "<!x", "<www.x.y>", "&", "<>"};
+    std::string expression;
+    for (const std::string &name : names)
+        expression += (expression.empty() ? "" : "*") + name;
+    const std::string md = Report(TReportFormat::Markdown, Entry(expression));
+    EXPECT_EQ(md.find("\\<"), std::string::npos) << md;
+    EXPECT_EQ(md.find("\\&"), std::string::npos) << md;
+    const std::string html = ReadWith("cmark-gfm -e autolink -e table", md);
+    const auto escaped = [](const std::string &text) {
+        std::string out;
+        for (const char c : text)
+            out += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
+        return out;
+    };
+    // Each name as the text of its cell, and as the entry its push names.
+    for (const std::string &name : names) {
+        EXPECT_NE(html.find("<td>" + escaped(name) + "</td>"), std::string::npos) << name << "\n" << html;
+        EXPECT_NE(html.find("<td>" + escaped(name) + " = -1 → в стек</td>"), std::string::npos) << name;
+    }
+    EXPECT_EQ(html.find("<a"), std::string::npos) << html;
+    EXPECT_EQ(html.find("<b>"), std::string::npos) << html;
 }
 
 TEST_F(Reports, HtmlHasNoMarkupFromTheInput)
@@ -902,6 +989,10 @@ TEST_F(CommaLocale, JsonNumbersKeepThePointOthersShowTheComma)
     const Json j = ReadJson(Report(TReportFormat::Json, e));
     EXPECT_EQ(j["value"].Number(), 0.75);
     EXPECT_EQ(j["operands"][0]["value"].Number(), 1.5);
+    const TReportEntry third = Entry("1/3");
+    const Json row = ReadJson(Report(TReportFormat::Json, third))["evaluation"][2];
+    EXPECT_EQ(row["exact"].Number(), 1.0 / 3);
+    EXPECT_EQ(static_cast<float>(row["stored"].Number()), 1.0f / 3);
     EXPECT_NE(Report(TReportFormat::Text, e).find("Значение:  0,75\n"), std::string::npos);
     EXPECT_EQ(ReadCsv(Report(TReportFormat::Csv, e))[0][1][3], "0,75");
 }

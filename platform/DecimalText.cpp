@@ -1,0 +1,20 @@
+#include "DecimalText.h"
+
+#include <charconv>
+
+// The one place that turns a binary value into its shortest text: a
+// standard library without floating std::to_chars needs another path here.
+namespace {
+
+template <typename Real>
+TDecimalText Shortest(Real value)
+{
+    TDecimalText text;
+    text.Size = static_cast<std::size_t>(std::to_chars(text.Chars, text.Chars + sizeof text.Chars, value).ptr - text.Chars);
+    return text;
+}
+
+} // namespace
+
+TDecimalText ShortestDecimal(float value) { return Shortest(value); }
+TDecimalText ShortestDecimal(double value) { return Shortest(value); }
