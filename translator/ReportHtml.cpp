@@ -91,8 +91,8 @@ void WriteHtml(std::string &out, const TReportEntry &e, int number)
 }
 
 // On paper each expression starts an A4 page; tables take a smaller face and
-// wrap even inside a long name (but the row number), so none runs past the
-// margin; one that fits a page stays whole, one that does not repeats its header.
+// wrap even inside a long name (not inside the row number or a short text such
+// as the bits), so none runs past the margin; one that fits a page stays whole, one that does not repeats its header.
 const char *const HtmlHead = R"(<!DOCTYPE html>
 <html lang="ru">
 <head>
@@ -124,7 +124,8 @@ thead { display: table-header-group; }
 tr { break-inside: avoid; }
 dd, td { overflow-wrap: anywhere; }
 th, td { padding: 0.1em 0.3em; }
-td:first-child:not(:nth-last-child(-n+2)) { overflow-wrap: normal; }
+td { min-width: 8ch; }
+td:first-child:not(:nth-last-child(-n+2)) { overflow-wrap: normal; min-width: 0; }
 th, tr.rounded td { print-color-adjust: exact; }
 }
 </style>
