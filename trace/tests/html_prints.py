@@ -20,7 +20,8 @@ SHORT_TABLE = 15  # rows that fit any page at the print face
 LONG1 = "скорость_автомобиля_на_прямом_участке_дороги"
 LONG2 = "время_в_пути_до_первой_остановки_по_расписанию"
 UNBROKEN = "ОченьДлинноеИмяПеременнойБезЕдиногоПробелаИлиЗнакаКотороеНеПомещаетсяВСтолбец"
-# (expression, its report fits one page)
+# (expression, whether its report fits one page; None where that rests on the
+# face and on how many operands the run's table holds by then)
 SHEET = [
     ("a+b*2", True),
     (f"{LONG1}*{LONG2}", True),
