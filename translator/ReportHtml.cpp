@@ -90,6 +90,9 @@ void WriteHtml(std::string &out, const TReportEntry &e, int number)
     out += "</section>\n";
 }
 
+// On paper each expression starts an A4 page; tables take a smaller face and
+// wrap even inside a long name (not inside the row number or a short text such
+// as the bits), so none runs past the margin; one that fits a page stays whole, one that does not repeats its header.
 const char *const HtmlHead = R"(<!DOCTYPE html>
 <html lang="ru">
 <head>
@@ -108,6 +111,23 @@ tr.rounded td { background: #fff4c2; }
 table { border-collapse: collapse; margin-bottom: 1em; }
 th, td { border: 1px solid #999; padding: 0.15em 0.5em; text-align: left; vertical-align: top; }
 th { background: #e8e8f0; }
+@page { size: A4 portrait; margin: 12mm; }
+@media print {
+body { margin: 0; font-size: 10pt; }
+h1 { font-size: 14pt; margin: 0 0 0.6em; }
+h2 { font-size: 12pt; margin: 0 0 0.5em; }
+h3 { font-size: 10pt; margin: 0.8em 0 0.3em; break-after: avoid; }
+section + section { break-before: page; }
+dl { grid-template-columns: max-content minmax(0, 1fr); }
+table { font-size: 8pt; break-inside: avoid; }
+thead { display: table-header-group; }
+tr { break-inside: avoid; }
+dd, td { overflow-wrap: anywhere; }
+th, td { padding: 0.1em 0.3em; }
+td { min-width: 8ch; }
+td:first-child:not(:nth-last-child(-n+2)) { overflow-wrap: normal; min-width: 0; }
+th, tr.rounded td { print-color-adjust: exact; }
+}
 </style>
 </head>
 <body>
