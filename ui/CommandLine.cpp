@@ -53,8 +53,8 @@ struct TOpening {
     bool NeedsDisplay = false;
     QByteArray Line; // for a display that cannot be reached
     QtMessageHandler Previous = nullptr;
-    int Stderr = -1;              // the real standard error, while fd 2 goes to Held
-    std::FILE *Held = nullptr;    // what Qt and the display libraries wrote meanwhile
+    int Stderr = -1;           // the real standard error, while fd 2 goes to Held
+    std::FILE *Held = nullptr; // what Qt and the display libraries wrote meanwhile
 };
 TOpening Opening;
 
