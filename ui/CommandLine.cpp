@@ -10,7 +10,11 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
+#include <mutex>
+
+#include <unistd.h>
 
 namespace {
 
@@ -39,7 +43,140 @@ bool DisplayNamed(const QString &platform)
            !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+const char *const SessionAdvice = "запустите программу из меню рабочего стола или из терминала внутри сеанса; "
+                                  "arith-trace работает и без него";
+
+// What the display opening watches. Qt may write from another thread, so it is shared under a lock.
+struct TOpening {
+    std::mutex Lock;
+    bool Active = false;
+    bool NeedsDisplay = false;
+    QByteArray Line; // for a display that cannot be reached
+    QtMessageHandler Previous = nullptr;
+    int Stderr = -1;           // the real standard error, while fd 2 goes to Held
+    std::FILE *Held = nullptr; // what Qt and the display libraries wrote meanwhile
+};
+TOpening Opening;
+
+// Gives fd 2 back; what went to Held meanwhile is written there when wanted.
+void RestoreStderr(bool writeHeld)
+{
+    if (Opening.Stderr < 0)
+        return;
+    std::fflush(stderr);
+    ::dup2(Opening.Stderr, STDERR_FILENO);
+    ::close(Opening.Stderr);
+    Opening.Stderr = -1;
+    if (writeHeld) {
+        std::rewind(Opening.Held);
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, Opening.Held)) > 0;)
+            std::fwrite(buffer, 1, n, stderr);
+        std::fflush(stderr);
+    }
+    std::fclose(Opening.Held);
+    Opening.Held = nullptr;
+}
+
+void Forward(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (Opening.Previous)
+        Opening.Previous(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+void WatchFatal(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const std::lock_guard lock(Opening.Lock);
+    if (!Opening.Active || type != QtFatalMsg) {
+        Forward(type, context, message);
+        return;
+    }
+    // Qt could not open its platform, and would abort once this returns.
+    RestoreStderr(!Opening.NeedsDisplay);
+    if (Opening.NeedsDisplay)
+        std::fputs(Opening.Line.constData(), stderr);
+    else
+        Forward(type, context, message);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// The platform as Qt takes it: -platform (or --platform) with its value, then QT_QPA_PLATFORM.
+QString PlatformArgument(int argc, char **argv)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "-platform" || argument == "--platform")
+            return QString::fromLocal8Bit(argv[i + 1]);
+    }
+    return QString();
+}
+
+// Qt picks xcb or wayland by itself when nothing is named; each of a list
+// ("wayland;xcb") with its options ("xcb:x=1") must be one of them.
+bool NeedsDisplay(const QString &platforms)
+{
+    if (platforms.isEmpty())
+        return true;
+    for (const QString &entry : platforms.split(u';', Qt::SkipEmptyParts)) {
+        const QString name = entry.section(u':', 0, 0).trimmed();
+        if (name != QLatin1String("xcb") && !name.startsWith(QLatin1String("wayland")))
+            return false;
+    }
+    return true;
+}
+
+QString UnreachableDisplayLine(const QString &platformArgument)
+{
+    QStringList named;
+    if (!platformArgument.isEmpty())
+        named << QStringLiteral("-platform ") + platformArgument;
+    for (const char *variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (!qEnvironmentVariableIsEmpty(variable))
+            named << QStringLiteral("%1=%2").arg(QLatin1String(variable), qEnvironmentVariable(variable));
+    }
+    return QStringLiteral("arith: графический сеанс недоступен (%1): %2\n")
+        .arg(named.join(QStringLiteral(", ")), QString::fromUtf8(SessionAdvice));
+}
+
 } // namespace
+
+TDisplayOpening::TDisplayOpening(int argc, char **argv)
+{
+    QString platform = PlatformArgument(argc, argv);
+    const QString argument = platform;
+    if (platform.isEmpty())
+        platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    const std::lock_guard lock(Opening.Lock);
+    Opening.NeedsDisplay = NeedsDisplay(platform);
+    Opening.Line = UnreachableDisplayLine(argument).toLocal8Bit();
+    // libxcb and libwayland write to fd 2 themselves: it is held, to be
+    // dropped when the one line says it all.
+    std::fflush(stderr);
+    if ((Opening.Held = std::tmpfile())) {
+        Opening.Stderr = ::dup(STDERR_FILENO);
+        if (Opening.Stderr < 0 || ::dup2(::fileno(Opening.Held), STDERR_FILENO) < 0) {
+            if (Opening.Stderr >= 0)
+                ::close(Opening.Stderr);
+            Opening.Stderr = -1;
+            std::fclose(Opening.Held);
+            Opening.Held = nullptr;
+        }
+    }
+    Opening.Active = true;
+    Opening.Previous = qInstallMessageHandler(WatchFatal);
+}
+
+TDisplayOpening::~TDisplayOpening()
+{
+    qInstallMessageHandler(Opening.Previous);
+    const std::lock_guard lock(Opening.Lock);
+    Opening.Active = false;
+    // The platform opened: what was said on the way (a fallback from wayland to xcb, say) is still worth reading.
+    RestoreStderr(true);
+}
 
 std::optional<int> HandleCommandLine(int argc, char **argv)
 {
@@ -102,9 +239,8 @@ std::optional<int> HandleCommandLine(int argc, char **argv)
         return 0;
     }
     if (!DisplayNamed(parser.value(QStringLiteral("platform")))) {
-        Print(stderr, QStringLiteral("arith: нужен графический сеанс (X11 или Wayland): запустите программу из "
-                                     "меню рабочего стола или из терминала внутри сеанса; "
-                                     "arith-trace работает и без него\n"));
+        Print(stderr, QStringLiteral("arith: нужен графический сеанс (X11 или Wayland): %1\n")
+                          .arg(QString::fromUtf8(SessionAdvice)));
         return 1;
     }
     return std::nullopt;

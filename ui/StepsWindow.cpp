@@ -10,6 +10,7 @@
 #include "StackChange.h"
 #include "StackView.h"
 #include "StepsModel.h"
+#include "StepIcons.h"
 #include "SysUtils.h"
 
 #include <QCheckBox>
@@ -374,9 +375,12 @@ QWidget *TStepsWindow::MakeSidePanel()
 // Stepping, and the report.
 QLayout *TStepsWindow::MakeStepBar()
 {
-    ButtonPrevious = MakeButton(QStringLiteral("◀"), "ButtonPrevious", QStringLiteral("Шаг назад (←)"), this);
+    // Icons, not signs of a font: one that lacks ◀ or ▶ would show empty boxes.
+    ButtonPrevious = MakeButton(QString(), "ButtonPrevious", QStringLiteral("Шаг назад (←)"), this);
+    ButtonPrevious->setIcon(StepIcon(TStepSign::Previous));
     ButtonPrevious->setAccessibleName(QStringLiteral("Назад"));
-    ButtonNext = MakeButton(QStringLiteral("▶"), "ButtonNext", QStringLiteral("Шаг вперёд (→)"), this);
+    ButtonNext = MakeButton(QString(), "ButtonNext", QStringLiteral("Шаг вперёд (→)"), this);
+    ButtonNext->setIcon(StepIcon(TStepSign::Next));
     ButtonNext->setAccessibleName(QStringLiteral("Вперёд"));
     // A plain button whose sign and name say what a press does: a reader calls a checkable one a check box.
     ButtonPlay = MakeButton(QString(), "ButtonPlay", QString(), this);
@@ -882,7 +886,7 @@ void TStepsWindow::Play(bool on)
         PlayTimer->start();
     else
         PlayTimer->stop();
-    ButtonPlay->setText(on ? QStringLiteral("❚❚") : QStringLiteral("▶▶"));
+    ButtonPlay->setIcon(StepIcon(on ? TStepSign::Pause : TStepSign::Play));
     ButtonPlay->setAccessibleName(on ? QStringLiteral("Пауза") : QStringLiteral("Воспроизвести"));
     ButtonPlay->setToolTip(on ? QStringLiteral("Остановить показ шагов")
                               : QStringLiteral("Показать шаги по одному; ещё раз — остановить"));

@@ -12,7 +12,11 @@ int main(int argc, char *argv[])
     // Wayland finds the desktop entry, and so the icon, by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("ru.poliz.Arith"));
     const bool ok = Application.Guard([&] {
-        Application.Initialize(argc, argv);
+        {
+            // A display that is named but cannot be reached ends here too.
+            const TDisplayOpening opening(argc, argv);
+            Application.Initialize(argc, argv);
+        }
         Application.CreateForm(Form1);
         Application.Run();
     });

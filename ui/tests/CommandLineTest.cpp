@@ -9,14 +9,12 @@
 class CommandLineTest : public QObject {
     Q_OBJECT
 
-    // Qt aborted: the arguments went past our own checks to QApplication.
-    static constexpr int QtAborted = -1;
-
 private slots:
     void exitsAsTheArgumentsAsk_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QStringList>("environment"); // NAME=VALUE, on top of a session without a display
+        // NAME=VALUE, on top of a session without a display; %RUNTIME% is an empty directory of the user's
+        QTest::addColumn<QStringList>("environment");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("out"); // patterns
         QTest::addColumn<QString>("err");
@@ -60,14 +58,35 @@ private slots:
         QTest::newRow("empty variables name no display")
             << QStringList{} << QStringList{"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="} << 1 << none << noDisplay;
 
-        QTest::newRow("-platform reaches Qt") << QStringList{"-platform", "nonesuch"} << QStringList{} << QtAborted
-                                              << none << QStringLiteral("\"nonesuch\"(.|\n)*") + qtFailed;
-        QTest::newRow("QT_QPA_PLATFORM reaches Qt") << QStringList{} << QStringList{"QT_QPA_PLATFORM=nonesuch"}
-                                                    << QtAborted << none << QStringLiteral("\"nonesuch\"");
-        QTest::newRow("DISPLAY reaches Qt") << QStringList{} << QStringList{"DISPLAY=:9999"} << QtAborted << none
-                                            << QStringLiteral("could not connect to display :9999");
-        QTest::newRow("WAYLAND_DISPLAY reaches Qt") << QStringList{} << QStringList{"WAYLAND_DISPLAY=nonesuch-0"}
-                                                    << QtAborted << none << qtFailed;
+        // A display that is named but cannot be reached: one line naming it, as with none.
+        const auto unreachable = [](const QString &named) {
+            return QStringLiteral("^arith: графический сеанс недоступен \\(") + QRegularExpression::escape(named) +
+                   QStringLiteral("\\): [^\n]*arith-trace[^\n]*\n$");
+        };
+        QTest::newRow("DISPLAY not reached") << QStringList{} << QStringList{"DISPLAY=:9999"} << 1 << none
+                                             << unreachable("DISPLAY=:9999");
+        QTest::newRow("DISPLAY not reached, xcb named")
+            << QStringList{} << QStringList{"QT_QPA_PLATFORM=xcb", "DISPLAY=:9999"} << 1 << none
+            << unreachable("QT_QPA_PLATFORM=xcb, DISPLAY=:9999");
+        QTest::newRow("-platform xcb without DISPLAY") << QStringList{"-platform", "xcb"} << QStringList{} << 1 << none
+                                                       << unreachable("-platform xcb");
+        QTest::newRow("WAYLAND_DISPLAY not there") << QStringList{} << QStringList{"WAYLAND_DISPLAY=nonesuch-0"} << 1
+                                                   << none << unreachable("WAYLAND_DISPLAY=nonesuch-0");
+        QTest::newRow("WAYLAND_DISPLAY not in the runtime directory")
+            << QStringList{} << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=nonesuch-0", "XDG_RUNTIME_DIR=%RUNTIME%"}
+            << 1 << none << unreachable("QT_QPA_PLATFORM=wayland, WAYLAND_DISPLAY=nonesuch-0");
+        QTest::newRow("WAYLAND_DISPLAY not there, wayland named")
+            << QStringList{} << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=nonesuch-0"} << 1 << none
+            << unreachable("QT_QPA_PLATFORM=wayland, WAYLAND_DISPLAY=nonesuch-0");
+        QTest::newRow("neither of a list reached")
+            << QStringList{} << QStringList{"QT_QPA_PLATFORM=wayland;xcb", "DISPLAY=:9999", "WAYLAND_DISPLAY=nonesuch-0"}
+            << 1 << none << unreachable("QT_QPA_PLATFORM=wayland;xcb, DISPLAY=:9999, WAYLAND_DISPLAY=nonesuch-0");
+
+        // A platform that needs no display: Qt's own words, which list the platforms there are.
+        QTest::newRow("-platform reaches Qt") << QStringList{"-platform", "nonesuch"} << QStringList{} << 1 << none
+                                              << QStringLiteral("\"nonesuch\"(.|\n)*") + qtFailed;
+        QTest::newRow("QT_QPA_PLATFORM reaches Qt") << QStringList{} << QStringList{"QT_QPA_PLATFORM=nonesuch"} << 1
+                                                    << none << QStringLiteral("\"nonesuch\"(.|\n)*") + qtFailed;
     }
     void exitsAsTheArgumentsAsk()
     {
@@ -80,14 +99,18 @@ private slots:
         QProcessEnvironment session = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
             session.remove(QString::fromLatin1(name));
+        const QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        QVERIFY(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         for (const QString &assignment : environment) {
             const qsizetype equals = assignment.indexOf(u'=');
-            session.insert(assignment.left(equals), assignment.mid(equals + 1));
+            session.insert(assignment.left(equals),
+                           assignment.mid(equals + 1).replace(QStringLiteral("%RUNTIME%"), runtime.path()));
         }
         QProcess arith;
         arith.setProcessEnvironment(session);
         arith.setChildProcessModifier([] {
-            const rlimit noCore{0, 0}; // Qt's abort rows would leave core files behind
+            const rlimit noCore{0, 0}; // an abort, were it back, would leave core files behind
             setrlimit(RLIMIT_CORE, &noCore);
         });
         arith.start(QStringLiteral(ARITH_EXE), arguments);
@@ -96,12 +119,8 @@ private slots:
         const QString stdOut = QString::fromLocal8Bit(arith.readAllStandardOutput());
         const QString stdErr = QString::fromLocal8Bit(arith.readAllStandardError());
         const auto context = [&] { return qPrintable(QStringLiteral("stdout: %1\nstderr: %2").arg(stdOut, stdErr)); };
-        if (status == QtAborted) {
-            QVERIFY2(arith.exitStatus() == QProcess::CrashExit, context());
-        } else {
-            QVERIFY2(arith.exitStatus() == QProcess::NormalExit, context());
-            QVERIFY2(arith.exitCode() == status, context());
-        }
+        QVERIFY2(arith.exitStatus() == QProcess::NormalExit, context());
+        QVERIFY2(arith.exitCode() == status, context());
         QVERIFY2(QRegularExpression(out).match(stdOut).hasMatch(), context());
         QVERIFY2(QRegularExpression(err).match(stdErr).hasMatch(), context());
     }

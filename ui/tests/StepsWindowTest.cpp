@@ -5,6 +5,7 @@
 #include "FormFixture.h"
 #include "MarkedLine.h"
 #include "ReportFile.h"
+#include "StepIcons.h"
 #include "StepsModel.h"
 
 #include <QAccessible>
@@ -30,6 +31,27 @@
 using namespace FormFixture;
 
 Q_DECLARE_METATYPE(TReportFormat)
+Q_DECLARE_METATYPE(TStepSign)
+
+namespace {
+
+// What an icon shows at a button's size and the given pixel ratio.
+QImage Drawn(const QIcon &icon, qreal ratio = 1.0, QIcon::Mode mode = QIcon::Normal)
+{
+    return icon.pixmap(QSize(16, 16), ratio, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The share of the picture's pixels that are not transparent.
+double Inked(const QImage &image)
+{
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            inked += qAlpha(image.pixel(x, y)) > 0;
+    return image.isNull() ? 0.0 : double(inked) / (image.width() * image.height());
+}
+
+} // namespace
 
 class StepsWindowTest : public QObject {
     Q_OBJECT
@@ -489,21 +511,65 @@ private slots:
         QVERIFY(play);
         QCOMPARE(play->role(), QAccessible::Button); // a checkable one is read as a check box
         QVERIFY(!play->state().checkable);
-        const auto expect = [&](const QString &sign, const QString &name, bool playing) {
-            QCOMPARE(steps->ButtonPlay->text(), sign);
+        const auto expect = [&](TStepSign sign, const QString &name, bool playing) {
+            QCOMPARE(steps->ButtonPlay->text(), QString());
+            QCOMPARE(Drawn(steps->ButtonPlay->icon()), Drawn(StepIcon(sign)));
             QCOMPARE(play->text(QAccessible::Name), name);
             QCOMPARE(steps->Playing(), playing);
         };
-        expect("▶▶", "Воспроизвести", false);
+        expect(TStepSign::Play, "Воспроизвести", false);
         QTest::mouseClick(steps->ButtonPlay, Qt::LeftButton);
-        expect("❚❚", "Пауза", true);
+        expect(TStepSign::Pause, "Пауза", true);
         QTest::mouseClick(steps->ButtonPlay, Qt::LeftButton);
-        expect("▶▶", "Воспроизвести", false);
+        expect(TStepSign::Play, "Воспроизвести", false);
         // Played to the end, it turns back by itself.
         steps->PlayTimer->setInterval(1);
         QTest::mouseClick(steps->ButtonPlay, Qt::LeftButton);
         QTRY_VERIFY(!steps->Playing());
-        expect("▶▶", "Воспроизвести", false);
+        expect(TStepSign::Play, "Воспроизвести", false);
+    }
+
+    // No sign that a font may lack: each step control is an icon, drawn at any pixel ratio, with its name.
+    void stepControlsAreDrawnNotWritten_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<TStepSign>("sign");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("back") << "ButtonPrevious" << TStepSign::Previous << "Назад" << "Шаг назад (←)";
+        QTest::newRow("forward") << "ButtonNext" << TStepSign::Next << "Вперёд" << "Шаг вперёд (→)";
+        QTest::newRow("play") << "ButtonPlay" << TStepSign::Play << "Воспроизвести"
+                              << "Показать шаги по одному; ещё раз — остановить";
+    }
+    void stepControlsAreDrawnNotWritten()
+    {
+        QFETCH(QString, button);
+        QFETCH(TStepSign, sign);
+        QFETCH(QString, name);
+        QFETCH(QString, tip);
+        TypicalUse();
+        TStepsWindow *steps = OpenSteps();
+        auto *control = steps->findChild<QPushButton *>(button);
+        QVERIFY(control);
+        QCOMPARE(control->text(), QString());
+        QCOMPARE(SpokenName(control), name);
+        QCOMPARE(control->toolTip(), tip);
+        QCOMPARE(Drawn(control->icon()), Drawn(StepIcon(sign)));
+        for (const qreal ratio : {1.0, 1.5, 2.0}) {
+            const QImage image = Drawn(control->icon(), ratio);
+            QCOMPARE(image.size(), QSize(16, 16) * ratio); // drawn at the ratio, not scaled up
+            QVERIFY2(Inked(image) > 0.15 && Inked(image) < 0.85, qPrintable(QString::number(Inked(image))));
+        }
+        // A disabled button greys its sign as it would its text.
+        QVERIFY(Drawn(control->icon(), 1.0, QIcon::Disabled) != Drawn(control->icon()));
+    }
+
+    void eachSignIsItsOwn()
+    {
+        const QList<TStepSign> signs{TStepSign::Previous, TStepSign::Next, TStepSign::Play, TStepSign::Pause};
+        for (qsizetype i = 0; i < signs.size(); ++i)
+            for (qsizetype j = i + 1; j < signs.size(); ++j)
+                QVERIFY2(Drawn(StepIcon(signs[i])) != Drawn(StepIcon(signs[j])), qPrintable(QStringLiteral("%1, %2").arg(i).arg(j)));
     }
 
     void speedChoiceSetsTheTimeOfAStep_data()
