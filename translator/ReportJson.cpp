@@ -258,6 +258,6 @@ void WriteJson(std::string &out, const TReportEntry &e)
 
 void WriteJsonString(std::string &out, std::string_view text) { AppendJsonString(out, text); }
 
-void WriteJsonNumber(std::string &out, double value, TNumberTexts &numbers) { AppendJsonNumber(out, value, numbers); }
+void WriteJsonNumber(std::string &out, float value) { AppendJsonNumber(out, value); }
 
 } // namespace report

@@ -93,7 +93,7 @@ void WriteWorksheet(std::ostream &out, TReportFormat format, int level, std::uin
             text += ']';
             if (a.Status == TReportStatus::Value) {
                 text += ",\"value\":";
-                WriteJsonNumber(text, a.Value, numbers);
+                WriteJsonNumber(text, a.Value);
             } else {
                 text += ",\"error\":";
                 WriteJsonString(text, a.Error);

@@ -31,7 +31,7 @@ void WriteMdTable(std::string &out, const TTable &t);
 void WriteHtmlTable(std::string &out, const TTable &t);
 void WriteCsvTable(std::string &out, const TTable &t, bool &first);
 void WriteJsonString(std::string &out, std::string_view text);
-// A point whatever the locale, null for NaN and infinity.
-void WriteJsonNumber(std::string &out, double value, TNumberTexts &numbers);
+// A single as the shortest text that reads back to it, null for NaN and infinity.
+void WriteJsonNumber(std::string &out, float value);
 
 } // namespace report
