@@ -3,6 +3,9 @@
 #include "Messages.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
@@ -57,7 +60,30 @@ void DrawArrow(QPainter &painter, const QRectF &area, bool up, const QColor &col
 
 bool ReducedMotion()
 {
-    return !QApplication::isEffectEnabled(Qt::UI_General) || !qEnvironmentVariableIsEmpty("ARITH_REDUCED_MOTION");
+    if (!qEnvironmentVariableIsEmpty("ARITH_REDUCED_MOTION"))
+        return true;
+    const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+    // KDE's theme gives Qt the user's choice of effects; the others give Qt
+    // none at all, so there the effects tell nothing, and GNOME's own setting does.
+    if (desktop.contains(QLatin1String("KDE"), Qt::CaseInsensitive))
+        return !QApplication::isEffectEnabled(Qt::UI_General);
+    // Asked once for each gsettings found.
+    static QHash<QString, bool> asked;
+    const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
+    if (gsettings.isEmpty())
+        return false;
+    if (const auto known = asked.constFind(gsettings); known != asked.cend())
+        return *known;
+    QProcess ask;
+    ask.start(gsettings, {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"),
+                          QStringLiteral("enable-animations")});
+    bool off = false;
+    if (ask.waitForFinished(1000) && ask.exitStatus() == QProcess::NormalExit && ask.exitCode() == 0)
+        off = ask.readAllStandardOutput().trimmed() == "false";
+    else
+        ask.kill();
+    asked.insert(gsettings, off);
+    return off;
 }
 
 TStackView::TStackView(const QString &title, QWidget *parent) : QWidget(parent), Animation(new QVariantAnimation(this))

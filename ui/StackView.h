@@ -7,8 +7,9 @@
 
 class QVariantAnimation;
 
-// Whether the system asks for no motion: effects off, or ARITH_REDUCED_MOTION
-// set to anything.
+// Whether the system asks for no motion: ARITH_REDUCED_MOTION set to
+// anything, the effects turned off on KDE, animations turned off in GNOME's
+// settings (asked of gsettings once, where it is installed).
 bool ReducedMotion();
 
 // Draws one step's stack as boxes standing on a floor, the top at the top,

@@ -230,7 +230,10 @@ void TStepsWindow::Answered(const TPracticeAnswer &answer)
         colour = palette().color(QPalette::WindowText);
         break;
     }
-    text += Text(answer.Message);
+    QString message = Text(answer.Message);
+    if (!message.isEmpty())
+        message[0] = message[0].toUpper(); // it follows a sentence's full stop
+    text += message;
     if (practice.Done())
         text += QStringLiteral("\n") + Text(practice.Score());
     PracticeFeedback->setText(text);
@@ -256,9 +259,17 @@ void TStepsWindow::Answered(const TPracticeAnswer &answer)
 void TStepsWindow::NewExercise()
 {
     const int level = ExerciseLevel->currentData().toInt();
-    const TExercise exercise = MakeExercise(level, QRandomGenerator::global()->generate64());
+    // A number short enough to write down: the same exercise comes again from it.
+    const auto seed = static_cast<std::uint64_t>(QRandomGenerator::global()->bounded(1, 1000000));
+    const TExercise exercise = MakeExercise(level, seed);
     QList<QPair<QString, QString>> values;
     for (const TExerciseValue &value : exercise.Values)
         values.append({Text(value.Name), Text(value.Value)});
     emit ExerciseWanted(Text(exercise.Expression), values);
+    // The main window has built it, and the practice has started over.
+    PracticeFeedback->setPalette(palette());
+    PracticeFeedback->setText(QStringLiteral("Упражнение уровня %1, номер %2; то же упражнение даёт "
+                                             "arith-trace --exercises 1 --level %1 --seed %2")
+                                  .arg(level)
+                                  .arg(seed));
 }

@@ -4,7 +4,8 @@
 // Then every text either window shows must be drawn: no character that no
 // installed font has (an empty box), and no fixed-pitch face standing in
 // for a proportional one; what is not is listed, and the run fails.
-// Usage: arith_screenshot WINDOW.png [STEPS.png] [Qt options such as -platform xcb]
+// With a third, the step window practising a+b*2, a wrong guess answered by its rule.
+// Usage: arith_screenshot WINDOW.png [STEPS.png [PRACTICE.png]] [Qt options such as -platform xcb]
 #include "Application.h"
 #include "MarkedLine.h"
 #include "StepsWindow.h"
@@ -18,6 +19,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -163,8 +165,8 @@ int main(int argc, char *argv[])
 {
     Application.Initialize(argc, argv);
     const QStringList arguments = QApplication::arguments();
-    if (arguments.size() != 2 && arguments.size() != 3) {
-        std::fprintf(stderr, "usage: %s WINDOW.png [STEPS.png]\n", argc > 0 ? argv[0] : "arith_screenshot");
+    if (arguments.size() < 2 || arguments.size() > 4) {
+        std::fprintf(stderr, "usage: %s WINDOW.png [STEPS.png [PRACTICE.png]]\n", argc > 0 ? argv[0] : "arith_screenshot");
         return 2;
     }
 
@@ -192,7 +194,7 @@ int main(int argc, char *argv[])
     std::printf("Edit4 shows %s\n", qPrintable(Form1->Edit4->text()));
     bool saved = Save(Form1, arguments.at(1));
 
-    if (arguments.size() == 3) {
+    if (arguments.size() >= 3) {
         // 2^3^2: the fourth step moves the first ^ to the POLIZ, and its rule says why.
         Form1->Edit1->selectAll();
         QTest::keyClicks(Form1->Edit1, "2^3^2");
@@ -209,6 +211,19 @@ int main(int argc, char *argv[])
         }
         QTest::qWait(300);
         saved = Save(steps, arguments.at(2)) && saved;
+    }
+    if (arguments.size() == 4 && Form1->StepsWindow) {
+        // Practice on a+b*2: three steps answered, then a wrong guess for * and the rule it gets.
+        TStepsWindow *steps = Form1->StepsWindow;
+        Form1->Edit1->selectAll();
+        QTest::keyClicks(Form1->Edit1, "a+b*2");
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        steps->resize(1180, 760);
+        steps->PracticeMode->setChecked(true);
+        for (const int choice : {0, 1, 0, 0})
+            steps->Choices[choice]->click();
+        QTest::qWait(300);
+        saved = Save(steps, arguments.at(3)) && saved;
     }
 
     // Each tab of the step window in turn, as a user opens it.

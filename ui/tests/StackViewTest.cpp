@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QtTest>
 
 #include <memory>
@@ -94,19 +96,40 @@ private slots:
 
     void staysStillWhenMotionIsReduced_data()
     {
+        QTest::addColumn<QByteArray>("desktop");
         QTest::addColumn<bool>("effects");
         QTest::addColumn<QByteArray>("variable"); // null: unset
+        QTest::addColumn<QByteArray>("animations"); // GNOME's setting, as gsettings gives it
         QTest::addColumn<bool>("reduced");
-        QTest::newRow("effects off") << false << QByteArray() << true;
-        QTest::newRow("the variable set") << true << QByteArray("1") << true;
-        QTest::newRow("the variable empty") << true << QByteArray("") << false;
-        QTest::newRow("effects on") << true << QByteArray() << false;
+        QTest::newRow("effects off on KDE") << QByteArray("KDE") << false << QByteArray() << QByteArray("true") << true;
+        QTest::newRow("effects on on KDE") << QByteArray("KDE") << true << QByteArray() << QByteArray("false") << false;
+        // Elsewhere Qt starts with the effects off whatever the user chose.
+        QTest::newRow("effects off elsewhere") << QByteArray("GNOME") << false << QByteArray() << QByteArray("true")
+                                               << false;
+        QTest::newRow("animations off in GNOME") << QByteArray("GNOME") << true << QByteArray() << QByteArray("false")
+                                                 << true;
+        QTest::newRow("the variable set") << QByteArray("KDE") << true << QByteArray("1") << QByteArray("true") << true;
+        QTest::newRow("the variable empty") << QByteArray("KDE") << true << QByteArray("") << QByteArray("true")
+                                            << false;
     }
     void staysStillWhenMotionIsReduced()
     {
+        QFETCH(QByteArray, desktop);
         QFETCH(bool, effects);
         QFETCH(QByteArray, variable);
+        QFETCH(QByteArray, animations);
         QFETCH(bool, reduced);
+        // A gsettings of our own gives GNOME's setting.
+        QTemporaryDir bin;
+        QFile gsettings(bin.filePath(QStringLiteral("gsettings")));
+        QVERIFY(gsettings.open(QIODevice::WriteOnly));
+        gsettings.write("#!/bin/sh\n[ \"$*\" = \"get org.gnome.desktop.interface enable-animations\" ] && echo " +
+                        animations + "\n");
+        gsettings.close();
+        gsettings.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit() + ':' + path);
+        qputenv("XDG_CURRENT_DESKTOP", desktop);
         QApplication::setEffectEnabled(Qt::UI_General, effects);
         if (!variable.isNull())
             qputenv("ARITH_REDUCED_MOTION", variable);
@@ -114,6 +137,8 @@ private slots:
         const auto view = View();
         view->SetChange(Operation, true);
         QCOMPARE(view->Animating(), !reduced);
+        qputenv("PATH", path);
+        qunsetenv("XDG_CURRENT_DESKTOP");
     }
 
     void nothingToAnimateWhenNothingChanged()

@@ -1,6 +1,7 @@
 // Practice in the step window, on the real windows: the steps asked one at a
 // time by keyboard alone, the future hidden, the drawn stacks and the tree
 // following every step, and a new exercise typed into the main window.
+#include "Exercise.h"
 #include "ExpressionTree.h"
 #include "FormFixture.h"
 #include "MarkedLine.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
@@ -207,6 +209,39 @@ private slots:
         }
     }
 
+    // ▶▶ and a revealed answer move the stack; where motion is reduced nothing moves.
+    void stacksMoveUnlessMotionIsReduced_data()
+    {
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduced motion") << true;
+    }
+    void stacksMoveUnlessMotionIsReduced()
+    {
+        QFETCH(bool, reduced);
+        // KDE's effects are the user's choice, as Qt reads it.
+        qputenv("XDG_CURRENT_DESKTOP", "KDE");
+        QApplication::setEffectEnabled(Qt::UI_General, true);
+        if (!reduced)
+            qunsetenv("ARITH_REDUCED_MOTION");
+        TypicalUse();
+        TStepsWindow *steps = OpenSteps();
+        steps->ButtonPlay->click();
+        QTRY_VERIFY_WITH_TIMEOUT(steps->CurrentStep() == 1, 3000);
+        QCOMPARE(steps->OperationStack->Animating(), !reduced);
+        steps->ButtonPlay->click();
+        // Stepping by hand shows the step at once.
+        Key(steps, Qt::Key_Right);
+        QVERIFY(!steps->OperationStack->Animating());
+
+        steps->PracticeMode->setChecked(true);
+        Choose(steps, 1); // a: no stack moves
+        Choose(steps, 2); // + onto the stack
+        QCOMPARE(steps->OperationStack->Animating(), !reduced);
+        qputenv("ARITH_REDUCED_MOTION", "1");
+        qunsetenv("XDG_CURRENT_DESKTOP");
+    }
+
     // «Новое упражнение» types into the main window as a student would, and practice starts over.
     void newExerciseIsTypedIntoTheMainWindow()
     {
@@ -226,6 +261,11 @@ private slots:
                 QVERIFY2(!form->StringGrid2->Cell(1, r).isEmpty(), qPrintable(form->StringGrid2->Cell(0, r)));
         QCOMPARE(steps->CurrentPractice().Revealed(), 0);
         QCOMPARE(ShownRows(steps->TranslationView), 0);
+        // The number it names gives the same exercise again.
+        const QRegularExpressionMatch named =
+            QRegularExpression(QStringLiteral("уровня 2, номер (\\d+)")).match(steps->PracticeFeedback->text());
+        QVERIFY2(named.hasMatch(), qPrintable(steps->PracticeFeedback->text()));
+        QCOMPARE(QString::fromStdString(MakeExercise(2, named.captured(1).toULongLong()).Expression), expression);
         QVERIFY(Click(form->Button3).isEmpty());
         QVERIFY2(form->Edit4->text().front().isDigit() || form->Edit4->text().front() == '-',
                  qPrintable(form->Edit4->text()));
