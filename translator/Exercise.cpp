@@ -182,7 +182,7 @@ std::string Level3(TDraw &draw, bool &stray)
     static const char *const exponents[] = {"2", "2", "3", "1"};
     std::string chain = draw.Chance(50) ? std::to_string(2 + draw.Below(2)) : std::string(draw.Pick(Names));
     for (int i = 0, n = 2 + draw.Below(2); i < n; ++i)
-        chain += "^" + std::string(draw.Pick(exponents));
+        chain.append(1, '^').append(draw.Pick(exponents));
     const std::string odd = NumberLikeName(draw);
     static const char sides[] = {'+', '-', '*'};
     std::string out = draw.Chance(50) ? chain + draw.Pick(sides) + odd : odd + draw.Pick(sides) + chain;
@@ -192,7 +192,7 @@ std::string Level3(TDraw &draw, bool &stray)
     }
     stray = draw.Chance(35);
     if (stray)
-        out = draw.Chance(50) ? ")" + out : "(" + out;
+        out.insert(out.begin(), draw.Chance(50) ? ')' : '(');
     return out;
 }
 

@@ -28,6 +28,16 @@ TReportEntry Practised(const std::string &expression, const Values &values = {})
     return commands.Report();
 }
 
+// A practice of the phase with its first steps shown, asking the next one.
+TPractice AskingStep(const std::string &expression, TPracticePhase phase, int step, const Values &values = {})
+{
+    TPractice practice;
+    practice.Start(Practised(expression, values), phase);
+    for (int i = 0; i < step; ++i)
+        practice.Show();
+    return practice;
+}
+
 Labels LabelsOf(const std::vector<TPracticeChoice> &choices)
 {
     Labels labels;
@@ -177,11 +187,7 @@ class ChoicesOffered : public testing::TestWithParam<ChoicesCase> {};
 TEST_P(ChoicesOffered, FromTheStackBeforeTheStepTopFirstKeyedInOrder)
 {
     const ChoicesCase &c = GetParam();
-    const TReportEntry entry = Practised(c.expression);
-    TPractice practice;
-    practice.Start(entry, TPracticePhase::Translation);
-    for (int i = 0; i < c.step; ++i)
-        practice.Show();
+    TPractice practice = AskingStep(c.expression, TPracticePhase::Translation, c.step);
     const std::vector<TPracticeChoice> choices = practice.Choices();
     EXPECT_EQ(LabelsOf(choices), c.choices);
     for (std::size_t i = 0; i < choices.size(); ++i)
@@ -231,10 +237,7 @@ class TranslationHint : public testing::TestWithParam<HintCase> {};
 TEST_P(TranslationHint, NamesWhatDecides)
 {
     const HintCase &c = GetParam();
-    TPractice practice;
-    practice.Start(Practised(c.expression), TPracticePhase::Translation);
-    for (int i = 0; i < c.step; ++i)
-        practice.Show();
+    TPractice practice = AskingStep(c.expression, TPracticePhase::Translation, c.step);
     const TPracticeChoice wrong{TPracticeMove::DropBracket, "", "", '0'};
     const TPracticeAnswer answer = practice.Choose(wrong);
     ASSERT_EQ(answer.Verdict, TPracticeVerdict::Wrong);
@@ -351,17 +354,13 @@ class Typed : public testing::TestWithParam<TypedCase> {};
 TEST_P(Typed, IsJudgedAndCountedAsTheStudentMeantIt)
 {
     const TypedCase &c = GetParam();
-    const TReportEntry entry = Practised(c.expression);
-    TPractice practice;
-    practice.Start(entry, TPracticePhase::Evaluation);
-    for (int i = 0; i < c.step; ++i)
-        practice.Show();
+    TPractice practice = AskingStep(c.expression, TPracticePhase::Evaluation, c.step);
     const TPracticeAnswer answer = practice.Type(c.typed);
     EXPECT_EQ(answer.Verdict, c.verdict) << answer.Message;
     EXPECT_FALSE(answer.Message.empty());
     if (c.verdict == TPracticeVerdict::Wrong) {
         // Whether the try was spent shows in what the right answer now scores.
-        const TEvaluationRow &row = entry.Evaluation[static_cast<std::size_t>(c.step)];
+        const TEvaluationRow row = Practised(c.expression).Evaluation.at(static_cast<std::size_t>(c.step));
         EXPECT_EQ(practice.Revealed(), c.step);
         EXPECT_EQ(practice.Type(row.Pushed() ? FloatToStr(*row.Pushed()) : "ошибка").Verdict, TPracticeVerdict::Right);
     }
@@ -417,10 +416,7 @@ class EvaluationHint : public testing::TestWithParam<EvaluationHintCase> {};
 TEST_P(EvaluationHint, NamesTheRuleAndTheOperands)
 {
     const EvaluationHintCase &c = GetParam();
-    TPractice practice;
-    practice.Start(Practised(c.expression, c.values), TPracticePhase::Evaluation);
-    for (int i = 0; i < c.step; ++i)
-        practice.Show();
+    TPractice practice = AskingStep(c.expression, TPracticePhase::Evaluation, c.step, c.values);
     const TPracticeAnswer answer = practice.Type("9876");
     ASSERT_EQ(answer.Verdict, TPracticeVerdict::Wrong);
     EXPECT_NE(answer.Message.find(c.says), std::string::npos) << answer.Message;
