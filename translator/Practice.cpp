@@ -10,8 +10,6 @@
 #include <cstdlib>
 #include <optional>
 
-#include <utf8proc.h>
-
 namespace {
 
 constexpr std::string_view ErrorWord = "ошибка";
@@ -79,17 +77,29 @@ std::string Trimmed(std::string_view text)
     return std::string(text);
 }
 
-// Case folded by the Unicode tables, so that «Ошибка» and «ОШИБКА» read as the word.
-std::string Folded(std::string_view text)
+// Lower case for ASCII and for the Russian letters in UTF-8, so that
+// «Ошибка» and «ОШИБКА» read as the word.
+std::string Lowered(std::string_view text)
 {
-    utf8proc_uint8_t *folded = nullptr;
-    const utf8proc_ssize_t length =
-        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t *>(text.data()), static_cast<utf8proc_ssize_t>(text.size()),
-                     &folded, static_cast<utf8proc_option_t>(UTF8PROC_CASEFOLD | UTF8PROC_COMPOSE | UTF8PROC_STABLE));
-    if (length < 0)
-        return std::string(text); // not UTF-8: no word of ours
-    std::string out(reinterpret_cast<const char *>(folded), static_cast<std::size_t>(length));
-    std::free(folded);
+    std::string out(text);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(out[i]);
+        if (c >= 'A' && c <= 'Z') {
+            out[i] = static_cast<char>(c - 'A' + 'a');
+        } else if (c == 0xD0 && i + 1 < out.size()) {
+            const unsigned char d = static_cast<unsigned char>(out[i + 1]);
+            if (d >= 0x90 && d <= 0x9F) { // А..П
+                out[i + 1] = static_cast<char>(d + 0x20);
+            } else if (d >= 0xA0 && d <= 0xAF) { // Р..Я
+                out[i] = static_cast<char>(0xD1);
+                out[i + 1] = static_cast<char>(d - 0x20);
+            } else if (d == 0x81) { // Ё
+                out[i] = static_cast<char>(0xD1);
+                out[i + 1] = static_cast<char>(0x91);
+            }
+            ++i;
+        }
+    }
     return out;
 }
 
@@ -371,7 +381,7 @@ TPracticeAnswer TPractice::Type(std::string_view text)
     const TEvaluationRow &row = Entry.Evaluation[static_cast<std::size_t>(Shown)];
     const std::optional<float> pushed = row.Pushed();
     const std::string typed = Trimmed(text);
-    if (Folded(typed) == ErrorWord) {
+    if (Lowered(typed) == ErrorWord) {
         if (!pushed)
             return Reveal(TPracticeVerdict::Right);
         return Miss(EvaluationHint());
