@@ -841,7 +841,6 @@
       button.appendChild(el('kbd', '', String(i + 1)));
       button.appendChild(document.createTextNode(' ' + label));
       button.setAttribute('aria-label', label);
-      button.setAttribute('aria-description', 'клавиша ' + (i + 1));
       button.setAttribute('aria-keyshortcuts', String(i + 1));
     }
     const asking = practice.active && !practice.done;
@@ -1181,7 +1180,7 @@
       $('ButtonAnswer').disabled = true;
       $('LoadStatus').textContent = '';
       $('LoadStatus').hidden = true;
-      document.documentElement.dataset.ready = 'true';
+      window.arithReady = performance.now(); // when the page became usable, for whoever waits or measures
       refresh();
     }, (error) => {
       $('LoadStatus').textContent = 'Не удалось загрузить транслятор: ' + String(error && error.message ? error.message : error);
