@@ -837,9 +837,9 @@
       button.hidden = !used;
       if (!used) continue;
       const label = choices[i].label;
-      clear(button);
-      button.appendChild(el('kbd', '', String(i + 1)));
-      button.appendChild(document.createTextNode(' ' + label));
+      // The key is drawn before the text, not part of it: the name is the choice, the key is said by aria-keyshortcuts.
+      button.textContent = label;
+      button.dataset.key = String(i + 1);
       button.setAttribute('aria-label', label);
       button.setAttribute('aria-keyshortcuts', String(i + 1));
     }
