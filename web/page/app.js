@@ -50,16 +50,55 @@
     return '«' + text + '»';
   }
 
+  // The exact decimal digits of a finite positive double and the power of
+  // ten of the first: a double is m * 2^e, whose expansion ends.
+  function exactDigits(value) {
+    const view = new DataView(new ArrayBuffer(8));
+    view.setFloat64(0, value);
+    const high = view.getUint32(0);
+    const low = view.getUint32(4);
+    const biased = (high >>> 20) & 0x7ff;
+    let mantissa = (BigInt(high & 0xfffff) << 32n) | BigInt(low);
+    let exponent = biased - 1075;
+    if (biased === 0) exponent = -1074;
+    else mantissa |= 1n << 52n;
+    let text;
+    let scale = 0;
+    if (exponent >= 0) {
+      text = (mantissa << BigInt(exponent)).toString();
+    } else {
+      text = (mantissa * 5n ** BigInt(-exponent)).toString();
+      scale = exponent;
+    }
+    return { digits: text.replace(/0+$/, ''), power: text.length - 1 + scale };
+  }
+
   // As the desktop's FloatToStr: general format, at most 15 significant
-  // digits, the module's decimal separator.
+  // digits rounded half to even as the C++ library rounds, the module's
+  // decimal separator.
   function floatToStr(value) {
     if (Number.isNaN(value)) return 'NAN';
     if (!Number.isFinite(value)) return value < 0 ? '-INF' : 'INF';
     if (value === 0) return '0';
     const precision = 15;
-    const [mantissa, exponentText] = Math.abs(value).toExponential(precision - 1).split('e');
-    const exponent = parseInt(exponentText, 10);
-    const digits = mantissa.replace('.', '');
+    let { digits, power: exponent } = exactDigits(Math.abs(value));
+    if (digits.length > precision) {
+      const rest = digits.slice(precision);
+      let kept = digits.slice(0, precision);
+      const half = rest[0] === '5' && /^5$/.test(rest);
+      const up = rest[0] > '5' || (rest[0] === '5' && !half) || (half && Number(kept[precision - 1]) % 2 === 1);
+      if (up) {
+        const raised = (BigInt(kept) + 1n).toString();
+        if (raised.length > precision) {
+          kept = raised.slice(0, precision);
+          exponent += 1;
+        } else {
+          kept = raised;
+        }
+      }
+      digits = kept;
+    }
+    digits = digits.padEnd(precision, '0');
     const count = digits.replace(/0+$/, '').length;
     let text = value < 0 ? '-' : '';
     if (exponent >= 0 && exponent < precision) {
