@@ -791,7 +791,6 @@
     for (const [n, tabId, pageId] of Tabs) {
       const on = n === name;
       $(tabId).setAttribute('aria-selected', on ? 'true' : 'false');
-      $(tabId).tabIndex = on ? 0 : -1;
       $(pageId).hidden = !on;
       if (on && focus) $(tabId).focus();
     }
