@@ -457,7 +457,7 @@
         : 'Вычисления ещё не было: нажмите «ВЫЧИСЛИТЬ!!!» в главном окне.';
       break;
     case 'refused': status = refusal(); break;
-    case 'value': status = 'Значение выражения: ' + floatToStr(Number(state.value)); break;
+    case 'value': status = 'Значение выражения: ' + floatToStr(Math.fround(Number(state.value))); break;
     case 'failed': status = state.error || ''; break;
     }
     const note = operandsNote();
@@ -532,7 +532,7 @@
   // ---- the trees ----
 
   function nodeValueText(node) {
-    return node.value === null || node.value === undefined ? '' : floatToStr(Number(node.value));
+    return node.value === null || node.value === undefined ? '' : floatToStr(Math.fround(Number(node.value)));
   }
 
   function describeNode(forest, index) {
@@ -554,7 +554,9 @@
     const Level = 62;
     const Gap = 12;
     const Margin = 10;
-    const widths = forest.nodes.map((n) => Math.max(32, 9 * Array.from(n.missing ? '?' : n.text).length + 14));
+    // A node's box fits its text; its place fits the value under it too: both are shown whole.
+    const boxes = forest.nodes.map((n) => Math.max(32, 9 * Array.from(n.missing ? '?' : n.text).length + 14));
+    const widths = forest.nodes.map((n, i) => Math.max(boxes[i], 7.5 * (nodeValueText(n).length + 2) + 8));
     const x = new Array(forest.nodes.length).fill(0);
     const depth = new Array(forest.nodes.length).fill(0);
     let cursor = Margin;
@@ -602,7 +604,7 @@
       if (node.stray) kind += ' stray';
       if (node.entry === marked && marked >= 0) kind += failed ? ' marked failed' : ' marked';
       const g = svg('g', { class: kind });
-      g.appendChild(svg('rect', { x: x[i] - widths[i] / 2, y: yOf(i), width: widths[i], height: NodeHeight, rx: 6 }));
+      g.appendChild(svg('rect', { x: x[i] - boxes[i] / 2, y: yOf(i), width: boxes[i], height: NodeHeight, rx: 6 }));
       const label = svg('text', { x: x[i], y: yOf(i) + 18, 'text-anchor': 'middle' });
       label.textContent = node.missing ? '?' : node.text;
       g.appendChild(label);
