@@ -203,13 +203,50 @@ async function compare(c, i) {
   }
 }
 
-test('500 expressions agree between the page and arith-trace', async () => {
+let results;
+test('500 expressions agree between the page\'s module and arith-trace', async () => {
   const list = cases();
-  const results = await runInPage(g.page, list);
+  results = await runInPage(g.page, list);
   assert.equal(results.length, list.length);
   // The first difference in case order, not whichever native run ends first.
   const failures = await pool(results, 6, (c, i) => compare(c, i).then(() => null, (e) => e));
   const first = failures.find((f) => f !== null);
   if (first) throw first;
+  await g.check();
+});
+
+// One case in ten through the window's controls as a user works them: the
+// boxes show what arith-trace prints in --brief.
+test('the page\'s controls show what arith-trace does, for one case in ten', async () => {
+  assert.ok(results, 'the module run came first');
+  const { page } = g;
+  for (let i = 0; i < results.length; i += 10) {
+    const c = results[i];
+    const where = `case ${i} (seed ${seed}): ${JSON.stringify(c.expression)}`;
+    await page.locator('#Button5').click();
+    await page.locator('#Edit1').fill(c.expression);
+    await page.locator('#Button1').click();
+    const dialog = page.locator('dialog[open]');
+    if (await dialog.count()) await dialog.getByRole('button').click();
+    // The values the module took, typed beside the names the grid lists.
+    const given = c.values.filter((v, k) => c.set[k] === 'given');
+    const typed = [];
+    for (const [name, text] of given) {
+      const input = h.operandInput(page, name);
+      if ((await input.count()) !== 1) continue;
+      await input.fill(text);
+      typed.push([name, text]);
+    }
+    await page.locator('#Button4').click();
+    await page.locator('#Button3').click();
+    const brief = await h.trace(['--brief', ...h.traceArgs('json', c.expression, typed).slice(2)]);
+    const [, , shown] = brief.stdout.toString('utf8').replace(/\n$/, '').split('\t');
+    const json = JSON.parse(h.oneEntry('json', (await h.trace(h.traceArgs('json', c.expression, typed))).stdout));
+    const refused = json.status === 'refused';
+    assert.equal(await h.value(page, 'Edit2'), refused ? '' : json.tokens.map((t) => ` |${t.text}| `).join(''), where);
+    assert.equal(await h.value(page, 'Edit3'), refused ? '' : json.polizText, where);
+    // Brief escapes a tab in an error's name; the box shows the error as it is.
+    if (!refused) assert.equal(await h.value(page, 'Edit4'), json.status === 'value' ? shown : json.error, where);
+  }
   await g.check();
 });

@@ -10,6 +10,16 @@ const h = require('./harness');
 
 const { prompt, typicalTokens, value, operandInput, build, giveValues, typicalUse, announced } = h;
 
+// The window's message box: the page shows the error modal, as the desktop
+// does, and the user dismisses it with its button.
+async function dismissError(page, text) {
+  const dialog = page.locator('dialog[open]');
+  assert.equal(await dialog.count(), 1, 'no error dialog');
+  assert.ok((await dialog.innerText()).includes(text), `the dialog does not say ${text}`);
+  await dialog.getByRole('button').click();
+  assert.equal(await dialog.count(), 0);
+}
+
 let browser;
 let server;
 before(async () => {
@@ -149,7 +159,9 @@ describe('the window commands', () => {
     await build(page, Array(26).fill('a').join('+')); // 51 tokens
     assert.equal(await value(page, 'Edit2'), '');
     assert.equal(await value(page, 'Edit3'), '');
-    assert.ok((await announced(page)).includes('Выражение слишком длинное: не более 50 лексем.'));
+    const refusal = 'Выражение слишком длинное: не более 50 лексем.';
+    assert.ok((await announced(page)).includes(refusal));
+    await dismissError(page, refusal);
     await g.check();
   });
 
@@ -159,6 +171,7 @@ describe('the window commands', () => {
     await build(page, 'a+b');
     await giveValues(page, [['a', '5'], ['b', 'x']]);
     assert.ok((await announced(page)).includes('Значение «x» не является числом'));
+    await dismissError(page, 'Значение «x» не является числом');
     await page.locator('#Button3').click();
     assert.equal(await value(page, 'Edit4'), '4'); // a = 5 applied, b still -1
     await g.check();
@@ -199,7 +212,9 @@ async function markedRow(page, table) {
 async function choiceKey(page, label) {
   for (let i = 1; i <= 9; ++i) {
     const button = page.locator(`#Choice${i}`);
-    if ((await button.count()) && (await button.isVisible()) && (await button.innerText()).trim() === label) {
+    if (!(await button.count()) || !(await button.isVisible())) continue;
+    const name = (await button.getAttribute('aria-label')) ?? (await button.innerText()).trim();
+    if (name === label) {
       return String(i);
     }
   }
@@ -234,6 +249,7 @@ describe('the keyboard alone', () => {
     // Stepping the translation: the marked row and the drawn stack follow.
     await tabTo(page, 'TabTranslation');
     await kb.press('Enter');
+    await tabTo(page, 'ButtonNext'); // on a tab the arrows turn the tabs
     await kb.press('Home');
     assert.equal(await markedRow(page, 'TranslationView'), 0);
     const first = await page.locator('#StepLabel').innerText();
@@ -276,8 +292,7 @@ describe('the keyboard alone', () => {
     await kb.press('Control+t');
     await page.locator('#PracticeValue').waitFor({ state: 'visible' });
     for (const top of ['3', '4', '2', '8', '11']) {
-      await page.locator('#PracticeValue').focus();
-      await page.locator('#PracticeValue').fill('');
+      await tabTo(page, 'PracticeValue');
       await kb.type(top);
       await kb.press('Enter');
     }
@@ -451,8 +466,8 @@ describe('the page\'s other tools', () => {
       await page.locator('#ButtonCheck').click();
       const said = (await page.locator('#CheckResult').innerText()).trim();
       assert.match(said, /\S/);
-      const verdict = await page.locator('#CheckResult').getAttribute('data-verdict');
-      if (verdict !== null) assert.equal(verdict === 'right', c.right, said);
+      const verdict = await page.locator('#CheckResult').evaluate((e) => e.classList.contains('right'));
+      assert.equal(verdict, c.right, said);
       await g.check();
     });
   }
