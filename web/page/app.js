@@ -1182,6 +1182,7 @@
       $('LoadStatus').textContent = '';
       $('LoadStatus').hidden = true;
       document.documentElement.dataset.ready = 'true';
+      window.arithReady = performance.now(); // the benchmark's time to interactive
       refresh();
     }, (error) => {
       $('LoadStatus').textContent = 'Не удалось загрузить транслятор: ' + String(error && error.message ? error.message : error);
