@@ -1,9 +1,16 @@
 #include "DecimalText.h"
+#include "PortableDecimal.h"
 
 #include <charconv>
 
-// The one place that turns a binary value into its shortest text: a
-// standard library without floating std::to_chars needs another path here.
+// The one place that turns a binary value into its shortest text.
+#if ARITH_DECIMAL_USES_PORTABLE
+
+TDecimalText ShortestDecimal(float value) { return portable_decimal::Shortest(value); }
+TDecimalText ShortestDecimal(double value) { return portable_decimal::Shortest(value); }
+
+#else
+
 namespace {
 
 template <typename Real>
@@ -18,3 +25,5 @@ TDecimalText Shortest(Real value)
 
 TDecimalText ShortestDecimal(float value) { return Shortest(value); }
 TDecimalText ShortestDecimal(double value) { return Shortest(value); }
+
+#endif

@@ -1,6 +1,7 @@
 #include "SysUtils.h"
 
 #include "Exception.h"
+#include "PortableDecimal.h"
 
 #include <algorithm>
 #include <charconv>
@@ -114,6 +115,23 @@ double StrToFloat(const std::string &text)
     if (magnitude < -400)
         return zero;
 
+#if ARITH_DECIMAL_USES_PORTABLE
+    // The digits without their separator, the exponent moved to match.
+    std::string digits = number.negative ? "-" : "";
+    long long exponent = number.exponent;
+    bool fraction = false;
+    for (const char c : number.mantissa) {
+        if (c == '.') {
+            fraction = true;
+        } else {
+            digits += c;
+            exponent -= fraction ? 1 : 0;
+        }
+    }
+    const double value = portable_decimal::Read(digits, exponent);
+    if (value == 0)
+        return zero; // only underflow is left at this point
+#else
     std::string normalized = number.negative ? "-" : "";
     normalized += number.mantissa;
     normalized += 'e';
@@ -127,6 +145,7 @@ double StrToFloat(const std::string &text)
         return zero; // only underflow is left at this point
     if (error != std::errc() || end != last)
         ThrowNotANumber(text);
+#endif
     if (std::isinf(static_cast<float>(value)))
         ThrowOutOfRange(text);
     return value;
@@ -142,18 +161,22 @@ std::string FloatToStr(double value)
         return "0";
 
     constexpr int precision = 15;
+    char digits[precision];
+    int exponent = 0;
+#if ARITH_DECIMAL_USES_PORTABLE
+    portable_decimal::Scientific15(value, digits, exponent);
+#else
     // "d.dddddddddddddde[+-]XX": rounding to 15 digits is done by to_chars.
     char scientific[32];
     const char *end = std::to_chars(scientific, scientific + sizeof scientific, std::fabs(value),
                                     std::chars_format::scientific, precision - 1).ptr;
-    char digits[precision];
     digits[0] = scientific[0];
     std::copy(scientific + 2, scientific + 1 + precision, digits + 1);
     const char *sign = scientific + precision + 2; // after the digits and the 'e'
-    int exponent = 0;
     std::from_chars(sign + 1, end, exponent);
     if (*sign == '-')
         exponent = -exponent;
+#endif
     // The significant digits without trailing zeros; the first is never zero.
     int count = precision;
     while (digits[count - 1] == '0')

@@ -1,10 +1,10 @@
 #include "Commands.h"
 
+#include "Bits.h"
 #include "Report.h"
 #include "SysUtils.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -175,7 +175,7 @@ TOperandsSince OperandsSince(const TArith &arith, const std::vector<TEvaluationR
         const int index = arith.OperandTable.IndexOf(row.EntryText);
         if (index < 0)
             return TOperandsSince::Removed;
-        if (std::bit_cast<std::uint32_t>(arith.OperandTable.Items[index].Value) != std::bit_cast<std::uint32_t>(*read))
+        if (BitsOf(arith.OperandTable.Items[index].Value) != BitsOf(*read))
             since = TOperandsSince::Changed;
     }
     return since;

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Bits.h"
 #include "Report.h"
 #include "ReportSpill.h"
 #include "SysUtils.h"
 
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +27,7 @@ public:
     // The text holds until the next call.
     const std::string &operator()(double value)
     {
-        const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+        const std::uint64_t bits = BitsOf(value);
         for (std::size_t i = 0; i < Bits.size(); ++i)
             if (Bits[i] == bits)
                 return Texts[i];

@@ -1,11 +1,11 @@
 #include "Steps.h"
 
+#include "Bits.h"
 #include "Messages.h"
 #include "Operations.h"
 #include "StepColumns.h"
 #include "SysUtils.h"
 
-#include <bit>
 #include <cstdio>
 
 namespace {
@@ -105,7 +105,7 @@ bool LooksLikeNumber(const TArith &arith, std::string_view token)
 std::string FloatBits(float value)
 {
     char text[9];
-    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(std::bit_cast<std::uint32_t>(value)));
+    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(BitsOf(value)));
     return text;
 }
 

@@ -1,0 +1,405 @@
+#include "Session.h"
+
+#include "Exception.h"
+#include "Exercise.h"
+#include "ExpressionForest.h"
+#include "PolizCheck.h"
+#include "Report.h"
+#include "ReportEscape.h"
+#include "ReportWriters.h"
+#include "StackChange.h"
+#include "SysUtils.h"
+#include "Version.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// The JSON writers: strings through the reports' own escape, so that any
+// name (quotes, «», <>&, broken bytes) comes out as valid JSON text.
+class TJson {
+public:
+    TJson &Open(char bracket)
+    {
+        Separate();
+        Out += bracket;
+        First = true;
+        return *this;
+    }
+    TJson &Close(char bracket)
+    {
+        Out += bracket;
+        First = false;
+        return *this;
+    }
+    TJson &Key(std::string_view key)
+    {
+        Separate();
+        report::WriteJsonString(Out, key);
+        Out += ':';
+        First = true; // the value follows without a comma
+        return *this;
+    }
+    TJson &String(std::string_view text)
+    {
+        Separate();
+        report::WriteJsonString(Out, text);
+        return *this;
+    }
+    TJson &Number(float value)
+    {
+        Separate();
+        report::WriteJsonNumber(Out, value);
+        return *this;
+    }
+    TJson &Int(long long value)
+    {
+        Separate();
+        Out += std::to_string(value);
+        return *this;
+    }
+    TJson &Bool(bool value)
+    {
+        Separate();
+        Out += value ? "true" : "false";
+        return *this;
+    }
+    TJson &Null()
+    {
+        Separate();
+        Out += "null";
+        return *this;
+    }
+    template <typename T>
+    TJson &Field(std::string_view key, const T &value)
+    {
+        Key(key);
+        return Value(value);
+    }
+    TJson &Value(std::string_view text) { return String(text); }
+    TJson &Value(const std::string &text) { return String(text); }
+    TJson &Value(const char *text) { return String(text); }
+    TJson &Value(bool value) { return Bool(value); }
+    TJson &Value(int value) { return Int(value); }
+    TJson &Strings(const std::vector<std::string> &items)
+    {
+        Open('[');
+        for (const std::string &item : items)
+            String(item);
+        return Close(']');
+    }
+    std::string Take() { return std::move(Out); }
+
+private:
+    void Separate()
+    {
+        if (!First)
+            Out += ',';
+        First = false;
+    }
+    std::string Out;
+    bool First = true;
+};
+
+bool PhaseOf(std::string_view name, TPracticePhase &phase)
+{
+    if (name == "translation")
+        phase = TPracticePhase::Translation;
+    else if (name == "evaluation")
+        phase = TPracticePhase::Evaluation;
+    else
+        return false;
+    return true;
+}
+
+std::string UnknownPhase(std::string_view phase)
+{
+    TJson json;
+    json.Open('{').Field("error", "unknown phase: " + std::string(phase)).Close('}');
+    return json.Take();
+}
+
+const char *VerdictName(TPracticeVerdict verdict)
+{
+    switch (verdict) {
+    case TPracticeVerdict::Right: return "right";
+    case TPracticeVerdict::Wrong: return "wrong";
+    case TPracticeVerdict::Shown: return "shown";
+    }
+    return "wrong";
+}
+
+std::string AnswerJson(const TPracticeAnswer &answer)
+{
+    TJson json;
+    json.Open('{').Field("verdict", VerdictName(answer.Verdict)).Field("message", answer.Message).Close('}');
+    return json.Take();
+}
+
+const char *PolizVerdictName(TPolizVerdict verdict)
+{
+    switch (verdict) {
+    case TPolizVerdict::Correct: return "correct";
+    case TPolizVerdict::Differs: return "differs";
+    case TPolizVerdict::TooShort: return "tooShort";
+    case TPolizVerdict::TooLong: return "tooLong";
+    case TPolizVerdict::Empty: return "empty";
+    case TPolizVerdict::NothingBuilt: return "nothingBuilt";
+    }
+    return "empty";
+}
+
+void StackChangeJson(TJson &json, const TStackChange &change)
+{
+    json.Open('{');
+    json.Key("items").Strings(change.Items);
+    json.Field("pushed", change.Pushed);
+    json.Key("gone").Strings(change.Gone);
+    json.Field("goneTo", change.GoneTo);
+    json.Close('}');
+}
+
+} // namespace
+
+int Utf16Position(const std::string &utf8, int offset)
+{
+    const std::size_t end = static_cast<std::size_t>(std::clamp(offset, 0, static_cast<int>(utf8.size())));
+    int units = 0;
+    for (std::size_t i = 0; i < end;) {
+        const std::size_t n = report::SequenceLength(utf8, i);
+        units += n == 4 ? 2 : 1;
+        i += n ? n : 1;
+    }
+    return units;
+}
+
+TWebSession::TWebSession() : Commands(Arith) { Arith.FillOpTable(); }
+
+std::string TWebSession::Build(const std::string &expression)
+{
+    const TBuildOutcome built = Commands.Build(expression);
+    std::string tokens;
+    std::string poliz;
+    if (built.Built) {
+        // As the window's Edit2 and Edit3 show them.
+        for (int i = 0; i < Arith.TokenCount; ++i) {
+            tokens += " |";
+            tokens += Arith.Tokens[i].View();
+            tokens += "| ";
+        }
+        for (int j = 0; j < Arith.PolizCount; ++j)
+            poliz += Arith.Poliz[j].View();
+    }
+    TJson json;
+    json.Open('{').Field("built", built.Built).Field("error", Arith.Error);
+    json.Field("tokensText", tokens).Field("poliz", poliz);
+    json.Key("variables").Strings(built.Built ? built.Variables.Names() : std::vector<std::string>{});
+    json.Close('}');
+    return json.Take();
+}
+
+std::string TWebSession::SetValueText(const std::string &name, const std::string &text)
+{
+    try {
+        switch (Commands.SetValueText(name, text)) {
+        case TValueOutcome::Given: return "given";
+        case TValueOutcome::NotInTable: return "unknown";
+        case TValueOutcome::Literal: return "literal";
+        }
+    } catch (const Exception &e) {
+        return "invalid: " + e.Message;
+    }
+    return "unknown";
+}
+
+void TWebSession::Reset() { Commands.Reset(); }
+
+std::string TWebSession::Evaluate()
+{
+    const bool ok = Commands.Evaluate();
+    // Where the window selects the fault in Edit1: the token of the entry
+    // the evaluation stopped at, or the one the translation marked.
+    int start = -1;
+    int length = -1;
+    if (!ok) {
+        int token = Commands.FaultToken();
+        if (Arith.ErrorEntry >= 0 && Arith.ErrorEntry < Arith.PolizCount)
+            token = Arith.PolizToken[static_cast<std::size_t>(Arith.ErrorEntry)];
+        if (token >= 0 && token < Arith.TokenCount) {
+            const TTokenSpan &span = Arith.TokenSpans[static_cast<std::size_t>(token)];
+            const std::string expression = Arith.Expression.str();
+            start = Utf16Position(expression, span.Offset);
+            length = Utf16Position(expression, span.Offset + span.Length) - start;
+            if (length <= 0)
+                start = length = -1;
+        }
+    }
+    TJson json;
+    json.Open('{').Field("ok", ok).Key("value");
+    if (ok)
+        json.Number(Arith.Result);
+    else
+        json.Null();
+    json.Field("valueText", ok ? FloatToStr(Arith.Result) : std::string());
+    json.Field("error", Arith.Error).Field("faultStart", start).Field("faultLength", length).Close('}');
+    return json.Take();
+}
+
+std::string TWebSession::Report(const std::string &format) const
+{
+    TReportFormat parsed;
+    if (!ParseReportFormat(format, parsed))
+        return {};
+    return ::Report(parsed, Commands.Report());
+}
+
+std::string TWebSession::Operands() const
+{
+    TJson json;
+    json.Open('[');
+    for (int i = 0; i < Arith.OperandTable.Count; ++i) {
+        const auto &item = Arith.OperandTable.Items[i];
+        json.Open('{').Field("name", item.Name.View()).Key("value").Number(item.Value);
+        json.Field("valueText", FloatToStr(item.Value)).Close('}');
+    }
+    json.Close(']');
+    return json.Take();
+}
+
+std::string TWebSession::Forest(int entries, int rows) const
+{
+    const TReportEntry entry = Commands.Report();
+    std::span<const TEvaluationRow> evaluation(entry.Evaluation);
+    if (rows >= 0)
+        evaluation = evaluation.first(std::min(evaluation.size(), static_cast<std::size_t>(rows)));
+    const std::size_t built = entries < 0 ? std::numeric_limits<std::size_t>::max() : static_cast<std::size_t>(entries);
+    const TExpressionForest forest = BuildForest(entry.Poliz, evaluation, built);
+
+    TJson json;
+    json.Open('{').Key("nodes").Open('[');
+    for (const TTreeNode &node : forest.Nodes) {
+        json.Open('{').Field("text", node.Text).Field("entry", node.Entry).Field("token", node.Token).Key("value");
+        if (node.Value)
+            json.Number(*node.Value);
+        else
+            json.Null();
+        json.Field("left", node.Left).Field("right", node.Right);
+        json.Field("missing", node.Missing).Field("stray", node.Stray).Close('}');
+    }
+    json.Close(']').Key("roots").Open('[');
+    for (const int root : forest.Roots)
+        json.Int(root);
+    json.Close(']').Key("problems").Strings(forest.Problems).Close('}');
+    return json.Take();
+}
+
+std::string TWebSession::StackChange(const std::string &phase, int step) const
+{
+    TPracticePhase which;
+    if (!PhaseOf(phase, which))
+        return UnknownPhase(phase);
+    const TReportEntry entry = Commands.Report();
+    const std::size_t at = step < 0 ? std::numeric_limits<std::size_t>::max() : static_cast<std::size_t>(step);
+    TJson json;
+    StackChangeJson(json, which == TPracticePhase::Translation ? TranslationStackChange(entry.Translation, at)
+                                                              : EvaluationStackChange(entry.Evaluation, at));
+    return json.Take();
+}
+
+std::string TWebSession::CheckPoliz(const std::string &typed) const
+{
+    std::vector<std::string> expected;
+    for (int i = 0; i < Arith.PolizCount; ++i)
+        expected.push_back(Arith.Poliz[i].str());
+    const TPolizCheck check = ::CheckPoliz(typed, expected);
+    TJson json;
+    json.Open('{').Field("verdict", PolizVerdictName(check.Verdict)).Field("message", check.Message);
+    json.Field("entry", check.Entry).Field("answer", check.Answer);
+    json.Field("expected", check.Expected).Field("typed", check.Typed);
+    json.Key("entries").Strings(check.Entries).Close('}');
+    return json.Take();
+}
+
+TPractice *TWebSession::PracticeOf(const std::string &phase)
+{
+    TPracticePhase which;
+    if (!PhaseOf(phase, which))
+        return nullptr;
+    return which == TPracticePhase::Translation ? &TranslationPractice : &EvaluationPractice;
+}
+
+const TPractice *TWebSession::PracticeOf(const std::string &phase) const
+{
+    return const_cast<TWebSession *>(this)->PracticeOf(phase);
+}
+
+void TWebSession::PracticeStart(const std::string &phase)
+{
+    TPracticePhase which;
+    if (PhaseOf(phase, which))
+        PracticeOf(phase)->Start(Commands.Report(), which);
+}
+
+std::string TWebSession::PracticeState(const std::string &phase) const
+{
+    const TPractice *practice = PracticeOf(phase);
+    if (!practice)
+        return UnknownPhase(phase);
+    TJson json;
+    json.Open('{').Field("active", practice->Active()).Field("revealed", practice->Revealed());
+    json.Field("questions", practice->Questions()).Field("done", practice->Done());
+    json.Field("question", practice->Question()).Key("choices").Open('[');
+    for (const TPracticeChoice &choice : practice->Choices())
+        json.Open('{').Field("label", choice.Label).Field("key", std::string(choice.Key ? 1 : 0, choice.Key)).Close('}');
+    json.Close(']').Field("rightFirstTime", practice->RightFirstTime()).Field("score", practice->Score()).Close('}');
+    return json.Take();
+}
+
+std::string TWebSession::PracticeChoose(const std::string &phase, int index)
+{
+    TPractice *practice = PracticeOf(phase);
+    if (!practice)
+        return UnknownPhase(phase);
+    const std::vector<TPracticeChoice> choices = practice->Choices();
+    if (index < 0 || index >= static_cast<int>(choices.size())) {
+        TJson json;
+        json.Open('{').Field("error", "no choice " + std::to_string(index)).Close('}');
+        return json.Take();
+    }
+    return AnswerJson(practice->Choose(choices[static_cast<std::size_t>(index)]));
+}
+
+std::string TWebSession::PracticeType(const std::string &phase, const std::string &text)
+{
+    TPractice *practice = PracticeOf(phase);
+    return practice ? AnswerJson(practice->Type(text)) : UnknownPhase(phase);
+}
+
+std::string TWebSession::PracticeShow(const std::string &phase)
+{
+    TPractice *practice = PracticeOf(phase);
+    return practice ? AnswerJson(practice->Show()) : UnknownPhase(phase);
+}
+
+std::string TWebSession::Exercise(int level, double seed)
+{
+    // A JavaScript number holds a whole seed exactly up to 2^53.
+    const std::uint64_t whole = std::isfinite(seed) && seed >= 0 && seed < 18446744073709551616.0
+                                    ? static_cast<std::uint64_t>(seed)
+                                    : 0;
+    const TExercise exercise = MakeExercise(level, whole);
+    TJson json;
+    json.Open('{').Field("level", exercise.Level).Field("expression", exercise.Expression).Key("values").Open('[');
+    for (const TExerciseValue &value : exercise.Values)
+        json.Open('{').Field("name", value.Name).Field("value", value.Value).Close('}');
+    json.Close(']').Key("unset").Strings(exercise.Unset).Field("stray", exercise.Stray).Close('}');
+    return json.Take();
+}
+
+std::string TWebSession::Version() { return ARITH_VERSION; }

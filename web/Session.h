@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Arith.h"
+#include "Commands.h"
+#include "Practice.h"
+
+#include <string>
+
+// One translator with its operand table, as the window has one, and its
+// commands with their results as JSON for a page. Binding.cpp hands this to
+// JavaScript; the logic stays in the core, this only calls and writes.
+class TWebSession {
+public:
+    TWebSession();
+    TWebSession(const TWebSession &) = delete;
+    TWebSession &operator=(const TWebSession &) = delete;
+
+    std::string Build(const std::string &expression);       // «Создать Полиз»
+    std::string SetValueText(const std::string &name, const std::string &text); // one row of «Изменить Таблицу»
+    void Reset();                                            // «Обнулить Таблицу»
+    std::string Evaluate();                                  // «ВЫЧИСЛИТЬ!!!»
+    std::string Report(const std::string &format) const;     // "" for a format there is none of
+    std::string Operands() const;
+    std::string Forest(int entries, int rows) const;         // -1: all of them
+    std::string StackChange(const std::string &phase, int step) const;
+    std::string CheckPoliz(const std::string &typed) const;
+
+    void PracticeStart(const std::string &phase);
+    std::string PracticeState(const std::string &phase) const;
+    std::string PracticeChoose(const std::string &phase, int index);
+    std::string PracticeType(const std::string &phase, const std::string &text);
+    std::string PracticeShow(const std::string &phase);
+
+    static std::string Exercise(int level, double seed);
+    static std::string Version();
+
+private:
+    TPractice *PracticeOf(const std::string &phase);
+    const TPractice *PracticeOf(const std::string &phase) const;
+
+    TArith Arith;
+    TCommands Commands;
+    TPractice TranslationPractice;
+    TPractice EvaluationPractice;
+};
+
+// A byte offset into UTF-8 text as a position in UTF-16 code units, as a
+// JavaScript string (and the window's QString) counts: a broken byte counts one.
+int Utf16Position(const std::string &utf8, int offset);

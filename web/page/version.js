@@ -1,0 +1,3 @@
+ArithModule().then(M => {
+  document.getElementById('Version').textContent = M.version();
+});
