@@ -179,7 +179,7 @@ describe('the window commands', () => {
 
   test('text from the user is shown plain and whole', async () => {
     const { page } = g;
-    const name = '<b>x</b>&amp;';
+    const name = '<b>x<b>&amp;'; // no sign in it: one operand
     await page.locator('#Button5').click();
     await build(page, `${name}+1`);
     assert.equal(await value(page, 'Edit3'), `${name}1+`);
@@ -278,7 +278,7 @@ describe('the keyboard alone', () => {
         const asked = await page.locator('#PracticeQuestion').innerText();
         await kb.press(await choiceKey(page, 'в Полиз'));
         assert.equal(await page.locator('#PracticeQuestion').innerText(), asked);
-        assert.match(await page.locator('#PracticeFeedback').innerText(), /операция/);
+        assert.match(await page.locator('#PracticeFeedback').innerText(), /операция/i);
       }
       if (step === 4) await kb.press('F2');
       else await kb.press(await choiceKey(page, moves[step]));
@@ -287,8 +287,10 @@ describe('the keyboard alone', () => {
 
     // Practice of the evaluation: the top of the value stack typed, Enter answers.
     await kb.press('Control+t');
-    await tabTo(page, 'TabEvaluation');
-    await kb.press('Enter');
+    // Only the chosen tab is in the Tab order; the arrows choose another.
+    await tabTo(page, 'TabTranslation');
+    await kb.press('ArrowRight');
+    assert.equal(await page.locator('#TabEvaluation').getAttribute('aria-selected'), 'true');
     await kb.press('Control+t');
     await page.locator('#PracticeValue').waitFor({ state: 'visible' });
     for (const top of ['3', '4', '2', '8', '11']) {
@@ -378,7 +380,8 @@ describe('self-contained and accessible', () => {
     await g.context.close();
   });
 
-  const axeSource = require.resolve('axe-core/axe.min.js');
+  // Evaluated, not added as a script tag: the page's CSP rightly refuses inline scripts.
+  const axeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
   const axeStates = [
     { name: 'at start', act: async () => {} },
     { name: 'after the typical use', act: typicalUse },
@@ -404,7 +407,7 @@ describe('self-contained and accessible', () => {
         const g = await h.guardedPage(browser, { origin: server.origin, width, height: 800 });
         await h.open(g.page, server.url);
         await s.act(g.page);
-        await g.page.addScriptTag({ path: axeSource });
+        await g.page.evaluate(axeSource);
         const violations = await g.page.evaluate(async () => {
           const result = await window.axe.run(document);
           return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
