@@ -108,7 +108,8 @@ function runInPage(page, list) {
       try {
         const built = JSON.parse(s.build(expression));
         const set = values.map(([name, text]) => s.setValueText(name, text));
-        const evaluated = JSON.parse(s.evaluate());
+        // As arith-trace: a refused build is not evaluated.
+        const evaluated = built.built ? JSON.parse(s.evaluate()) : null;
         out.push({ expression, values, built, set, evaluated, report: s.report('json') });
       } finally {
         s.delete();
@@ -187,16 +188,18 @@ async function compare(c, i) {
   } else {
     assert.equal(c.built.error, entry.error, `${where}: the refusal`);
   }
+  if (!built) return;
   const ok = entry.status === 'value';
   assert.equal(c.evaluated.ok, ok, `${where}: evaluated`);
   if (ok) {
     const last = entry.evaluation[entry.evaluation.length - 1];
     assert.equal(f32Bits(c.evaluated.value), last.bits, `${where}: the value's bits`);
-    assert.equal(JSON.stringify(Math.fround(entry.value)), JSON.stringify(c.evaluated.value), `${where}: value`);
+    // Both are the single's shortest text, read back as a double: equal once rounded to single.
+    assert.equal(Math.fround(c.evaluated.value), Math.fround(entry.value), `${where}: value`);
     const brief = await h.trace(['--brief', ...h.traceArgs('json', c.expression, accepted).slice(2)]);
     const field = brief.stdout.toString('utf8').split('\t')[2].replace(/\n$/, '');
     assert.equal(c.evaluated.valueText, field, `${where}: the value as Edit4 shows it`);
-  } else if (built) {
+  } else {
     assert.equal(c.evaluated.error, entry.error, `${where}: the error`);
     const [start, length] = expectedFault(entry);
     assert.deepEqual([c.evaluated.faultStart, c.evaluated.faultLength], [start, length], `${where}: the mark`);
