@@ -37,8 +37,8 @@ function randomCase(next) {
   const parts = [];
   let depth = 0;
   let wantOperand = true;
-  const length = next() < 0.08 ? 30 + Math.floor(next() * 30) : 1 + Math.floor(next() * 12);
-  const manyNames = next() < 0.04;
+  const manyNames = next() < 0.04; // past the table's 19 variables, within 50 tokens
+  const length = manyNames ? 45 : next() < 0.08 ? 30 + Math.floor(next() * 30) : 1 + Math.floor(next() * 12);
   for (let i = 0; i < length; ++i) {
     const r = next();
     if (r < 0.05) parts.push(pick(['(', ')', '+', '*', '^', '']));  // malformed on purpose
@@ -155,6 +155,10 @@ function expectedFault(entry) {
   return length > 0 ? [start, length] : [-1, -1];
 }
 
+const tableFull = 'Слишком много операндов: таблица вмещает 20 операндов, из них не более 19 переменных.';
+const tableFullTrace = `${tableFull} Разбейте выражение на части.`;
+const tableFullWindow = `${tableFull} Нажмите «Обнулить Таблицу».`;
+
 async function compare(c, i) {
   const where = `case ${i} (seed ${seed}): ${JSON.stringify(c.expression)} with ${JSON.stringify(c.values)}`;
   // A value the page refused is one arith-trace refuses in its --set, with the same message.
@@ -174,7 +178,8 @@ async function compare(c, i) {
   }
   const native = await h.trace(h.traceArgs('json', c.expression, accepted));
   assert.notEqual(native.code, 2, `${where}: ${native.stderr}`);
-  const want = h.oneEntry('json', native.stdout).toString('utf8');
+  // arith-trace names its own way out of a full table; the page, as the window, its button.
+  const want = h.oneEntry('json', native.stdout).toString('utf8').replaceAll(tableFullTrace, tableFullWindow);
   if (c.report !== want) assert.fail(`${where}\nthe reports differ at ${h.firstDifference(want, c.report)}`);
 
   const entry = JSON.parse(want);
