@@ -131,7 +131,8 @@ TEST(PortableRead, AsFromChars)
         const int count = 1 + static_cast<int>(random() % 30);
         for (int d = 0; d < count; ++d)
             digits += static_cast<char>('0' + random() % 10);
-        const long long exponent = static_cast<long long>(random() % 760) - 380 - count;
+        // As StrToFloat reads: the leading digit's power from -400 to 38, past the doubles' least.
+        const long long exponent = static_cast<long long>(random() % 439) - 400 - count + 1;
         const std::string text = digits + "e" + std::to_string(exponent);
         double expected = 0;
         const auto result = std::from_chars(text.data(), text.data() + text.size(), expected);

@@ -1,0 +1,188 @@
+// The page's session, natively: what the binding hands to JavaScript must be
+// valid JSON whatever the names hold, and say what the window shows.
+#include "Session.h"
+
+#include "JsonReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+using test_json::ReadJson;
+
+struct PositionCase {
+    const char *name;
+    std::string text;
+    int offset;
+    int units;
+};
+
+void PrintTo(const PositionCase &c, std::ostream *os) { *os << c.name; }
+
+class Utf16 : public testing::TestWithParam<PositionCase> {};
+
+TEST_P(Utf16, Position)
+{
+    EXPECT_EQ(Utf16Position(GetParam().text, GetParam().offset), GetParam().units);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Utf16, testing::Values(
+    PositionCase{"ASCII", "a+b", 2, 2},
+    PositionCase{"Cyrillic counts one", "я+1", 2, 1},
+    PositionCase{"astral counts two", "\xF0\x9F\x98\x80+1", 4, 2},
+    PositionCase{"a broken byte counts one", "\xFF\xFE+", 2, 2},
+    PositionCase{"a cut sequence counts one a byte", "\xD1", 1, 1},
+    PositionCase{"past the end clamps", "ab", 9, 2},
+    PositionCase{"before the start clamps", "ab", -3, 0}));
+
+struct FaultCase {
+    const char *name;
+    const char *expression;
+    int start;
+    int length;
+};
+
+void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.name; }
+
+class Fault : public testing::TestWithParam<FaultCase> {};
+
+// Where the window selects the fault in Edit1, in the units a JavaScript
+// string counts.
+TEST_P(Fault, MarkedWhereTheWindowMarksIt)
+{
+    TWebSession session;
+    ASSERT_TRUE(ReadJson(session.Build(GetParam().expression))["built"].Bool());
+    const auto result = ReadJson(session.Evaluate());
+    EXPECT_FALSE(result["ok"].Bool());
+    EXPECT_TRUE(result["value"].IsNull());
+    EXPECT_NE(result["error"].String(), "");
+    EXPECT_EQ(result["faultStart"].Number(), GetParam().start);
+    EXPECT_EQ(result["faultLength"].Number(), GetParam().length);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Fault, testing::Values(
+    FaultCase{"division by zero", "4/0", 1, 1},
+    FaultCase{"after Cyrillic", "я+1/0", 3, 1},
+    FaultCase{"after an emoji", "\xF0\x9F\x98\x80+1/0", 4, 1},
+    FaultCase{"a long name", "abc/0", 3, 1}));
+
+TEST(Session, BuildAsTheWindowShowsIt)
+{
+    TWebSession session;
+    const auto built = ReadJson(session.Build("a+b*2"));
+    EXPECT_TRUE(built["built"].Bool());
+    EXPECT_EQ(built["tokensText"].String(), " |a|  |+|  |b|  |*|  |2| ");
+    EXPECT_EQ(built["poliz"].String(), "ab2*+");
+    ASSERT_EQ(built["variables"].Array().size(), 2u);
+    EXPECT_EQ(built["variables"][1].String(), "b");
+
+    std::string tooLong = "a"; // 51 tokens, one past the translator's 50
+    for (int i = 0; i < 25; ++i)
+        tooLong += "+a";
+    const auto refused = ReadJson(session.Build(tooLong));
+    EXPECT_FALSE(refused["built"].Bool());
+    EXPECT_NE(refused["error"].String(), "");
+    EXPECT_EQ(refused["poliz"].String(), "");
+    EXPECT_TRUE(refused["variables"].Array().empty());
+}
+
+// Names that break JSON written by hand come back whole: quotes,
+// backslashes, a control character, markup, a broken byte (as U+FFFD).
+TEST(Session, NamesAreSafeInEveryResult)
+{
+    const std::string name = "q\"\\\x01<&>\xC2\xAB";
+    TWebSession session;
+    const auto built = ReadJson(session.Build(name + "+1"));
+    ASSERT_TRUE(built["built"].Bool());
+    EXPECT_EQ(built["variables"][0].String(), name);
+    EXPECT_EQ(session.SetValueText(name, "2"), "given");
+    EXPECT_EQ(ReadJson(session.Operands())[0]["name"].String(), name);
+    EXPECT_EQ(ReadJson(session.Evaluate())["valueText"].String(), "3");
+    EXPECT_EQ(ReadJson(session.Report("json"))["expression"].String(), name + "+1");
+    EXPECT_EQ(ReadJson(session.Forest(-1, -1))["nodes"][0]["text"].String(), name);
+    EXPECT_EQ(ReadJson(session.StackChange("evaluation", 0))["items"][0].String(), "2");
+
+    const auto broken = ReadJson(session.Build("\xFF+1"));
+    EXPECT_TRUE(broken["built"].Bool());
+    EXPECT_EQ(broken["poliz"].String(), "\xEF\xBF\xBD" "1+");
+}
+
+struct ValueCase {
+    const char *name;
+    const char *operand;
+    const char *text;
+    const char *outcome;
+};
+
+void PrintTo(const ValueCase &c, std::ostream *os) { *os << c.name; }
+
+class SetValue : public testing::TestWithParam<ValueCase> {};
+
+TEST_P(SetValue, Outcome)
+{
+    TWebSession session;
+    session.Build("a+2");
+    EXPECT_EQ(session.SetValueText(GetParam().operand, GetParam().text), GetParam().outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SetValue, testing::Values(
+    ValueCase{"a variable", "a", "1,5", "given"},
+    ValueCase{"a number keeps its value", "2", "7", "literal"},
+    ValueCase{"no such operand, its text unread", "b", "not a number", "unknown"},
+    ValueCase{"unreadable", "a", "x", "invalid: Значение «x» не является числом"},
+    ValueCase{"out of range", "a", "1e39", "invalid: Значение «1e39» вне диапазона чисел одинарной точности"}));
+
+TEST(Session, ResetEmptiesTheTable)
+{
+    TWebSession session;
+    session.Build("a+1");
+    session.Reset();
+    EXPECT_TRUE(ReadJson(session.Operands()).Array().empty());
+}
+
+// What the page may ask wrongly is said so, not taken for an answer.
+TEST(Session, WrongRequestsAreRefused)
+{
+    TWebSession session;
+    session.Build("a+1");
+    EXPECT_EQ(session.Report("pdf"), "");
+    EXPECT_NE(ReadJson(session.StackChange("both", 0))["error"].String(), "");
+    EXPECT_NE(ReadJson(session.PracticeState("both"))["error"].String(), "");
+    session.PracticeStart("translation");
+    EXPECT_NE(ReadJson(session.PracticeChoose("translation", 9))["error"].String(), "");
+    EXPECT_NE(ReadJson(session.PracticeChoose("translation", -1))["error"].String(), "");
+    EXPECT_EQ(ReadJson(session.PracticeState("translation"))["revealed"].Number(), 0);
+}
+
+TEST(Session, PracticeOnePhaseAtATime)
+{
+    TWebSession session;
+    session.Build("a+1");
+    session.Evaluate();
+    session.PracticeStart("translation");
+    const auto state = ReadJson(session.PracticeState("translation"));
+    EXPECT_TRUE(state["active"].Bool());
+    EXPECT_EQ(state["choices"][0]["key"].String(), "1");
+    EXPECT_FALSE(ReadJson(session.PracticeState("evaluation"))["active"].Bool());
+    EXPECT_EQ(ReadJson(session.PracticeChoose("translation", 0))["verdict"].String(), "right");
+    EXPECT_EQ(ReadJson(session.PracticeState("translation"))["revealed"].Number(), 1);
+    EXPECT_EQ(ReadJson(session.PracticeShow("translation"))["verdict"].String(), "shown");
+    session.PracticeStart("evaluation");
+    EXPECT_EQ(ReadJson(session.PracticeType("evaluation", "ошибка"))["verdict"].String(), "wrong");
+}
+
+TEST(Session, ExerciseSeeds)
+{
+    const auto exercise = ReadJson(TWebSession::Exercise(2, 12345));
+    EXPECT_EQ(exercise["level"].Number(), 2);
+    EXPECT_NE(exercise["expression"].String(), "");
+    // A seed JavaScript cannot hold whole is taken as 0, not as whatever a cast makes of it.
+    for (const double seed : {-1.0, std::nan(""), 1e30})
+        EXPECT_EQ(TWebSession::Exercise(1, seed), TWebSession::Exercise(1, 0)) << seed;
+    EXPECT_NE(TWebSession::Exercise(1, 1), TWebSession::Exercise(1, 0));
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+#!/usr/bin/env node
+// The module against arith-trace, no browser and no npm packages: each case
+// is built, given its values and evaluated in a Session, and its reports must
+// be byte for byte arith-trace's of the same expression.
+//   node web/tests/binding-smoke.js [build/web/arith.js] [build/ci/trace/arith-trace]
+'use strict';
+const assert = require('node:assert/strict');
+const path = require('node:path');
+const { spawnSync } = require('node:child_process');
+
+const root = path.resolve(__dirname, '..', '..');
+const modulePath = path.resolve(process.argv[2] || path.join(root, 'build/web/arith.js'));
+const tracePath = path.resolve(process.argv[3] || path.join(root, 'build/ci/trace/arith-trace'));
+
+const refused51 = Array(26).fill('a').join('+'); // 51 tokens, one past the translator's 50
+const cases = [
+  // name, expression, values, what evaluate() must say (null: the build is refused)
+  { name: 'precedence', expression: 'a+b*2', values: { a: '3', b: '4' }, evaluated: { ok: true, valueText: '11', value: 11 } },
+  { name: 'a third, rounded to single', expression: '1/3', values: {}, evaluated: { ok: true, valueText: '0.333333343267441', value: 0.33333334 } },
+  { name: 'division by zero marks the sign', expression: '4/0', values: {}, evaluated: { ok: false, faultStart: 1, faultLength: 1 } },
+  { name: '^ is left-associative', expression: '2^3^2', values: {}, evaluated: { ok: true, valueText: '64', value: 64 } },
+  { name: 'more than 50 tokens are refused', expression: refused51, values: {}, evaluated: null },
+  { name: 'a name of markup and quotes', expression: '«x»<>&+1', values: { '«x»<>&': '2' }, evaluated: { ok: true, valueText: '3', value: 3 } },
+  { name: 'a name with a quote and a backslash', expression: 'a"b\\c*2', values: { 'a"b\\c': '1,5' }, evaluated: { ok: true, valueText: '3', value: 3 } },
+  // Wide, combining and astral characters: the text report's columns and the
+  // fault's place in UTF-16 units (the emoji counts two).
+  { name: 'wide and combining names', expression: '漢字+é+😀*2', values: { '漢字': '1', 'é': '2' }, evaluated: { ok: true, valueText: '1', value: 1 } },
+  { name: 'fault after an astral name', expression: '😀+1/0', values: { '😀': '5' }, evaluated: { ok: false, faultStart: 4, faultLength: 1 } },
+  { name: 'unset variable and a stray bracket', expression: '(x+1', values: {}, evaluated: { ok: false } },
+];
+const formats = ['text', 'markdown', 'html', 'csv', 'json'];
+
+function trace(c, format) {
+  const args = ['--format', format];
+  for (const [name, value] of Object.entries(c.values))
+    args.push('--set', `${name}=${value}`);
+  args.push('--', c.expression);
+  const run = spawnSync(tracePath, args, { encoding: 'utf8', env: { ...process.env, LC_ALL: 'C.UTF-8' } });
+  assert.ok(run.status === 0 || run.status === 1, `${c.name}: arith-trace ${args.join(' ')}: ${run.stderr}`);
+  return run.stdout;
+}
+
+// arith-trace writes a document of its entries; JSON's is an array of them.
+function asTraceWrites(format, report) {
+  return format === 'json' ? `[\n${report}]\n` : report;
+}
+
+require(modulePath)().then(M => {
+  const session = new M.Session();
+  let failures = 0;
+  for (const c of cases) {
+    try {
+      session.reset();
+      const built = JSON.parse(session.build(c.expression));
+      assert.equal(built.built, c.evaluated !== null, `${c.name}: built`);
+      if (built.built) {
+        for (const [name, value] of Object.entries(c.values))
+          assert.equal(session.setValueText(name, value), 'given', `${c.name}: ${name}`);
+        const result = JSON.parse(session.evaluate());
+        // A value is written as the shortest text of its single: read back, rounded to single, it is the value.
+        for (const [key, value] of Object.entries(c.evaluated))
+          assert.equal(key === 'value' ? Math.fround(result[key]) : result[key],
+                       key === 'value' ? Math.fround(value) : value, `${c.name}: ${key}`);
+      } else {
+        assert.notEqual(built.error, '', `${c.name}: a refused build says why`);
+      }
+      const json = JSON.parse(session.report('json'));
+      assert.equal(json.expression, c.expression, `${c.name}: the expression comes back whole`);
+      for (const format of formats)
+        assert.equal(asTraceWrites(format, session.report(format)), trace(c, format), `${c.name}: ${format}`);
+      console.log(`ok   ${c.name}`);
+    } catch (e) {
+      ++failures;
+      console.log(`FAIL ${c.name}\n${e.message}`);
+    }
+  }
+
+  // The rest of the API, once each, on the first case's state.
+  try {
+    session.reset();
+    session.build('a+b*2');
+    session.setValueText('a', '3');
+    session.setValueText('b', '4');
+    assert.equal(session.setValueText('zz', 'not read'), 'unknown');
+    assert.equal(session.setValueText('2', '5'), 'literal');
+    assert.match(session.setValueText('a', 'x'), /^invalid: /);
+    session.evaluate();
+    assert.deepEqual(JSON.parse(session.operands()).map(o => o.valueText), ['3', '4', '2']);
+    const forest = JSON.parse(session.forest(-1, -1));
+    assert.equal(forest.nodes[forest.roots[0]].text, '+');
+    assert.equal(forest.nodes[forest.roots[0]].value, 11);
+    assert.equal(JSON.parse(session.forest(2, 0)).roots.length, 2, 'two operands waiting');
+    assert.deepEqual(JSON.parse(session.stackChange('evaluation', 3)).gone, ['2', '4'], 'the top first');
+    assert.equal(JSON.parse(session.checkPoliz('a b 2 * +')).verdict, 'correct');
+    assert.equal(JSON.parse(session.checkPoliz('a b * 2 +')).entry, 2);
+    session.practiceStart('evaluation');
+    const state = JSON.parse(session.practiceState('evaluation'));
+    assert.equal(state.active, true);
+    assert.equal(JSON.parse(session.practiceType('evaluation', '3')).verdict, 'right');
+    assert.equal(JSON.parse(session.practiceShow('evaluation')).verdict, 'shown');
+    assert.ok(JSON.parse(session.practiceState('nonsense')).error);
+    assert.equal(session.report('pdf'), '');
+    const exercise = JSON.parse(M.exercise(2, 5));
+    assert.equal(exercise.expression, JSON.parse(session.exercise(2, 5)).expression);
+    assert.equal(M.version(), spawnSync(tracePath, ['--version'], { encoding: 'utf8' }).stdout.match(/\d+(\.\d+)+/)[0]);
+    console.log('ok   the rest of the API');
+  } catch (e) {
+    ++failures;
+    console.log(`FAIL the rest of the API\n${e.stack}`);
+  }
+  session.delete();
+  process.exitCode = failures ? 1 : 0;
+});
