@@ -50,16 +50,55 @@
     return '«' + text + '»';
   }
 
+  // The exact decimal digits of a finite positive double and the power of
+  // ten of the first: a double is m * 2^e, whose expansion ends.
+  function exactDigits(value) {
+    const view = new DataView(new ArrayBuffer(8));
+    view.setFloat64(0, value);
+    const high = view.getUint32(0);
+    const low = view.getUint32(4);
+    const biased = (high >>> 20) & 0x7ff;
+    let mantissa = (BigInt(high & 0xfffff) << 32n) | BigInt(low);
+    let exponent = biased - 1075;
+    if (biased === 0) exponent = -1074;
+    else mantissa |= 1n << 52n;
+    let text;
+    let scale = 0;
+    if (exponent >= 0) {
+      text = (mantissa << BigInt(exponent)).toString();
+    } else {
+      text = (mantissa * 5n ** BigInt(-exponent)).toString();
+      scale = exponent;
+    }
+    return { digits: text.replace(/0+$/, ''), power: text.length - 1 + scale };
+  }
+
   // As the desktop's FloatToStr: general format, at most 15 significant
-  // digits, the module's decimal separator.
+  // digits rounded half to even as the C++ library rounds, the module's
+  // decimal separator.
   function floatToStr(value) {
     if (Number.isNaN(value)) return 'NAN';
     if (!Number.isFinite(value)) return value < 0 ? '-INF' : 'INF';
     if (value === 0) return '0';
     const precision = 15;
-    const [mantissa, exponentText] = Math.abs(value).toExponential(precision - 1).split('e');
-    const exponent = parseInt(exponentText, 10);
-    const digits = mantissa.replace('.', '');
+    let { digits, power: exponent } = exactDigits(Math.abs(value));
+    if (digits.length > precision) {
+      const rest = digits.slice(precision);
+      let kept = digits.slice(0, precision);
+      const half = rest[0] === '5' && /^5$/.test(rest);
+      const up = rest[0] > '5' || (rest[0] === '5' && !half) || (half && Number(kept[precision - 1]) % 2 === 1);
+      if (up) {
+        const raised = (BigInt(kept) + 1n).toString();
+        if (raised.length > precision) {
+          kept = raised.slice(0, precision);
+          exponent += 1;
+        } else {
+          kept = raised;
+        }
+      }
+      digits = kept;
+    }
+    digits = digits.padEnd(precision, '0');
     const count = digits.replace(/0+$/, '').length;
     let text = value < 0 ? '-' : '';
     if (exponent >= 0 && exponent < precision) {
@@ -418,7 +457,7 @@
         : 'Вычисления ещё не было: нажмите «ВЫЧИСЛИТЬ!!!» в главном окне.';
       break;
     case 'refused': status = refusal(); break;
-    case 'value': status = 'Значение выражения: ' + floatToStr(Number(state.value)); break;
+    case 'value': status = 'Значение выражения: ' + floatToStr(Math.fround(Number(state.value))); break;
     case 'failed': status = state.error || ''; break;
     }
     const note = operandsNote();
@@ -493,7 +532,7 @@
   // ---- the trees ----
 
   function nodeValueText(node) {
-    return node.value === null || node.value === undefined ? '' : floatToStr(Number(node.value));
+    return node.value === null || node.value === undefined ? '' : floatToStr(Math.fround(Number(node.value)));
   }
 
   function describeNode(forest, index) {
@@ -515,7 +554,9 @@
     const Level = 62;
     const Gap = 12;
     const Margin = 10;
-    const widths = forest.nodes.map((n) => Math.max(32, 9 * Array.from(n.missing ? '?' : n.text).length + 14));
+    // A node's box fits its text; its place fits the value under it too: both are shown whole.
+    const boxes = forest.nodes.map((n) => Math.max(32, 9 * Array.from(n.missing ? '?' : n.text).length + 14));
+    const widths = forest.nodes.map((n, i) => Math.max(boxes[i], 7.5 * (nodeValueText(n).length + 2) + 8));
     const x = new Array(forest.nodes.length).fill(0);
     const depth = new Array(forest.nodes.length).fill(0);
     let cursor = Margin;
@@ -563,7 +604,7 @@
       if (node.stray) kind += ' stray';
       if (node.entry === marked && marked >= 0) kind += failed ? ' marked failed' : ' marked';
       const g = svg('g', { class: kind });
-      g.appendChild(svg('rect', { x: x[i] - widths[i] / 2, y: yOf(i), width: widths[i], height: NodeHeight, rx: 6 }));
+      g.appendChild(svg('rect', { x: x[i] - boxes[i] / 2, y: yOf(i), width: boxes[i], height: NodeHeight, rx: 6 }));
       const label = svg('text', { x: x[i], y: yOf(i) + 18, 'text-anchor': 'middle' });
       label.textContent = node.missing ? '?' : node.text;
       g.appendChild(label);
@@ -752,7 +793,6 @@
     for (const [n, tabId, pageId] of Tabs) {
       const on = n === name;
       $(tabId).setAttribute('aria-selected', on ? 'true' : 'false');
-      $(tabId).tabIndex = on ? 0 : -1;
       $(pageId).hidden = !on;
       if (on && focus) $(tabId).focus();
     }
@@ -837,11 +877,10 @@
       button.hidden = !used;
       if (!used) continue;
       const label = choices[i].label;
-      clear(button);
-      button.appendChild(el('kbd', '', String(i + 1)));
-      button.appendChild(document.createTextNode(' ' + label));
+      // The key is drawn before the text, not part of it: the name is the choice, the key is said by aria-keyshortcuts.
+      button.textContent = label;
+      button.dataset.key = String(i + 1);
       button.setAttribute('aria-label', label);
-      button.setAttribute('aria-description', 'клавиша ' + (i + 1));
       button.setAttribute('aria-keyshortcuts', String(i + 1));
     }
     const asking = practice.active && !practice.done;
@@ -1181,8 +1220,7 @@
       $('ButtonAnswer').disabled = true;
       $('LoadStatus').textContent = '';
       $('LoadStatus').hidden = true;
-      document.documentElement.dataset.ready = 'true';
-      window.arithReady = performance.now(); // the benchmark's time to interactive
+      window.arithReady = performance.now(); // when the page became usable, for whoever waits or measures
       refresh();
     }, (error) => {
       $('LoadStatus').textContent = 'Не удалось загрузить транслятор: ' + String(error && error.message ? error.message : error);

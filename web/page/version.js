@@ -1,3 +1,0 @@
-ArithModule().then(M => {
-  document.getElementById('Version').textContent = M.version();
-});

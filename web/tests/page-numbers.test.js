@@ -1,0 +1,46 @@
+'use strict';
+// The numbers the page itself writes (the step view's status and the tree's
+// values) as arith-trace writes them: FloatToStr's 15 digits, rounded half
+// to even where a single's expansion ends in a tie, and its exponent form.
+
+const assert = require('node:assert/strict');
+const { test, before, after } = require('node:test');
+const h = require('./harness');
+
+// Values whose 16th digit is an exact 5, small and large ones, and one that a
+// single cannot hold.
+const values = ['-8,654205322265625', '407,3594970703125', '0,1', '0,0000001', '0,00001234', '3,4e38', '1e-40',
+  '16777217', '123456789', '-0', '7'];
+
+let browser;
+let server;
+before(async () => {
+  assert.ok(h.haveBuild(), `no page in ${h.webDir}: run scripts/web`);
+  browser = await h.launch();
+  server = await h.startServer();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+test('the status and the tree write a value as arith-trace does', async () => {
+  const g = await h.guardedPage(browser, { origin: server.origin });
+  const { page } = g;
+  await h.open(page, server.url);
+  for (const text of values) {
+    await page.locator('#Button5').click();
+    await h.build(page, 'a');
+    await h.giveValues(page, [['a', text]]);
+    await page.locator('#Button3').click();
+    const native = await h.trace(['--brief', '--set', `a=${text}`, '--', 'a']);
+    const want = native.stdout.toString('utf8').trim().split('\t')[2];
+    assert.equal(await h.value(page, 'Edit4'), want, `the module's value of ${text}`);
+    await page.locator('#TabEvaluation').click();
+    assert.equal(await page.locator('#EvaluationStatus').innerText(), `Значение выражения: ${want}`, text);
+    await page.locator('#TabTree').click();
+    assert.ok((await page.locator('#Tree').textContent()).includes(`= ${want}`), `the tree's value of ${text}`);
+  }
+  await g.check();
+  await g.context.close();
+});
