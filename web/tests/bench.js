@@ -85,7 +85,8 @@ async function pageJob(browser, server) {
   return result;
 }
 
-// arith_bench's Job, medians of five, in nanoseconds by case.
+// arith_bench's Job (no recorder) and JobRecorded (every step kept, as the
+// page's session does), medians of five, in nanoseconds by name and case.
 function nativeJob() {
   const bench = path.join(h.root, 'build', 'bench', 'bench', 'arith_bench');
   if (!fs.existsSync(bench)) {
@@ -93,14 +94,19 @@ function nativeJob() {
     execFileSync('cmake', ['--build', '--preset', 'bench', '-j', '6', '--target', 'arith_bench'],
       { cwd: h.root, stdio: 'inherit' });
   }
-  const out = execFileSync(bench, ['--benchmark_filter=^Job/', '--benchmark_format=json', '--benchmark_min_time=0.2',
-    '--benchmark_repetitions=5', '--benchmark_report_aggregates_only=true'], { encoding: 'utf8' });
-  const figures = {};
+  // arith_bench prints its own table; the figures come from the file.
+  const file = path.join(fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'arith-bench-')), 'job.json');
+  execFileSync(bench, ['--benchmark_filter=^Job(Recorded)?/', `--benchmark_out=${file}`, '--benchmark_out_format=json',
+    '--benchmark_min_time=0.2', '--benchmark_repetitions=5', '--benchmark_report_aggregates_only=true'],
+  { stdio: ['ignore', 'ignore', 'inherit'] });
+  const out = fs.readFileSync(file, 'utf8');
+  fs.rmSync(path.dirname(file), { recursive: true });
+  const figures = { Job: {}, JobRecorded: {} };
   for (const b of JSON.parse(out).benchmarks) {
     if (b.aggregate_name !== 'median') continue;
-    const index = Number(b.run_name.split('/')[1]);
+    const [name, index] = b.run_name.split('/');
     const scale = { ns: 1, us: 1e3, ms: 1e6 }[b.time_unit];
-    figures[cases[index].label] = b.real_time * scale;
+    figures[name][cases[Number(index)].label] = b.real_time * scale;
   }
   return figures;
 }
@@ -122,16 +128,18 @@ async function main() {
     const total = sizes.reduce((a, s) => a + s.gzipped, 0);
     for (const s of sizes) console.log(`${s.file}: ${(s.raw / 1024).toFixed(1)} KiB, gzipped ${(s.gzipped / 1024).toFixed(1)} KiB`);
     console.log(`gzipped in all: ${(total / 1024).toFixed(1)} KiB (goal under 400 KB: ${total < 400000 ? 'met' : 'missed'})`);
-    console.log('| case | page, ns | native, ns | page / native |');
-    console.log('|---|---|---|---|');
+    console.log('| case | page, ns | native Job, ns | native JobRecorded, ns | page / Job | page / JobRecorded |');
+    console.log('|---|---|---|---|---|---|');
     let worst = 0;
     for (const c of cases) {
-      const ratio = page[c.label] / native[c.label];
-      worst = Math.max(worst, ratio);
-      console.log(`| ${c.label} \`${c.expression}\` | ${page[c.label].toFixed(0)} | ${native[c.label].toFixed(0)} | ` +
-        `${ratio.toFixed(2)} |`);
+      const bare = native.Job[c.label];
+      const recorded = native.JobRecorded[c.label];
+      worst = Math.max(worst, page[c.label] / recorded);
+      console.log(`| ${c.label} \`${c.expression}\` | ${page[c.label].toFixed(0)} | ${bare.toFixed(0)} | ` +
+        `${recorded.toFixed(0)} | ${(page[c.label] / bare).toFixed(1)} | ${(page[c.label] / recorded).toFixed(1)} |`);
     }
-    console.log(`worst ratio ${worst.toFixed(2)} (goal at most 3: ${worst <= 3 ? 'met' : 'missed'})`);
+    console.log(`worst ratio to the same work natively (JobRecorded) ${worst.toFixed(1)} ` +
+      `(goal at most 3: ${worst <= 3 ? 'met' : 'missed'})`);
   } finally {
     await browser.close();
     await server.close();
