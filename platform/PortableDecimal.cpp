@@ -63,7 +63,7 @@ bool Step(char *digits, int count, int &exponent, int direction)
     }
     while (i >= 0 && digits[i] == '0')
         digits[i--] = '9';
-    if (i < 0 || (i == 0 && digits[0] == '1' && count == 1))
+    if (i < 0)
         return false;
     --digits[i];
     if (digits[0] == '0') {
@@ -131,11 +131,14 @@ TDecimalText ShortestOf(Real value)
                                            exponent < 0 ? -exponent : exponent);
     const std::size_t scientificSize = static_cast<std::size_t>(count + (count > 1 ? 1 : 0) + exponentSize);
 
-    // A whole number in fixed notation is written exactly, as printf's %.0f.
+    // A whole number in fixed notation is written exactly, as printf's %.0f:
+    // at least `exponent` digits, so not written where that is already longer.
     char whole[400];
     std::size_t fixedSize = 0;
     if (exponent >= count - 1)
-        fixedSize = static_cast<std::size_t>(std::snprintf(whole, sizeof whole, "%.0f", static_cast<double>(magnitude)));
+        fixedSize = static_cast<std::size_t>(exponent) > scientificSize
+                        ? scientificSize + 1
+                        : static_cast<std::size_t>(std::snprintf(whole, sizeof whole, "%.0f", static_cast<double>(magnitude)));
     else if (exponent >= 0)
         fixedSize = static_cast<std::size_t>(count + 1);
     else

@@ -75,6 +75,39 @@ require(modulePath)().then(M => {
     }
   }
 
+  // Numbers as typed, read (StrToFloat) and written (FloatToStr) by the
+  // module's own C library as by the native one: random texts, each the
+  // value of a variable of its own.
+  try {
+    let seed = 20261223;
+    const random = n => (seed = (seed * 1103515245 + 12345) % 2147483648) % n;
+    const texts = [];
+    for (let i = 0; i < 2000; ++i) {
+      let digits = '';
+      for (let d = 1 + random(12); d > 0; --d)
+        digits += random(10);
+      const at = random(digits.length + 1);
+      const mantissa = at < digits.length ? digits.slice(0, at) + (random(2) ? '.' : ',') + digits.slice(at) : digits;
+      texts.push((random(4) ? '' : '-') + mantissa + (random(2) ? `e${random(76) - 50}` : ''));
+    }
+    const args = ['--brief'];
+    texts.forEach((text, i) => args.push('--set', `x${i}=${text}`));
+    args.push('--', ...texts.map((_, i) => `x${i}`));
+    const run = spawnSync(tracePath, args, { encoding: 'utf8', env: { ...process.env, LC_ALL: 'C.UTF-8' } });
+    assert.equal(run.status, 0, run.stderr);
+    const expected = run.stdout.trimEnd().split('\n').map(line => line.split('\t')[2]);
+    texts.forEach((text, i) => {
+      session.reset();
+      session.build(`x${i}`);
+      assert.equal(session.setValueText(`x${i}`, text), 'given', text);
+      assert.equal(JSON.parse(session.evaluate()).valueText, expected[i], text);
+    });
+    console.log('ok   decimal texts as arith-trace reads and writes them');
+  } catch (e) {
+    ++failures;
+    console.log(`FAIL decimal texts as arith-trace reads and writes them\n${e.message}`);
+  }
+
   // The rest of the API, once each, on the first case's state.
   try {
     session.reset();
