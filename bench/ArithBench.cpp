@@ -47,11 +47,13 @@ void Prepare(TCommands &commands, const Case &c)
     }
 }
 
-void Job(benchmark::State &state)
+// With the recorder, the job as the step window and the browser page run it:
+// every step kept for the tables, the stacks and the reports.
+void RunJob(benchmark::State &state, bool record)
 {
     const Case &c = Cases[state.range(0)];
     TArith arith;
-    TCommands commands(arith, false);
+    TCommands commands(arith, record);
     Prepare(commands, c);
     const std::string expression = c.expression;
     for (auto _ : state) {
@@ -62,7 +64,10 @@ void Job(benchmark::State &state)
         state.SkipWithError(arith.Error.c_str());
     state.SetLabel(c.label);
 }
+void Job(benchmark::State &state) { RunJob(state, false); }
+void JobRecorded(benchmark::State &state) { RunJob(state, true); }
 BENCHMARK(Job)->DenseRange(0, 2);
+BENCHMARK(JobRecorded)->DenseRange(0, 2);
 
 // One pass alone, on a translator that has run the job once.
 void PassAlone(benchmark::State &state, void (*pass)(TArith &))

@@ -1,0 +1,497 @@
+'use strict';
+// The page as a user drives it, from a file and from a local server: the
+// window's commands, errors, the keyboard alone, stepping, practice, the
+// reports, and what the page must never do (load from outside, break its CSP).
+
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const { describe, test, before, after } = require('node:test');
+const h = require('./harness');
+
+const { prompt, typicalTokens, value, operandInput, build, giveValues, typicalUse, announced } = h;
+
+// The window's message box: the page shows the error modal, as the desktop
+// does, and the user dismisses it with its button.
+async function dismissError(page, text) {
+  const dialog = page.locator('dialog[open]');
+  assert.equal(await dialog.count(), 1, 'no error dialog');
+  assert.ok((await dialog.innerText()).includes(text), `the dialog does not say ${text}`);
+  await dialog.getByRole('button').click();
+  assert.equal(await dialog.count(), 0);
+}
+
+let browser;
+let server;
+before(async () => {
+  assert.ok(h.haveBuild(), `no page in ${h.webDir}: run scripts/web`);
+  browser = await h.launch();
+  server = await h.startServer();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const places = [
+  { name: 'a file', url: () => h.fileUrl(), origin: () => null },
+  { name: 'the local server', url: () => server.url, origin: () => server.origin },
+];
+
+for (const place of places) {
+  describe(`the page from ${place.name}`, () => {
+    let g;
+    before(async () => {
+      g = await h.guardedPage(browser, { origin: place.origin() });
+      await h.open(g.page, place.url());
+    });
+    after(async () => g.context.close());
+
+    test('starts as the window does, the prompt selected in the focused expression box', async () => {
+      const { page } = g;
+      assert.equal(await value(page, 'Edit1'), prompt);
+      const state = await page.evaluate(() => {
+        const e = document.getElementById('Edit1');
+        return { focused: document.activeElement === e, start: e.selectionStart, end: e.selectionEnd };
+      });
+      assert.deepEqual(state, { focused: true, start: 0, end: prompt.length });
+      assert.equal(await value(page, 'Edit2'), '');
+      assert.equal(await value(page, 'Edit3'), '');
+      const ops = await page.locator('#StringGrid1').innerText();
+      for (const sign of ['+', '-', '*', '/', '^']) assert.ok(ops.includes(sign), `operation table lacks ${sign}`);
+    });
+
+    test('typing at the first touch, building, giving values and evaluating a+b*2 gives 11', async () => {
+      const { page } = g;
+      await page.keyboard.type('a+b*2');
+      assert.equal(await value(page, 'Edit1'), 'a+b*2');
+      await page.locator('#Button1').click();
+      assert.equal(await value(page, 'Edit2'), typicalTokens);
+      assert.equal(await value(page, 'Edit3'), 'ab2*+');
+      // Numbers are not listed as operands.
+      assert.equal(await operandInput(page, 'a').count(), 1);
+      assert.equal(await operandInput(page, 'b').count(), 1);
+      assert.equal(await operandInput(page, '2').count(), 0);
+      await giveValues(page, [['a', '3'], ['b', '4']]);
+      await page.locator('#Button3').click();
+      assert.equal(await value(page, 'Edit4'), '11');
+      assert.match(await announced(page), /11/);
+      await g.check();
+    });
+  });
+}
+
+describe('the window commands', () => {
+  let g;
+  before(async () => {
+    g = await h.guardedPage(browser, { origin: server.origin });
+    await h.open(g.page, server.url);
+  });
+  after(async () => g.context.close());
+
+  test('values survive a rebuild, and «Обнулить Таблицу» forgets them', async () => {
+    const { page } = g;
+    await build(page, '(a+b)*c');
+    assert.equal(await value(page, 'Edit3'), 'ab+c*');
+    await giveValues(page, [['a', '1'], ['b', '2'], ['c', '4']]);
+    await page.locator('#Button3').click();
+    assert.equal(await value(page, 'Edit4'), '12');
+    // c keeps 4: the single's rounding of 4/3 shows.
+    await build(page, 'c/3');
+    assert.equal(await value(page, 'Edit2'), ' |c|  |/|  |3| ');
+    await page.locator('#Button3').click();
+    assert.match(await value(page, 'Edit4'), /^1[.,]33333337306976$/);
+    await page.locator('#Button5').click();
+    await build(page, 'c/3');
+    await page.locator('#Button3').click();
+    assert.match(await value(page, 'Edit4'), /^-0[.,]333333343267441$/);
+    await g.check();
+  });
+
+  // Each error is shown where the window shows it and said in the live region.
+  const errors = [
+    {
+      name: 'division by zero, the failing sign marked',
+      expression: 'a/0',
+      values: [['a', '1']],
+      text: 'Ошибка: деление на ноль',
+      mark: [1, 2],
+    },
+    {
+      name: 'division by zero after a Cyrillic name, marked in UTF-16 units',
+      expression: 'яя/0',
+      values: [],
+      text: 'Ошибка: деление на ноль',
+      mark: [2, 3],
+    },
+    {
+      name: 'an operation short of an operand',
+      expression: 'a+',
+      values: [],
+      text: 'Ошибка: операции «+» не хватает операнда',
+      mark: [1, 2],
+    },
+    { name: 'an unmatched bracket', expression: '(a+b', values: [], text: 'Ошибка: непарная скобка' },
+  ];
+  for (const c of errors) {
+    test(`evaluation error: ${c.name}`, async () => {
+      const { page } = g;
+      await page.locator('#Button5').click();
+      await build(page, c.expression);
+      if (c.values.length) await giveValues(page, c.values);
+      await page.locator('#Button3').click();
+      assert.equal(await value(page, 'Edit4'), c.text);
+      assert.ok((await announced(page)).includes(c.text), 'the error is announced');
+      if (c.mark) {
+        const mark = await page.evaluate(() => {
+          const e = document.getElementById('Edit1');
+          return [e.selectionStart, e.selectionEnd];
+        });
+        assert.deepEqual(mark, c.mark);
+      }
+      await g.check();
+    });
+  }
+
+  test('a refused build empties the token and POLIZ boxes and says why', async () => {
+    const { page } = g;
+    await build(page, 'a+b');
+    assert.equal(await value(page, 'Edit3'), 'ab+');
+    await build(page, Array(26).fill('a').join('+')); // 51 tokens
+    assert.equal(await value(page, 'Edit2'), '');
+    assert.equal(await value(page, 'Edit3'), '');
+    const refusal = 'Выражение слишком длинное: не более 50 лексем.';
+    assert.ok((await announced(page)).includes(refusal));
+    await dismissError(page, refusal);
+    await g.check();
+  });
+
+  test('a value the conversion rejects is said, and the rows above it are applied', async () => {
+    const { page } = g;
+    await page.locator('#Button5').click();
+    await build(page, 'a+b');
+    await giveValues(page, [['a', '5'], ['b', 'x']]);
+    assert.ok((await announced(page)).includes('Значение «x» не является числом'));
+    await dismissError(page, 'Значение «x» не является числом');
+    await page.locator('#Button3').click();
+    assert.equal(await value(page, 'Edit4'), '4'); // a = 5 applied, b still -1
+    await g.check();
+  });
+
+  test('text from the user is shown plain and whole', async () => {
+    const { page } = g;
+    const name = '<b>x<b>&amp;'; // no sign in it: one operand
+    await page.locator('#Button5').click();
+    await build(page, `${name}+1`);
+    assert.equal(await value(page, 'Edit3'), `${name}1+`);
+    assert.equal(await operandInput(page, name).count(), 1);
+    assert.equal(await page.locator('#StringGrid2 b').count(), 0, 'the name became markup');
+    await g.check();
+  });
+});
+
+// Presses Tab until the control has the focus; fails when it is never reached.
+async function tabTo(page, target, limit = 80) {
+  const control = typeof target === 'string' ? page.locator(`#${target}`) : target;
+  for (let i = 0; i < limit; ++i) {
+    if (await control.evaluate((e) => e === document.activeElement)) return;
+    await page.keyboard.press('Tab');
+  }
+  assert.fail(`Tab never reaches ${control}`);
+}
+
+// The index of the marked row of a step table's body, -1 when none.
+async function markedRow(page, table) {
+  return page.evaluate((id) => {
+    const rows = [...document.querySelectorAll(`#${id} tbody tr`)];
+    return rows.findIndex((r) => (r.hasAttribute('aria-current') && r.getAttribute('aria-current') !== 'false') ||
+      r.getAttribute('aria-selected') === 'true');
+  }, table);
+}
+
+// What a practice choice button says, by its number key.
+async function choiceKey(page, label) {
+  for (let i = 1; i <= 9; ++i) {
+    const button = page.locator(`#Choice${i}`);
+    if (!(await button.count()) || !(await button.isVisible())) continue;
+    const name = (await button.getAttribute('aria-label')) ?? (await button.innerText()).trim();
+    if (name === label) {
+      return String(i);
+    }
+  }
+  assert.fail(`no choice «${label}»`);
+}
+
+describe('the keyboard alone', () => {
+  let g;
+  before(async () => {
+    g = await h.guardedPage(browser, { origin: server.origin });
+    await h.open(g.page, server.url);
+  });
+  after(async () => g.context.close());
+
+  test('builds, gives values, evaluates, steps and practises a+b*2', async () => {
+    const { page } = g;
+    const kb = page.keyboard;
+    await kb.type('a+b*2');
+    await tabTo(page, 'Button1');
+    await kb.press('Enter');
+    assert.equal(await value(page, 'Edit3'), 'ab2*+');
+    for (const [name, text] of [['a', '3'], ['b', '4']]) {
+      await tabTo(page, operandInput(page, name));
+      await kb.type(text);
+    }
+    await tabTo(page, 'Button4');
+    await kb.press('Space');
+    await tabTo(page, 'Button3');
+    await kb.press('Enter');
+    assert.equal(await value(page, 'Edit4'), '11');
+
+    // Stepping the translation: the marked row and the drawn stack follow.
+    await tabTo(page, 'TabTranslation');
+    await kb.press('Enter');
+    await tabTo(page, 'ButtonNext'); // on a tab the arrows turn the tabs
+    await kb.press('Home');
+    assert.equal(await markedRow(page, 'TranslationView'), 0);
+    const first = await page.locator('#StepLabel').innerText();
+    for (let i = 0; i < 3; ++i) await kb.press('ArrowRight');
+    assert.equal(await markedRow(page, 'TranslationView'), 3);
+    assert.notEqual(await page.locator('#StepLabel').innerText(), first);
+    const stack = page.locator('#OperationStack');
+    const stackSays = async () => `${await stack.textContent()} ${await stack.getAttribute('aria-label')} ${
+      await stack.getAttribute('aria-description')}`;
+    assert.ok((await stackSays()).includes('*'), 'after «*» the stack holds it');
+    await kb.press('ArrowLeft');
+    assert.equal(await markedRow(page, 'TranslationView'), 2);
+    await kb.press('End');
+    assert.equal(await markedRow(page, 'TranslationView'), 6);
+
+    // Practice of the translation: each step chosen by its number key, one
+    // wrong first, one shown with F2.
+    await kb.press('Control+t');
+    await page.locator('#PracticeQuestion').waitFor({ state: 'visible' });
+    const moves = ['в Полиз', 'в стек', 'в Полиз', 'в стек', 'в Полиз',
+      'в конце: * из стека в Полиз', 'в конце: + из стека в Полиз'];
+    for (let step = 0; step < moves.length; ++step) {
+      assert.match(await page.locator('#PracticeQuestion').innerText(), /\S/);
+      if (step === 1) {
+        // A wrong answer leaves the step asked and says the rule.
+        const asked = await page.locator('#PracticeQuestion').innerText();
+        await kb.press(await choiceKey(page, 'в Полиз'));
+        assert.equal(await page.locator('#PracticeQuestion').innerText(), asked);
+        assert.match(await page.locator('#PracticeFeedback').innerText(), /операция/i);
+      }
+      if (step === 4) await kb.press('F2');
+      else await kb.press(await choiceKey(page, moves[step]));
+    }
+    assert.match(await page.locator('#PracticeScore').innerText(), /верно 5 из 7/);
+
+    // Practice of the evaluation: the top of the value stack typed, Enter answers.
+    await kb.press('Control+t');
+    // Only the chosen tab is in the Tab order; the arrows choose another.
+    await tabTo(page, 'TabTranslation');
+    await kb.press('ArrowRight');
+    assert.equal(await page.locator('#TabEvaluation').getAttribute('aria-selected'), 'true');
+    await kb.press('Control+t');
+    await page.locator('#PracticeValue').waitFor({ state: 'visible' });
+    for (const top of ['3', '4', '2', '8', '11']) {
+      await tabTo(page, 'PracticeValue');
+      await kb.type(top);
+      await kb.press('Enter');
+    }
+    assert.match(await page.locator('#PracticeScore').innerText(), /верно 5 из 5/);
+    await g.check();
+  });
+});
+
+// The formats by their download buttons.
+const formats = [
+  { format: 'text', button: 'DownloadText' },
+  { format: 'markdown', button: 'DownloadMarkdown' },
+  { format: 'html', button: 'DownloadHtml' },
+  { format: 'csv', button: 'DownloadCsv' },
+  { format: 'json', button: 'DownloadJson' },
+];
+
+describe('reports', () => {
+  let g;
+  before(async () => {
+    g = await h.guardedPage(browser, { origin: server.origin });
+    await h.open(g.page, server.url);
+  });
+  after(async () => g.context.close());
+
+  const states = [
+    { name: 'a+b*2 evaluated', expression: 'a+b*2', values: [['a', '3'], ['b', '4']] },
+    { name: 'a failed evaluation with a Cyrillic name', expression: 'яя/0+b', values: [['b', '1,5']] },
+    { name: 'markup in a name', expression: '<i>a</i>|b,"c"', values: [] },
+  ];
+  for (const s of states) {
+    for (const f of formats) {
+      test(`${s.name}: the ${f.format} download is arith-trace's, byte for byte`, async () => {
+        const { page } = g;
+        await page.locator('#Button5').click();
+        await build(page, s.expression);
+        if (s.values.length) await giveValues(page, s.values);
+        await page.locator('#Button3').click();
+        const [download] = await Promise.all([page.waitForEvent('download'), page.locator(`#${f.button}`).click()]);
+        const got = fs.readFileSync(await download.path());
+        const native = await h.trace(h.traceArgs(f.format, s.expression, s.values));
+        const want = h.oneEntry(f.format, native.stdout);
+        if (!got.equals(want)) {
+          assert.fail(`${f.format} differs at ${h.firstDifference(want.toString('utf8'), got.toString('utf8'))}`);
+        }
+        await g.check();
+      });
+    }
+  }
+
+  test('the Markdown copy is the Markdown report', async () => {
+    const { page, context } = g;
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.origin });
+    await page.locator('#Button5').click();
+    await build(page, 'a+b*2');
+    await giveValues(page, [['a', '3'], ['b', '4']]);
+    await page.locator('#Button3').click();
+    await page.locator('#CopyMarkdown').click();
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    const native = await h.trace(h.traceArgs('markdown', 'a+b*2', [['a', '3'], ['b', '4']]));
+    assert.equal(copied, native.stdout.toString('utf8'));
+    await g.check();
+  });
+});
+
+describe('self-contained and accessible', () => {
+  test('the CSP meta allows nothing from outside', async () => {
+    const g = await h.guardedPage(browser, { origin: server.origin });
+    await h.open(g.page, server.url);
+    const csp = await g.page.evaluate(
+      () => document.querySelector('meta[http-equiv="Content-Security-Policy"]')?.getAttribute('content') ?? null);
+    assert.ok(csp, 'no Content-Security-Policy meta');
+    const directives = new Map(csp.split(';').map((d) => d.trim().split(/\s+/)).filter((d) => d[0])
+      .map(([name, ...sources]) => [name, sources]));
+    assert.ok(directives.has('default-src'), `no default-src in ${csp}`);
+    for (const [name, sources] of directives) {
+      for (const source of sources) {
+        assert.ok(!/^(\*|https?:|wss?:|ftp:)|\.[a-z]{2,}(:|\/|$)/i.test(source), `${name} lets ${source} in`);
+      }
+    }
+    await typicalUse(g.page);
+    await g.check();
+    await g.context.close();
+  });
+
+  // Evaluated, not added as a script tag: the page's CSP rightly refuses inline scripts.
+  const axeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+  const axeStates = [
+    { name: 'at start', act: async () => {} },
+    { name: 'after the typical use', act: typicalUse },
+    {
+      name: 'with the step view in practice',
+      act: async (page) => {
+        await typicalUse(page);
+        await page.locator('#TabTranslation').click();
+        await page.locator('#PracticeMode').check();
+      },
+    },
+    {
+      name: 'with the tree',
+      act: async (page) => {
+        await typicalUse(page);
+        await page.locator('#TabTree').click();
+      },
+    },
+  ];
+  for (const width of [1280, 360]) {
+    for (const s of axeStates) {
+      test(`axe-core finds no violation ${s.name} at ${width} px`, async () => {
+        const g = await h.guardedPage(browser, { origin: server.origin, width, height: 800 });
+        await h.open(g.page, server.url);
+        await s.act(g.page);
+        await g.page.evaluate(axeSource);
+        const violations = await g.page.evaluate(async () => {
+          const result = await window.axe.run(document);
+          return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+        });
+        assert.deepEqual(violations, []);
+        await g.check();
+        await g.context.close();
+      });
+    }
+  }
+
+  test('at 360 px the body does not scroll sideways and every control can be reached', async () => {
+    const g = await h.guardedPage(browser, { origin: server.origin, width: 360, height: 740 });
+    const { page } = g;
+    await h.open(page, server.url);
+    await typicalUse(page);
+    const wide = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+    assert.ok(wide <= 0, `the page is ${wide} px wider than the screen`);
+    const ids = ['Edit1', 'Button1', 'Edit2', 'Edit3', 'StringGrid1', 'StringGrid2', 'Button4', 'Button5', 'Button3',
+      'Edit4', 'TabTranslation', 'TabEvaluation', 'TabTree', 'ButtonPrevious', 'ButtonNext', 'ButtonPlay',
+      'PracticeMode', 'ButtonExercise', 'StudentPoliz', 'ButtonCheck', ...formats.map((f) => f.button)];
+    for (const id of ids) {
+      const control = page.locator(`#${id}`);
+      await control.scrollIntoViewIfNeeded();
+      const box = await control.boundingBox();
+      assert.ok(box, `#${id} is not shown`);
+      assert.ok(box.x >= 0 && box.x + Math.min(box.width, 360) <= 360 + 0.5, `#${id} lies outside the screen`);
+      // Nothing covers it where a finger would land.
+      const hit = await page.evaluate(({ id, x, y }) => {
+        const e = document.elementFromPoint(x, y);
+        return !!e && (e.id === id || !!e.closest(`#${id}`) || document.getElementById(id).contains(e));
+      }, { id, x: box.x + Math.min(box.width, 340) / 2, y: box.y + box.height / 2 });
+      assert.ok(hit, `#${id} is covered`);
+    }
+    await g.check();
+    await g.context.close();
+  });
+});
+
+describe('the page\'s other tools', () => {
+  let g;
+  before(async () => {
+    g = await h.guardedPage(browser, { origin: server.origin });
+    await h.open(g.page, server.url);
+  });
+  after(async () => g.context.close());
+
+  const checks = [
+    { poliz: 'ab2*+', right: true },
+    { poliz: 'ab+2*', right: false },
+    { poliz: '', right: false },
+  ];
+  for (const c of checks) {
+    test(`«Проверить» judges «${c.poliz}» for a+b*2`, async () => {
+      const { page } = g;
+      await page.locator('#Button5').click();
+      await build(page, 'a+b*2');
+      await page.locator('#StudentPoliz').fill(c.poliz);
+      await page.locator('#ButtonCheck').click();
+      const said = (await page.locator('#CheckResult').innerText()).trim();
+      assert.match(said, /\S/);
+      const verdict = await page.locator('#CheckResult').evaluate((e) => e.classList.contains('right'));
+      assert.equal(verdict, c.right, said);
+      await g.check();
+    });
+  }
+
+  test('a new exercise fills the expression and the values', async () => {
+    const { page } = g;
+    await page.locator('#ButtonExercise').click();
+    const expression = await value(page, 'Edit1');
+    assert.notEqual(expression, prompt);
+    assert.notEqual(await value(page, 'Edit3'), '');
+    await g.check();
+  });
+
+  test('the tree of a+b*2 draws its five entries', async () => {
+    const { page } = g;
+    await page.locator('#Button5').click();
+    await build(page, 'a+b*2');
+    await page.locator('#TabTree').click();
+    const text = await page.locator('#Tree').textContent();
+    for (const entry of ['a', 'b', '2', '*', '+']) assert.ok(text.includes(entry), `the tree lacks ${entry}`);
+    assert.equal(await page.locator('#Tree').evaluate((e) => e.tagName.toLowerCase()), 'svg');
+    await g.check();
+  });
+});
