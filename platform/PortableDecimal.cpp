@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -29,6 +30,72 @@ Real ReadBack(const std::string &text)
         return std::strtof(text.c_str(), nullptr);
     else
         return std::strtod(text.c_str(), nullptr);
+}
+
+// Clinger's fast path: digits of at most 15 significant digits are exact in
+// a double, and so is 10^k up to 10^22, so the one multiplication or division
+// rounds once: the nearest double, as strtod gives it. Where the C library
+// reads with long doubles that WebAssembly emulates, this is a hundred times
+// faster. False where the path does not hold.
+bool FastDouble(const char *digits, std::size_t count, long long exponent, double &value)
+{
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::uint64_t mantissa = 0;
+    int significant = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!IsDigit(digits[i]))
+            return false;
+        if (mantissa == 0 && digits[i] == '0')
+            continue;
+        if (++significant > 15)
+            return false;
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(digits[i] - '0');
+    }
+    if (mantissa == 0) {
+        value = 0;
+        return true;
+    }
+    if (exponent < -22 || exponent > 22)
+        return false;
+    const double m = static_cast<double>(mantissa);
+    value = exponent >= 0 ? m * powers[exponent] : m / powers[-exponent];
+    return true;
+}
+
+// The float nearest to the decimal, from the double nearest to it: the same
+// float unless that double is itself halfway between two floats, where the
+// decimal may lie on either side of it. A float midpoint strictly between
+// the decimal and its nearest double would be a nearer double.
+bool FastFloat(const char *digits, std::size_t count, long long exponent, float &value)
+{
+    double nearest = 0;
+    if (!FastDouble(digits, count, exponent, nearest))
+        return false;
+    const float rounded = static_cast<float>(nearest);
+    if (static_cast<double>(rounded) != nearest && std::isfinite(rounded)) {
+        const float other = std::nextafter(rounded, nearest > static_cast<double>(rounded) ? HUGE_VALF : -HUGE_VALF);
+        if ((static_cast<double>(rounded) + static_cast<double>(other)) / 2 == nearest)
+            return false;
+    }
+    value = rounded;
+    return true;
+}
+
+// digits × 10^exponent read as Real: by the fast path where it holds.
+template <typename Real>
+Real ReadDigits(const char *digits, std::size_t count, long long exponent)
+{
+    if constexpr (std::is_same_v<Real, float>) {
+        float value = 0;
+        if (FastFloat(digits, count, exponent, value))
+            return value;
+    } else {
+        double value = 0;
+        if (FastDouble(digits, count, exponent, value))
+            return value;
+    }
+    return ReadBack<Real>(Number(digits, count, exponent));
 }
 
 // The significant digits of "%.*e" and its exponent; snprintf writes the
@@ -103,7 +170,7 @@ TDecimalText ShortestOf(Real value)
     for (int precision = 1; precision <= most; ++precision) {
         count = ScientificDigits(magnitude, precision, digits, exponent);
         const auto readsBack = [&](const char *d, int e) {
-            return ReadBack<Real>(Number(d, static_cast<std::size_t>(count), e - count + 1)) == magnitude;
+            return ReadDigits<Real>(d, static_cast<std::size_t>(count), e - count + 1) == magnitude;
         };
         if (readsBack(digits, exponent))
             break;
@@ -168,17 +235,115 @@ TDecimalText ShortestOf(Real value)
     return out;
 }
 
+// Both compilers have it; the standard has no 128-bit integer.
+__extension__ typedef unsigned __int128 TUint128;
+
+// The decimal digits of n, most significant first; their count. 128-bit
+// division is a library call in WebAssembly, so n is cut into 64-bit parts.
+int DecimalDigits(TUint128 n, char *out)
+{
+    constexpr std::uint64_t cut = 10000000000000000000ull; // 10^19
+    std::uint64_t parts[3];
+    int count = 0;
+    do {
+        parts[count++] = static_cast<std::uint64_t>(n % cut);
+        n /= cut;
+    } while (n != 0);
+    int size = 0;
+    for (int i = count - 1; i >= 0; --i) {
+        char part[20];
+        int length = 0;
+        for (std::uint64_t v = parts[i]; v != 0 || length == 0; v /= 10)
+            part[length++] = static_cast<char>('0' + v % 10);
+        // Every part but the first has all its 19 digits.
+        for (int pad = i == count - 1 ? length : 19; pad > length; --pad)
+            out[size++] = '0';
+        while (length > 0)
+            out[size++] = part[--length];
+    }
+    return size;
+}
+
+// |value| rounded to 15 significant digits from its exact decimal value,
+// ties to even, as to_chars rounds: where value = m × 2^e has a decimal
+// expansion that fits 128 bits (every single above 2^-30 or so, every
+// double with few significant bits), without the C library's formatting,
+// which WebAssembly's long doubles make slow. False where it does not fit.
+bool ExactScientific15(double magnitude, char (&digits)[15], int &exponent)
+{
+    int binary = 0;
+    const double fraction = std::frexp(magnitude, &binary);
+    std::uint64_t m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    int e = binary - 53;
+    if (m == 0)
+        return false;
+    while ((m & 1) == 0) {
+        m >>= 1;
+        ++e;
+    }
+    const int bits = 64 - __builtin_clzll(m);
+    TUint128 n = m;
+    int decimal = 0; // value = n × 10^decimal
+    if (e >= 0) {
+        if (bits + e > 127)
+            return false;
+        n <<= e;
+    } else {
+        const int k = -e;
+        if (k > 55)
+            return false;
+        TUint128 five = 1;
+        for (int i = 0; i < k; ++i)
+            five *= 5;
+        if (n > ~static_cast<TUint128>(0) / five)
+            return false;
+        n *= five;
+        decimal = -k;
+    }
+    char all[40];
+    const int length = DecimalDigits(n, all);
+    exponent = length - 1 + decimal;
+    if (length <= 15) {
+        std::memcpy(digits, all, static_cast<std::size_t>(length));
+        std::memset(digits + length, '0', static_cast<std::size_t>(15 - length));
+        return true;
+    }
+    std::memcpy(digits, all, 15);
+    const char first = all[15];
+    bool rest = false;
+    for (int i = 16; i < length && !rest; ++i)
+        rest = all[i] != '0';
+    const bool up = first > '5' || (first == '5' && (rest || (digits[14] - '0') % 2 == 1));
+    if (up) {
+        int i = 14;
+        while (i >= 0 && digits[i] == '9')
+            digits[i--] = '0';
+        if (i < 0) {
+            digits[0] = '1'; // 99..9 + 1 = 10..0
+            ++exponent;
+        } else {
+            ++digits[i];
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 double Read(const std::string &digits, long long exponent)
 {
+    const bool negative = !digits.empty() && digits[0] == '-';
+    double value = 0;
+    if (FastDouble(digits.data() + (negative ? 1 : 0), digits.size() - (negative ? 1 : 0), exponent, value))
+        return negative ? -value : value;
     const std::string text = digits + 'e' + std::to_string(exponent);
     return std::strtod(text.c_str(), nullptr);
 }
 
 void Scientific15(double value, char (&digits)[15], int &exponent)
 {
-    ScientificDigits(std::fabs(value), 15, digits, exponent);
+    if (!ExactScientific15(std::fabs(value), digits, exponent))
+        ScientificDigits(std::fabs(value), 15, digits, exponent);
 }
 
 TDecimalText Shortest(float value) { return ShortestOf(value); }

@@ -108,6 +108,19 @@ TEST(PortableScientific15, AsToChars)
     std::vector<double> values = Edges();
     for (int i = 0; i < 100000; ++i)
         values.push_back(DoubleOf(random()));
+    // Singles widened, and the decimals of everyday values with their
+    // neighbours: the values whose exact expansion is short enough to
+    // round by integers, ties among them.
+    for (std::uint64_t bits = 0; bits < 0x7F800000u; bits += 997)
+        values.push_back(SingleOf(static_cast<std::uint32_t>(bits)));
+    for (int k = 1; k < 20000; ++k)
+        for (const double step : {0.5, 0.25, 0.125, 0.1, 0.01, 1e-15, 1e15, 0.5e-16}) {
+            values.push_back(k * step);
+            values.push_back(std::nextafter(k * step, 0.0));
+        }
+    for (std::uint64_t m = 1; m < (1ull << 53); m = m * 3 + 1)
+        for (const int e : {-60, -40, -20, -5, 0, 5, 30, 70})
+            values.push_back(std::ldexp(static_cast<double>(m), e));
     for (const double value : values) {
         if (!std::isfinite(value) || value == 0)
             continue;
