@@ -98,10 +98,15 @@ Real ReadDigits(const char *digits, std::size_t count, long long exponent)
     return ReadBack<Real>(Number(digits, count, exponent));
 }
 
-// The significant digits of "%.*e" and its exponent; snprintf writes the
-// locale's separator, skipped here whatever it is.
+// The significant digits of "%.*e" and its exponent: by integers where the
+// exact expansion fits them, else by snprintf, whose locale's separator is
+// skipped whatever it is.
+bool ExactScientific(double magnitude, int precision, char *digits, int &exponent);
+
 int ScientificDigits(double magnitude, int precision, char *digits, int &exponent)
 {
+    if (ExactScientific(magnitude, precision, digits, exponent))
+        return precision;
     char text[64];
     std::snprintf(text, sizeof text, "%.*e", precision - 1, magnitude);
     int count = 0;
@@ -264,12 +269,12 @@ int DecimalDigits(TUint128 n, char *out)
     return size;
 }
 
-// |value| rounded to 15 significant digits from its exact decimal value,
-// ties to even, as to_chars rounds: where value = m × 2^e has a decimal
+// |value| rounded to `precision` significant digits (1 to 17) from its exact
+// decimal value, ties to even, as to_chars and printf round: where value = m × 2^e has a decimal
 // expansion that fits 128 bits (every single above 2^-30 or so, every
 // double with few significant bits), without the C library's formatting,
 // which WebAssembly's long doubles make slow. False where it does not fit.
-bool ExactScientific15(double magnitude, char (&digits)[15], int &exponent)
+bool ExactScientific(double magnitude, int precision, char *digits, int &exponent)
 {
     int binary = 0;
     const double fraction = std::frexp(magnitude, &binary);
@@ -303,19 +308,20 @@ bool ExactScientific15(double magnitude, char (&digits)[15], int &exponent)
     char all[40];
     const int length = DecimalDigits(n, all);
     exponent = length - 1 + decimal;
-    if (length <= 15) {
+    const auto kept = static_cast<std::size_t>(precision);
+    if (length <= precision) {
         std::memcpy(digits, all, static_cast<std::size_t>(length));
-        std::memset(digits + length, '0', static_cast<std::size_t>(15 - length));
+        std::memset(digits + length, '0', kept - static_cast<std::size_t>(length));
         return true;
     }
-    std::memcpy(digits, all, 15);
-    const char first = all[15];
+    std::memcpy(digits, all, kept);
+    const char first = all[precision];
     bool rest = false;
-    for (int i = 16; i < length && !rest; ++i)
+    for (int i = precision + 1; i < length && !rest; ++i)
         rest = all[i] != '0';
-    const bool up = first > '5' || (first == '5' && (rest || (digits[14] - '0') % 2 == 1));
+    const bool up = first > '5' || (first == '5' && (rest || (digits[precision - 1] - '0') % 2 == 1));
     if (up) {
-        int i = 14;
+        int i = precision - 1;
         while (i >= 0 && digits[i] == '9')
             digits[i--] = '0';
         if (i < 0) {
@@ -342,8 +348,7 @@ double Read(const std::string &digits, long long exponent)
 
 void Scientific15(double value, char (&digits)[15], int &exponent)
 {
-    if (!ExactScientific15(std::fabs(value), digits, exponent))
-        ScientificDigits(std::fabs(value), 15, digits, exponent);
+    ScientificDigits(std::fabs(value), 15, digits, exponent);
 }
 
 TDecimalText Shortest(float value) { return ShortestOf(value); }
