@@ -129,6 +129,16 @@ int TCommands::FaultToken() const
     return -1;
 }
 
+int TCommands::ErrorToken() const
+{
+    if (Arith.Error.empty())
+        return -1;
+    int token = FaultToken();
+    if (Arith.ErrorEntry >= 0 && Arith.ErrorEntry < Arith.PolizCount)
+        token = Arith.PolizToken[static_cast<std::size_t>(Arith.ErrorEntry)];
+    return token >= 0 && token < Arith.TokenCount ? token : -1;
+}
+
 std::string TWarning::Text() const
 {
     std::string out(Note->Before);

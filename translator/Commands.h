@@ -119,6 +119,10 @@ public:
     // evaluation meets came in, or -1: a surplus operand, which the
     // evaluation finds only at the end, is shown there.
     int FaultToken() const;
+    // The token a failed evaluation is marked at: that of the POLIZ entry it
+    // stopped at, or for an error tied to no entry, FaultToken(); -1 when the
+    // last command left no error or there is nothing to mark.
+    int ErrorToken() const;
 
     // Whether the operand at this index of the table was given a value
     // since it was added («Изменить Таблицу», SetValue).

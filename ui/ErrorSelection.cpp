@@ -12,15 +12,8 @@ int Utf16Position(std::string_view utf8, int offset)
     return static_cast<int>(QString::fromUtf8(utf8.data(), offset).size());
 }
 
-bool ErrorSelection(const TArith &arith, int faultToken, int &start, int &length)
+bool ErrorSelection(const TArith &arith, int token, int &start, int &length)
 {
-    if (arith.Error.empty())
-        return false;
-    // An error at no entry (a surplus operand, found at the end) is marked
-    // where the translation saw it come in.
-    int token = faultToken;
-    if (arith.ErrorEntry >= 0 && arith.ErrorEntry < arith.PolizCount)
-        token = arith.PolizToken[static_cast<std::size_t>(arith.ErrorEntry)];
     if (token < 0 || token >= arith.TokenCount)
         return false;
     const TTokenSpan &span = arith.TokenSpans[static_cast<std::size_t>(token)];

@@ -234,7 +234,7 @@ void TForm1::Button3Click(QObject *)
     Edit4->setText(Text(Arith.Error));
     // Mark where it failed, if Edit1 still holds the expression that was built.
     int start = 0, length = 0;
-    if (ErrorSelection(Arith, Commands.FaultToken(), start, length) && Edit1->text() == Text(Arith.Expression))
+    if (ErrorSelection(Arith, Commands.ErrorToken(), start, length) && Edit1->text() == Text(Arith.Expression))
         Edit1->setSelection(start, length);
     else
         Edit1->deselect();

@@ -223,22 +223,16 @@ void TWebSession::Reset() { Commands.Reset(); }
 std::string TWebSession::Evaluate()
 {
     const bool ok = Commands.Evaluate();
-    // Where the window selects the fault in Edit1: the token of the entry
-    // the evaluation stopped at, or the one the translation marked.
+    // Where the window selects the fault in Edit1.
     int start = -1;
     int length = -1;
-    if (!ok) {
-        int token = Commands.FaultToken();
-        if (Arith.ErrorEntry >= 0 && Arith.ErrorEntry < Arith.PolizCount)
-            token = Arith.PolizToken[static_cast<std::size_t>(Arith.ErrorEntry)];
-        if (token >= 0 && token < Arith.TokenCount) {
-            const TTokenSpan &span = Arith.TokenSpans[static_cast<std::size_t>(token)];
-            const std::string expression = Arith.Expression.str();
-            start = Utf16Position(expression, span.Offset);
-            length = Utf16Position(expression, span.Offset + span.Length) - start;
-            if (length <= 0)
-                start = length = -1;
-        }
+    if (const int token = ok ? -1 : Commands.ErrorToken(); token >= 0) {
+        const TTokenSpan &span = Arith.TokenSpans[static_cast<std::size_t>(token)];
+        const std::string expression = Arith.Expression.str();
+        start = Utf16Position(expression, span.Offset);
+        length = Utf16Position(expression, span.Offset + span.Length) - start;
+        if (length <= 0)
+            start = length = -1;
     }
     TJson json;
     json.Open('{').Field("ok", ok).Key("value");
