@@ -825,38 +825,45 @@ void TStepsWindow::UpdatePictures(int translationRow, int evaluationRow)
     const bool animate = Animate;
     Animate = false;
     const int tab = Tabs->currentIndex();
-    // A second call for the same step would cut its animation short.
-    if (translationRow == DrawnTranslation && evaluationRow == DrawnEvaluation && tab == DrawnTab)
+    // Only what the step changed is drawn anew: a second drawing of the
+    // same stack would also cut its animation short.
+    const bool translationMoved = translationRow != DrawnTranslation;
+    const bool evaluationMoved = evaluationRow != DrawnEvaluation;
+    if (!translationMoved && !evaluationMoved && tab == DrawnTab)
         return;
+    const int previousTab = DrawnTab;
     DrawnTranslation = translationRow;
     DrawnEvaluation = evaluationRow;
     DrawnTab = tab;
-    OperationStack->SetChange(translationRow >= 0
-                                  ? TranslationStackChange(translationRows, static_cast<std::size_t>(translationRow))
-                                  : TStackChange{},
-                              animate);
-    ValueStack->SetChange(evaluationRow >= 0
-                              ? EvaluationStackChange(evaluationRows, static_cast<std::size_t>(evaluationRow))
-                              : TStackChange{},
-                          animate);
+    if (translationMoved)
+        OperationStack->SetChange(translationRow >= 0 ? TranslationStackChange(translationRows,
+                                                                               static_cast<std::size_t>(translationRow))
+                                                      : TStackChange{},
+                                  animate);
 
     // Before an evaluation the whole tree stands, without values; after it, a
     // value appears when the step that computed it is reached.
     const bool evaluated = !evaluationRows.empty();
-    const std::span<const TEvaluationRow> computed =
-        evaluated ? std::span(evaluationRows).first(static_cast<std::size_t>(evaluationRow + 1))
-                  : std::span<const TEvaluationRow>();
     const bool failedHere = evaluationRow >= 0 && evaluationRows[static_cast<std::size_t>(evaluationRow)].IsError;
     const int evaluatedEntry = evaluationRow >= 0 ? evaluationRows[static_cast<std::size_t>(evaluationRow)].Entry : -1;
-    Tree->SetForest(BuildForest(State.Poliz, computed));
-    Tree->SetMarkedEntry(evaluatedEntry, failedHere);
+    if (evaluationMoved) {
+        ValueStack->SetChange(evaluationRow >= 0
+                                  ? EvaluationStackChange(evaluationRows, static_cast<std::size_t>(evaluationRow))
+                                  : TStackChange{},
+                              animate);
+        const std::span<const TEvaluationRow> computed =
+            evaluated ? std::span(evaluationRows).first(static_cast<std::size_t>(evaluationRow + 1))
+                      : std::span<const TEvaluationRow>();
+        Tree->SetForest(BuildForest(State.Poliz, computed));
+        Tree->SetMarkedEntry(evaluatedEntry, failedHere);
+    }
 
     OperationStack->setVisible(tab == TranslationTab);
     ValueStack->setVisible(tab != TranslationTab);
     const bool growing = tab != TreeTab;
     GrowingTreeArea->setVisible(growing);
     GrowingTreeCaption->setVisible(growing);
-    if (tab == TranslationTab) {
+    if (tab == TranslationTab && (translationMoved || tab != previousTab)) {
         const int built = translationRow >= 0
                               ? translationRows[static_cast<std::size_t>(translationRow)].PolizCount
                               : (Practising() ? 0 : static_cast<int>(State.Poliz.size()));
@@ -867,7 +874,7 @@ void TStepsWindow::UpdatePictures(int translationRow, int evaluationRow)
         SetLabel(GrowingTreeCaption, QStringLiteral("Построено к этому шагу: записей Полиза %1 из %2")
                                          .arg(built)
                                          .arg(State.Poliz.size()));
-    } else if (tab == EvaluationTab) {
+    } else if (tab == EvaluationTab && (evaluationMoved || tab != previousTab)) {
         GrowingTree->SetEmptyText(QStringLiteral("Полиз пуст"));
         GrowingTree->SetForest(Tree->Forest());
         GrowingTree->SetMarkedEntry(evaluatedEntry, failedHere);
