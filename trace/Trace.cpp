@@ -13,13 +13,18 @@
 #include "Version.h"
 #include "Worksheet.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <istream>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -236,8 +241,16 @@ TOptions ParseArguments(const std::vector<std::string> &args)
 }
 
 // A field of a --brief line, safe for a terminal: \t, \n and \\ as ever,
-// the rest as ReportEscape.h's one rule has it.
-std::string BriefField(std::string_view text) { return report::TerminalSafe(text, report::TNotation::Backslash); }
+// the rest as ReportEscape.h's one rule has it. Most fields are printable
+// ASCII with no backslash, and go as they are.
+void AppendBriefField(std::string &out, std::string_view text)
+{
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '\\'; });
+    if (plain)
+        out += text;
+    else
+        report::AppendTerminalSafe(out, text, report::TNotation::Backslash);
+}
 
 // A message on one line, whatever the user's text in it holds, by the same rule.
 std::string OneLine(std::string_view text) { return report::TerminalSafe(text, report::TNotation::Backslash); }
@@ -286,19 +299,18 @@ public:
         const bool built = Commands.Build(std::move(expression)).Built;
         if (!built && Arith.Error == Messages::TooManyOperands)
             Arith.Error = Options.KeepTable ? TableFullKept : TableFullHere;
-        if (!Options.Sets.empty()) {
-            // A name an operand token holds is held, though the build was refused.
+        // A name an operand token holds is held, though the build was refused.
+        // Built, its value is typed into the grid and «Изменить Таблицу»
+        // pressed: the few names of a line are looked up, not all the sets.
+        // A number keeps its own value, as the grid does not list it.
+        if (!Options.Sets.empty())
             for (int i = 0; i < Arith.TokenCount; ++i)
                 if (const std::string_view token = Arith.Tokens[i].View(); !IsOperation(token) && !IsBracket(token))
-                    if (const auto set = Options.Sets.find(token); set != Options.Sets.end())
+                    if (const auto set = Options.Sets.find(token); set != Options.Sets.end()) {
                         Held[set->second.Order] = true;
-            // The values typed into the grid and «Изменить Таблицу», for the
-            // table's variables only: the few of a line, not all the sets.
-            if (built)
-                for (const AnsiString &name : TVariables(&Arith))
-                    if (const auto set = Options.Sets.find(name.View()); set != Options.Sets.end())
-                        Commands.SetValue(name, set->second.Value);
-        }
+                        if (built)
+                            Commands.SetValue(token, set->second.Value);
+                    }
         if (built)
             Commands.Evaluate();
         const bool evaluated = built && Arith.Error.empty();
@@ -315,11 +327,18 @@ public:
         }
 
         if (Options.Brief) {
-            std::string poliz; // each entry on its own, lest broken halves join
-            for (int i = 0; i < Arith.PolizCount; ++i)
-                poliz += BriefField(Arith.Poliz[i]);
-            Out << BriefField(Arith.Expression) << '\t' << poliz << '\t'
-                << BriefField(evaluated ? FloatToStr(Arith.Result) : Arith.Error) << '\n';
+            std::string &line = BriefLine;
+            line.clear();
+            AppendBriefField(line, Arith.Expression);
+            line += '\t';
+            for (int i = 0; i < Arith.PolizCount; ++i) // each entry on its own, lest broken halves join
+                AppendBriefField(line, Arith.Poliz[i]);
+            line += '\t';
+            AppendBriefField(line, evaluated ? FloatToStr(Arith.Result) : Arith.Error);
+            line += '\n';
+            Out.write(line.data(), static_cast<std::streamsize>(line.size()));
+            if (line.capacity() > KeptLine) // a huge line's room is not kept for the short ones
+                line = std::string();
         } else {
             Writer->Add(Commands.TakeReport());
         }
@@ -330,6 +349,20 @@ public:
     {
         if (Writer)
             Writer->Finish();
+    }
+
+    // For a run that shares the lines with others: the number of the
+    // expressions run before, and the --set names held so far.
+    void ContinueFrom(const TTrace &other)
+    {
+        Count = other.Count;
+        Held = other.Held;
+    }
+    void Skip(std::size_t expressions) { Count += expressions; }
+    void TakeHeld(const TTrace &other)
+    {
+        for (std::size_t i = 0; i < Held.size(); ++i)
+            Held[i] = Held[i] || other.Held[i];
     }
 
     // Says each --set name that no expression held, in the order given;
@@ -361,6 +394,192 @@ private:
     TCommands Commands;
     std::optional<TReportWriter> Writer; // none for --brief
     std::vector<bool> Held; // of each --set by its order: some expression held the name
+    static constexpr std::size_t KeptLine = 64 << 10;
+    std::string BriefLine; // made again for each expression in the same room
+};
+
+// --brief on a sheet: the lines already waiting in the input are shared out
+// to lanes, each with a translator of its own, run side by side while the
+// next lines are read, and their lines written in order. Every expression
+// has its own operand table, so a lane needs nothing from another. A line
+// typed at a terminal, or one line alone, runs at once through the one
+// translator, as it always has; so does a huge line, never held beside others.
+class TBriefSheet {
+public:
+    TBriefSheet(const TOptions &options, std::ostream &out, std::ostream &err, std::size_t maxExpression,
+                TTrace &trace)
+        : Out(out), Err(err), Trace(trace), MaxExpression(maxExpression)
+    {
+        const std::size_t lanes = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, MaxLanes);
+        for (TRound &round : Rounds)
+            for (std::size_t i = 0; i < lanes; ++i)
+                round.Lanes.push_back(std::make_unique<TLane>(options, maxExpression));
+    }
+
+    // Reads to the end of in or of out's room; true when every expression was
+    // evaluated. A failed read throws, as the stream was asked to, after the
+    // lines read before it have run.
+    bool Run(std::istream &in)
+    {
+        bool all = true;
+        TRound *now = &Rounds[0], *next = &Rounds[1];
+        try {
+            Fill(in, *now, true);
+            while (now->Used > 0 || now->HasLong) {
+                Start(*now);
+                // Read on while the lanes work, but only what is waiting: a
+                // line typed later must not hold back the answers to these.
+                next->Clear();
+                if (!now->Ended && Waiting(in))
+                    Fill(in, *next, false);
+                all = Finish(*now) && all;
+                if (!Out)
+                    break;
+                if (next->Used == 0 && !next->HasLong && !now->Ended && !next->Ended)
+                    Fill(in, *next, true);
+                std::swap(now, next);
+            }
+        } catch (const std::ios_base::failure &) {
+            // The lines read before the failure still run.
+            for (TRound *round : {now, next})
+                if (round->Threads.empty() && (round->Used > 0 || round->HasLong))
+                    Start(*round);
+            for (TRound *round : {now, next})
+                if (!round->Threads.empty() || round->Used > 0 || round->HasLong)
+                    all = Finish(*round) && all;
+            throw;
+        }
+        return all;
+    }
+
+private:
+    static constexpr std::size_t MaxLanes = 16;
+    static constexpr std::size_t LinesPerLane = 1024;
+    static constexpr std::size_t BytesPerRound = 4 << 20;
+    static constexpr std::size_t LongLine = 64 << 10;
+
+    struct TLane {
+        TLane(const TOptions &options, std::size_t maxExpression) : Trace(options, Out, Err, maxExpression) {}
+        std::ostringstream Out, Err;
+        TTrace Trace;
+        std::vector<std::string> Lines;
+        std::size_t Count = 0; // of Lines, in this round
+        bool AllEvaluated = true;
+
+        void Run()
+        {
+            AllEvaluated = true;
+            for (std::size_t i = 0; i < Count; ++i)
+                AllEvaluated = Trace.Run(std::move(Lines[i])) && AllEvaluated;
+        }
+    };
+
+    struct TRound {
+        std::vector<std::unique_ptr<TLane>> Lanes;
+        std::size_t Used = 0;           // lanes holding lines
+        std::string Long;               // a long line read after others, run alone after them
+        bool HasLong = false;
+        bool Ended = false;             // the input ended in this round
+        std::vector<std::jthread> Threads; // running the lanes, when there are several
+
+        void Clear()
+        {
+            Used = 0;
+            HasLong = Ended = false;
+        }
+    };
+
+    static bool Waiting(std::istream &in) { return in.rdbuf()->in_avail() > 0; }
+
+    // Reads a round: the first line waited for when asked to, then lines
+    // while they are waiting and the round holds few bytes. A long line
+    // read after others is kept to run after them.
+    void Fill(std::istream &in, TRound &round, bool wait)
+    {
+        round.Clear();
+        std::size_t bytes = 0;
+        while (round.Used < round.Lanes.size()) {
+            TLane &lane = *round.Lanes[round.Used++];
+            lane.Count = 0;
+            while (lane.Count < LinesPerLane) {
+                const bool first = wait && round.Used == 1 && lane.Count == 0;
+                if (!first && (!Waiting(in) || bytes >= BytesPerRound)) {
+                    round.Used -= lane.Count == 0;
+                    return;
+                }
+                if (lane.Lines.size() == lane.Count)
+                    lane.Lines.emplace_back();
+                std::string &line = lane.Lines[lane.Count];
+                if (!std::getline(in, line)) {
+                    round.Used -= lane.Count == 0;
+                    round.Ended = true;
+                    return;
+                }
+                if (!line.empty() && line.back() == '\r') // a line ended CR LF
+                    line.pop_back();
+                if (!first && line.size() >= LongLine) {
+                    round.Long = std::move(line);
+                    round.HasLong = true;
+                    round.Used -= lane.Count == 0;
+                    return;
+                }
+                ++lane.Count;
+                bytes += line.size();
+            }
+        }
+    }
+
+    // Numbers the round's expressions and, when it has several lanes, runs them.
+    void Start(TRound &round)
+    {
+        if (round.Used < 2)
+            return;
+        for (std::size_t i = 0; i < round.Used; ++i) {
+            TLane &lane = *round.Lanes[i];
+            lane.Trace.ContinueFrom(Trace);
+            // A line too long to take is refused unnumbered.
+            Trace.Skip(static_cast<std::size_t>(std::count_if(
+                lane.Lines.begin(), lane.Lines.begin() + static_cast<std::ptrdiff_t>(lane.Count),
+                [this](const std::string &line) { return line.size() <= MaxExpression; })));
+            round.Threads.emplace_back([&lane] { lane.Run(); });
+        }
+    }
+
+    // Waits for the round's lanes and writes what they wrote, in order; a
+    // round of one lane, and a long line, run here, straight to the output.
+    bool Finish(TRound &round)
+    {
+        bool all = true;
+        if (round.Used == 1) {
+            TLane &lane = *round.Lanes.front();
+            for (std::size_t i = 0; i < lane.Count && Out; ++i)
+                all = Trace.Run(std::move(lane.Lines[i])) && all;
+        } else if (round.Used > 1) {
+            round.Threads.clear(); // joins
+            for (std::size_t i = 0; i < round.Used; ++i) {
+                TLane &lane = *round.Lanes[i];
+                Err << lane.Err.view();
+                Out << lane.Out.view();
+                lane.Err.str({});
+                lane.Out.str({});
+                Trace.TakeHeld(lane.Trace);
+                all = lane.AllEvaluated && all;
+            }
+        }
+        if (round.HasLong && Out) {
+            all = Trace.Run(std::move(round.Long)) && all;
+            round.Long = std::string();
+        }
+        round.Used = 0;
+        round.HasLong = false;
+        return all;
+    }
+
+    std::ostream &Out;
+    std::ostream &Err;
+    TTrace &Trace;
+    const std::size_t MaxExpression;
+    std::array<TRound, 2> Rounds; // one runs while the next is read
 };
 
 // The worksheet: exercise i from its own seed, so that one does not repeat
@@ -418,11 +637,15 @@ int RunTrace(const std::vector<std::string> &args, std::istream &in, std::ostrea
             const std::ios_base::iostate mask = in.exceptions();
             in.exceptions(std::ios_base::badbit);
             try {
-                std::string line;
-                while (out && std::getline(in, line)) {
-                    if (!line.empty() && line.back() == '\r') // a line ended CR LF
-                        line.pop_back();
-                    allEvaluated = trace.Run(std::move(line)) && allEvaluated;
+                if (options.Brief && !options.KeepTable) {
+                    allEvaluated = TBriefSheet(options, out, err, maxExpression, trace).Run(in);
+                } else {
+                    std::string line;
+                    while (out && std::getline(in, line)) {
+                        if (!line.empty() && line.back() == '\r') // a line ended CR LF
+                            line.pop_back();
+                        allEvaluated = trace.Run(std::move(line)) && allEvaluated;
+                    }
                 }
             } catch (const std::ios_base::failure &) {
                 readFailed = true;
