@@ -276,11 +276,16 @@ bool Flushed(std::ostream &out, std::ostream &err)
 class TTrace {
 public:
     // Brief lines need no steps, and no recorder costs nothing.
-    TTrace(const TOptions &options, std::ostream &out, std::ostream &err, std::size_t maxExpression)
+    // part: the reports go into a document that another TTrace's writer
+    // begins and ends (see TSheetLanes).
+    TTrace(const TOptions &options, std::ostream &out, std::ostream &err, std::size_t maxExpression,
+           bool part = false)
         : Options(options), Out(out), Err(err), MaxExpression(maxExpression), Commands(Arith, !options.Brief),
           Held(options.Sets.size(), false)
     {
-        if (!Options.Brief)
+        if (!Options.Brief && part)
+            Writer.emplace(out, options.Format, TReportWriter::TPart{});
+        else if (!Options.Brief)
             Writer.emplace(out, options.Format);
         Arith.FillOpTable();
     }
@@ -357,8 +362,15 @@ public:
     {
         Count = other.Count;
         Held = other.Held;
+        if (Writer)
+            Writer->ContinueAt(static_cast<int>(Count));
     }
-    void Skip(std::size_t expressions) { Count += expressions; }
+    void Skip(std::size_t expressions)
+    {
+        Count += expressions;
+        if (Writer)
+            Writer->Skip(static_cast<int>(expressions));
+    }
     void TakeHeld(const TTrace &other)
     {
         for (std::size_t i = 0; i < Held.size(); ++i)
@@ -398,17 +410,20 @@ private:
     std::string BriefLine; // made again for each expression in the same room
 };
 
-// --brief on a sheet: the lines already waiting in the input are shared out
-// to lanes, each with a translator of its own, run side by side while the
-// next lines are read, and their lines written in order. Every expression
-// has its own operand table, so a lane needs nothing from another. A line
-// typed at a terminal, or one line alone, runs at once through the one
-// translator, as it always has; so does a huge line, never held beside others.
-class TBriefSheet {
+// A sheet: the lines already waiting in the input are shared out to lanes,
+// each with a translator (and a report writer) of its own, run side by side
+// while the next lines are read, and what they wrote is written in order.
+// Every expression has its own operand table, so a lane needs nothing from
+// another. A line typed at a terminal, or one line alone, runs at once
+// through the one translator, as it always has; so does a long line, never
+// held beside others. A report is some three hundred times its line: the
+// lanes take fewer lines then, lest the output waiting be large.
+class TSheetLanes {
 public:
-    TBriefSheet(const TOptions &options, std::ostream &out, std::ostream &err, std::size_t maxExpression,
+    TSheetLanes(const TOptions &options, std::ostream &out, std::ostream &err, std::size_t maxExpression,
                 TTrace &trace)
-        : Out(out), Err(err), Trace(trace), MaxExpression(maxExpression)
+        : Out(out), Err(err), Trace(trace), MaxExpression(maxExpression),
+          Limits(options.Brief ? BriefLimits : ReportLimits)
     {
         const std::size_t lanes = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, MaxLanes);
         for (TRound &round : Rounds)
@@ -432,6 +447,10 @@ public:
                 next->Clear();
                 if (!now->Ended && Waiting(in))
                     Fill(in, *next, false);
+                // The next lanes start before this round is written, unless
+                // lines of this one are still to run here and be numbered.
+                if (now->Used != 1 && !now->HasLong)
+                    Start(*next);
                 all = Finish(*now) && all;
                 if (!Out)
                     break;
@@ -442,11 +461,9 @@ public:
         } catch (const std::ios_base::failure &) {
             // The lines read before the failure still run.
             for (TRound *round : {now, next})
-                if (round->Threads.empty() && (round->Used > 0 || round->HasLong))
-                    Start(*round);
+                Start(*round);
             for (TRound *round : {now, next})
-                if (!round->Threads.empty() || round->Used > 0 || round->HasLong)
-                    all = Finish(*round) && all;
+                all = Finish(*round) && all;
             throw;
         }
         return all;
@@ -454,12 +471,16 @@ public:
 
 private:
     static constexpr std::size_t MaxLanes = 16;
-    static constexpr std::size_t LinesPerLane = 1024;
-    static constexpr std::size_t BytesPerRound = 4 << 20;
-    static constexpr std::size_t LongLine = 64 << 10;
+    struct TLimits {
+        std::size_t LinesPerLane;
+        std::size_t BytesPerRound; // of the lines read for a round
+        std::size_t LongLine;      // a line from this length on runs alone
+    };
+    static constexpr TLimits BriefLimits = {1024, 4 << 20, 64 << 10};
+    static constexpr TLimits ReportLimits = {32, 128 << 10, 8 << 10};
 
     struct TLane {
-        TLane(const TOptions &options, std::size_t maxExpression) : Trace(options, Out, Err, maxExpression) {}
+        TLane(const TOptions &options, std::size_t maxExpression) : Trace(options, Out, Err, maxExpression, true) {}
         std::ostringstream Out, Err;
         TTrace Trace;
         std::vector<std::string> Lines;
@@ -480,12 +501,13 @@ private:
         std::string Long;               // a long line read after others, run alone after them
         bool HasLong = false;
         bool Ended = false;             // the input ended in this round
+        bool Started = false;
         std::vector<std::jthread> Threads; // running the lanes, when there are several
 
         void Clear()
         {
             Used = 0;
-            HasLong = Ended = false;
+            HasLong = Ended = Started = false;
         }
     };
 
@@ -501,9 +523,9 @@ private:
         while (round.Used < round.Lanes.size()) {
             TLane &lane = *round.Lanes[round.Used++];
             lane.Count = 0;
-            while (lane.Count < LinesPerLane) {
+            while (lane.Count < Limits.LinesPerLane) {
                 const bool first = wait && round.Used == 1 && lane.Count == 0;
-                if (!first && (!Waiting(in) || bytes >= BytesPerRound)) {
+                if (!first && (!Waiting(in) || bytes >= Limits.BytesPerRound)) {
                     round.Used -= lane.Count == 0;
                     return;
                 }
@@ -517,7 +539,7 @@ private:
                 }
                 if (!line.empty() && line.back() == '\r') // a line ended CR LF
                     line.pop_back();
-                if (!first && line.size() >= LongLine) {
+                if (!first && line.size() >= Limits.LongLine) {
                     round.Long = std::move(line);
                     round.HasLong = true;
                     round.Used -= lane.Count == 0;
@@ -529,9 +551,13 @@ private:
         }
     }
 
-    // Numbers the round's expressions and, when it has several lanes, runs them.
+    // Numbers the round's expressions and, when it has several lanes, runs
+    // them; once a round.
     void Start(TRound &round)
     {
+        if (round.Started)
+            return;
+        round.Started = true;
         if (round.Used < 2)
             return;
         for (std::size_t i = 0; i < round.Used; ++i) {
@@ -570,8 +596,8 @@ private:
             all = Trace.Run(std::move(round.Long)) && all;
             round.Long = std::string();
         }
-        round.Used = 0;
-        round.HasLong = false;
+        round.Used = 0; // Ended stays: the input is not read again past its end
+        round.HasLong = round.Started = false;
         return all;
     }
 
@@ -579,6 +605,7 @@ private:
     std::ostream &Err;
     TTrace &Trace;
     const std::size_t MaxExpression;
+    const TLimits Limits;
     std::array<TRound, 2> Rounds; // one runs while the next is read
 };
 
@@ -637,8 +664,8 @@ int RunTrace(const std::vector<std::string> &args, std::istream &in, std::ostrea
             const std::ios_base::iostate mask = in.exceptions();
             in.exceptions(std::ios_base::badbit);
             try {
-                if (options.Brief && !options.KeepTable) {
-                    allEvaluated = TBriefSheet(options, out, err, maxExpression, trace).Run(in);
+                if (!options.KeepTable) {
+                    allEvaluated = TSheetLanes(options, out, err, maxExpression, trace).Run(in);
                 } else {
                     std::string line;
                     while (out && std::getline(in, line)) {

@@ -599,6 +599,8 @@ TEST_P(SheetInput, RunsAsTheSameLinesTypedOneAtATime)
     EXPECT_EQ(statusWhole, statusTyped);
     EXPECT_EQ(errWhole.str(), errTyped.str());
     EXPECT_EQ(outWhole.str(), outTyped.str());
+    if (c.args.front() != "--brief")
+        return;
     // One line out for each line in within the bound.
     std::istringstream lines(c.sheet);
     std::size_t taken = 0;
@@ -607,22 +609,31 @@ TEST_P(SheetInput, RunsAsTheSameLinesTypedOneAtATime)
     EXPECT_EQ(Occurrences(outWhole.str(), "\n"), taken);
 }
 
-const std::vector<std::string> SetsAtoE = {"--brief", "--set", "a=1,5", "--set", "b=2", "--set", "c=3",
+const std::vector<std::string> SetsAtoE = {"--set", "a=1,5", "--set", "b=2", "--set", "c=3",
                                            "--set", "d=4", "--set", "e=5"};
+const std::vector<std::string> BriefAtoE = With({"--brief"}, SetsAtoE);
 
 INSTANTIATE_TEST_SUITE_P(
     TraceInput, SheetInput,
     testing::Values(
-        SheetInputCase{"errors_warnings_escapes_and_CRLF", SetsAtoE, VariedSheet(20000)},
+        SheetInputCase{"errors_warnings_escapes_and_CRLF", BriefAtoE, VariedSheet(20000)},
         // A name only the last line holds is held; one no line holds is warned of at the end.
-        SheetInputCase{"sets_held_late_or_never", With(SetsAtoE, {"--set", "z=1", "--set", "late=2"}),
+        SheetInputCase{"sets_held_late_or_never", With(BriefAtoE, {"--set", "z=1", "--set", "late=2"}),
                        VariedSheet(9000) + "late+1\n"},
         // A long line after others runs alone, in its place.
-        SheetInputCase{"a_long_line_among_short_ones", SetsAtoE,
+        SheetInputCase{"a_long_line_among_short_ones", BriefAtoE,
                        VariedSheet(3000) + std::string(100000, 'a') + "+b\n" + VariedSheet(3000)},
-        SheetInputCase{"lines_over_the_bound", SetsAtoE, VariedSheet(5000), false, 12},
-        SheetInputCase{"a_failed_read_after_the_sheet", SetsAtoE, VariedSheet(6000), true},
-        SheetInputCase{"no_end_of_line_at_the_end", SetsAtoE, VariedSheet(5000) + "a+b"}),
+        SheetInputCase{"lines_over_the_bound", BriefAtoE, VariedSheet(5000), false, 12},
+        SheetInputCase{"a_failed_read_after_the_sheet", BriefAtoE, VariedSheet(6000), true},
+        SheetInputCase{"no_end_of_line_at_the_end", BriefAtoE, VariedSheet(5000) + "a+b"},
+        // Reports: one document, its entries numbered on across the lanes.
+        SheetInputCase{"text", With({"--format=text"}, SetsAtoE), VariedSheet(700)},
+        SheetInputCase{"markdown", With({"--format=markdown"}, SetsAtoE), VariedSheet(700)},
+        SheetInputCase{"html", With({"--format=html"}, SetsAtoE), VariedSheet(700)},
+        SheetInputCase{"csv", With({"--format=csv"}, SetsAtoE), VariedSheet(700)},
+        SheetInputCase{"json_with_a_long_line", With({"--format=json"}, SetsAtoE),
+                       VariedSheet(300) + std::string(20000, 'b') + "*a\n" + VariedSheet(300)},
+        SheetInputCase{"kept_table", With({"--format=text", "--keep-table"}, SetsAtoE), VariedSheet(300)}),
     [](const testing::TestParamInfo<SheetInputCase> &p) { return std::string(p.param.label); });
 
 TEST(TraceReport, NoExpressionsStillMakeADocument)
