@@ -17,12 +17,14 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <istream>
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <system_error>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -459,11 +461,11 @@ public:
                 std::swap(now, next);
             }
         } catch (const std::ios_base::failure &) {
-            // The lines read before the failure still run.
-            for (TRound *round : {now, next})
+            // The lines read before the failure still run, in order.
+            for (TRound *round : {now, next}) {
                 Start(*round);
-            for (TRound *round : {now, next})
                 all = Finish(*round) && all;
+            }
             throw;
         }
         return all;
@@ -486,12 +488,17 @@ private:
         std::vector<std::string> Lines;
         std::size_t Count = 0; // of Lines, in this round
         bool AllEvaluated = true;
+        std::exception_ptr Failure; // what escaped (memory run out), thrown again in order
 
         void Run()
         {
             AllEvaluated = true;
-            for (std::size_t i = 0; i < Count; ++i)
-                AllEvaluated = Trace.Run(std::move(Lines[i])) && AllEvaluated;
+            try {
+                for (std::size_t i = 0; i < Count; ++i)
+                    AllEvaluated = Trace.Run(std::move(Lines[i])) && AllEvaluated;
+            } catch (...) {
+                Failure = std::current_exception();
+            }
         }
     };
 
@@ -567,7 +574,11 @@ private:
             Trace.Skip(static_cast<std::size_t>(std::count_if(
                 lane.Lines.begin(), lane.Lines.begin() + static_cast<std::ptrdiff_t>(lane.Count),
                 [this](const std::string &line) { return line.size() <= MaxExpression; })));
-            round.Threads.emplace_back([&lane] { lane.Run(); });
+            try {
+                round.Threads.emplace_back([&lane] { lane.Run(); });
+            } catch (const std::system_error &) {
+                lane.Run(); // no thread to be had: the lane runs here
+            }
         }
     }
 
@@ -590,6 +601,8 @@ private:
                 lane.Out.str({});
                 Trace.TakeHeld(lane.Trace);
                 all = lane.AllEvaluated && all;
+                if (lane.Failure)
+                    std::rethrow_exception(std::exchange(lane.Failure, nullptr));
             }
         }
         if (round.HasLong && Out) {
