@@ -466,7 +466,7 @@
     evaluation.textContent = status;
     evaluation.classList.toggle('failed', state.status === 'failed');
     const translation = $('TranslationStatus');
-    translation.textContent = state.status === 'refused' ? refusal() : '';
+    translation.textContent = state.status === 'refused' ? refusal() : session.translationSummary();
     translation.hidden = translation.textContent === '';
   }
 

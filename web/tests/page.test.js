@@ -165,6 +165,20 @@ describe('the window commands', () => {
     await g.check();
   });
 
+  test('the translation says what the build gives, as the step window does', async () => {
+    const { page } = g;
+    const status = page.locator('#TranslationStatus');
+    for (const [expression, says] of [
+      ['a+b*2', 'Полиз построен: элементов 5.'],
+      ['(a+b', 'Вычисление остановится: в конце выражения: непарная ( уходит в Полиз: на ней вычисление остановится'],
+      ['a b', 'Вычисление остановится: лексема 2 «b»: операнд сразу после операнда'],
+    ]) {
+      await build(page, expression);
+      assert.ok((await status.textContent()).startsWith(says), `${expression}: ${await status.textContent()}`);
+    }
+    await g.check();
+  });
+
   test('a value the conversion rejects is said, and the rows above it are applied', async () => {
     const { page } = g;
     await page.locator('#Button5').click();
