@@ -508,4 +508,31 @@ describe('the page\'s other tools', () => {
     assert.equal(await page.locator('#Tree').evaluate((e) => e.tagName.toLowerCase()), 'svg');
     await g.check();
   });
+
+  test('while the steps play the stack moves, unless the system asks for less motion', async () => {
+    const { page } = g;
+    await page.locator('#Button5').click();
+    await build(page, 'a+b*2');
+    await page.locator('#TabTranslation').click();
+    await page.locator('#PlaySpeed').selectOption('500');
+    // The most animations the stack ran at once over the play.
+    const watchedPlay = async () => {
+      await page.locator('#ButtonPlay').click();
+      const most = await page.evaluate(() => new Promise((done) => {
+        let seen = 0;
+        const look = () => {
+          seen = Math.max(seen, document.getElementById('OperationStack').getAnimations({ subtree: true }).length);
+          if (document.getElementById('ButtonPlay').classList.contains('playing')) requestAnimationFrame(look);
+          else done(seen);
+        };
+        look();
+      }));
+      return most;
+    };
+    assert.ok(await watchedPlay() > 0, 'no motion while playing');
+    await page.emulateMedia({ reducedMotion: 'reduce' });
+    assert.equal(await watchedPlay(), 0, 'motion though less was asked for');
+    await page.emulateMedia({ reducedMotion: 'no-preference' });
+    await g.check();
+  });
 });
