@@ -242,17 +242,50 @@ TOptions ParseArguments(const std::vector<std::string> &args)
     return options;
 }
 
-// A field of a --brief line, safe for a terminal: \t, \n and \\ as ever,
-// the rest as ReportEscape.h's one rule has it. Most fields are printable
-// ASCII with no backslash, and go as they are.
-void AppendBriefField(std::string &out, std::string_view text)
-{
-    const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '\\'; });
-    if (plain)
-        out += text;
-    else
-        report::AppendTerminalSafe(out, text, report::TNotation::Backslash);
-}
+// A --brief line, made in one string and written at once; a field of a huge
+// line goes out as soon as it is made, lest the line be held twice. Each
+// field is safe for a terminal: \t, \n and \\ as ever, the rest as
+// ReportEscape.h's one rule has it; most are printable ASCII with no
+// backslash, and go as they are.
+class TBriefLine {
+public:
+    explicit TBriefLine(std::ostream &out) : Out(out) {}
+
+    void Field(std::string_view text)
+    {
+        const bool plain =
+            std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '\\'; });
+        if (plain && text.size() >= Kept) {
+            Write();
+            Out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            return;
+        }
+        if (plain)
+            Line += text;
+        else
+            report::AppendTerminalSafe(Line, text, report::TNotation::Backslash);
+        if (Line.size() >= Kept)
+            Write();
+    }
+    void Tab() { Line += '\t'; }
+    void End()
+    {
+        Line += '\n';
+        Write();
+        if (Line.capacity() > Kept) // a huge line's room is not kept for the short ones
+            Line = std::string();
+    }
+
+private:
+    static constexpr std::size_t Kept = 64 << 10;
+    void Write()
+    {
+        Out.write(Line.data(), static_cast<std::streamsize>(Line.size()));
+        Line.clear();
+    }
+    std::ostream &Out;
+    std::string Line;
+};
 
 // A message on one line, whatever the user's text in it holds, by the same rule.
 std::string OneLine(std::string_view text) { return report::TerminalSafe(text, report::TNotation::Backslash); }
@@ -334,18 +367,13 @@ public:
         }
 
         if (Options.Brief) {
-            std::string &line = BriefLine;
-            line.clear();
-            AppendBriefField(line, Arith.Expression);
-            line += '\t';
+            Brief.Field(Arith.Expression);
+            Brief.Tab();
             for (int i = 0; i < Arith.PolizCount; ++i) // each entry on its own, lest broken halves join
-                AppendBriefField(line, Arith.Poliz[i]);
-            line += '\t';
-            AppendBriefField(line, evaluated ? FloatToStr(Arith.Result) : Arith.Error);
-            line += '\n';
-            Out.write(line.data(), static_cast<std::streamsize>(line.size()));
-            if (line.capacity() > KeptLine) // a huge line's room is not kept for the short ones
-                line = std::string();
+                Brief.Field(Arith.Poliz[i]);
+            Brief.Tab();
+            Brief.Field(evaluated ? FloatToStr(Arith.Result) : Arith.Error);
+            Brief.End();
         } else {
             Writer->Add(Commands.TakeReport());
         }
@@ -408,8 +436,7 @@ private:
     TCommands Commands;
     std::optional<TReportWriter> Writer; // none for --brief
     std::vector<bool> Held; // of each --set by its order: some expression held the name
-    static constexpr std::size_t KeptLine = 64 << 10;
-    std::string BriefLine; // made again for each expression in the same room
+    TBriefLine Brief{Out}; // made again for each expression in the same room
 };
 
 // A sheet: the lines already waiting in the input are shared out to lanes,
