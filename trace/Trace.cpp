@@ -23,6 +23,8 @@
 #include <istream>
 #include <optional>
 #include <ostream>
+#include <condition_variable>
+#include <mutex>
 #include <sstream>
 #include <system_error>
 #include <string_view>
@@ -508,14 +510,71 @@ private:
     static constexpr TLimits BriefLimits = {1024, 4 << 20, 64 << 10};
     static constexpr TLimits ReportLimits = {32, 128 << 10, 8 << 10};
 
+    // A lane keeps its thread from round to round, and with it what the
+    // writers keep per thread (texts of cells and numbers that recur).
     struct TLane {
         TLane(const TOptions &options, std::size_t maxExpression) : Trace(options, Out, Err, maxExpression, true) {}
+        ~TLane()
+        {
+            {
+                const std::lock_guard lock(Mutex);
+                Quit = true;
+            }
+            Wake.notify_one();
+        }
+        TLane(const TLane &) = delete;
+        TLane &operator=(const TLane &) = delete;
+
         std::ostringstream Out, Err;
         TTrace Trace;
         std::vector<std::string> Lines;
         std::size_t Count = 0; // of Lines, in this round
         bool AllEvaluated = true;
         std::exception_ptr Failure; // what escaped (memory run out), thrown again in order
+
+        // Runs the lines on the lane's thread; here when no thread can be had.
+        void Post()
+        {
+            if (!Thread.joinable()) {
+                try {
+                    Thread = std::jthread([this] { Serve(); });
+                } catch (const std::system_error &) {
+                    Run();
+                    return;
+                }
+            }
+            {
+                const std::lock_guard lock(Mutex);
+                Working = true;
+            }
+            Wake.notify_one();
+        }
+        void Wait()
+        {
+            std::unique_lock lock(Mutex);
+            Done.wait(lock, [this] { return !Working; });
+        }
+
+    private:
+        std::mutex Mutex;
+        std::condition_variable Wake, Done;
+        bool Working = false, Quit = false;
+        std::jthread Thread; // last: it is joined before the rest goes
+
+        void Serve()
+        {
+            std::unique_lock lock(Mutex);
+            for (;;) {
+                Wake.wait(lock, [this] { return Working || Quit; });
+                if (!Working)
+                    return;
+                lock.unlock();
+                Run();
+                lock.lock();
+                Working = false;
+                Done.notify_one();
+            }
+        }
 
         void Run()
         {
@@ -536,7 +595,6 @@ private:
         bool HasLong = false;
         bool Ended = false;             // the input ended in this round
         bool Started = false;
-        std::vector<std::jthread> Threads; // running the lanes, when there are several
 
         void Clear()
         {
@@ -601,11 +659,7 @@ private:
             Trace.Skip(static_cast<std::size_t>(std::count_if(
                 lane.Lines.begin(), lane.Lines.begin() + static_cast<std::ptrdiff_t>(lane.Count),
                 [this](const std::string &line) { return line.size() <= MaxExpression; })));
-            try {
-                round.Threads.emplace_back([&lane] { lane.Run(); });
-            } catch (const std::system_error &) {
-                lane.Run(); // no thread to be had: the lane runs here
-            }
+            lane.Post();
         }
     }
 
@@ -619,7 +673,8 @@ private:
             for (std::size_t i = 0; i < lane.Count && Out; ++i)
                 all = Trace.Run(std::move(lane.Lines[i])) && all;
         } else if (round.Used > 1) {
-            round.Threads.clear(); // joins
+            for (std::size_t i = 0; i < round.Used; ++i)
+                round.Lanes[i]->Wait();
             for (std::size_t i = 0; i < round.Used; ++i) {
                 TLane &lane = *round.Lanes[i];
                 Err << lane.Err.view();
