@@ -2,8 +2,17 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 #include <QTimerEvent>
 
 namespace {
@@ -32,6 +41,47 @@ public:
     }
 };
 
+// Qt's raster engine hands a fill of more than about a hundred rows to its
+// thread pool, and the first such fill starts the pool's threads: a scroll
+// bar's groove was that fill in the window's first frame. The bar is drawn
+// whole into bands of fewer rows, then copied: its groove covers it, so each
+// band comes out as it would on the window, and no thread is started. (A clip
+// in bands will not do: the style draws parts of the bar past its painter's clip.)
+class TBandedScrollBarStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget = nullptr) const override
+    {
+        constexpr int BandRows = 64;
+        const QRect bar = option->rect;
+        if (control != CC_ScrollBar || bar.height() <= BandRows || painter->opacity() < 1.0 ||
+            painter->worldTransform().type() > QTransform::TxTranslate) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        // The format of what is painted on, for the same arithmetic as on it.
+        QImage::Format format = QImage::Format_RGB32;
+        if (const QPaintDevice *target = painter->paintEngine()->paintDevice();
+            target && target->devType() == QInternal::Image)
+            format = static_cast<const QImage *>(target)->format();
+        const qreal ratio = painter->device()->devicePixelRatio();
+        for (int top = bar.top(); top <= bar.bottom(); top += BandRows) {
+            const int rows = std::min(BandRows, bar.bottom() + 1 - top);
+            QImage band(QSize(bar.width(), rows) * ratio, format);
+            band.setDevicePixelRatio(ratio);
+            band.fill(Qt::transparent);
+            {
+                QPainter bandPainter(&band);
+                bandPainter.translate(-bar.left(), -top);
+                QProxyStyle::drawComplexControl(control, option, &bandPainter, widget);
+            }
+            painter->drawImage(QPoint(bar.left(), top), band);
+        }
+    }
+};
+
 } // namespace
 
 TStringGrid::TStringGrid(int colCount, int rowCount, QWidget *parent)
@@ -48,6 +98,11 @@ TStringGrid::TStringGrid(int colCount, int rowCount, QWidget *parent)
     horizontalHeader()->setSectionsClickable(false);
     setWordWrap(false);
     setItemDelegate(new TCellDelegate(this));
+    // The application's own style underneath, whichever it is.
+    auto *barStyle = new TBandedScrollBarStyle(QStyleFactory::create(QApplication::style()->name()));
+    barStyle->setParent(this);
+    verticalScrollBar()->setStyle(barStyle);
+    horizontalScrollBar()->setStyle(barStyle);
     // Without items of their own the header cells would show column numbers.
     for (int col = 0; col < colCount; ++col)
         setHorizontalHeaderItem(col, new QTableWidgetItem());
