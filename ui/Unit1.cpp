@@ -77,7 +77,8 @@ TStringGrid *MakeGrid(QWidget *form, const char *name, int rows, QRect geometry,
     grid->SetColWidth(1, width1);
     grid->setCursor(Qt::PointingHandCursor);
     grid->setTabKeyNavigation(false); // Tab leaves the grid, as in the other controls
-    SetFont(grid, 13, false, Navy);
+    // The grids' font is the window's, navy text included, and they inherit it: set
+    // again, it would be handed down once more to each of a grid's nineteen widgets.
     return grid;
 }
 
