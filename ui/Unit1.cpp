@@ -49,11 +49,12 @@ QLabel *MakeLabel(QWidget *form, const char *name, const QString &text, QPoint p
 
 QLineEdit *MakeEdit(QWidget *form, const char *name, const QString &text, QRect geometry)
 {
-    auto *edit = new QLineEdit(text, form);
+    auto *edit = new QLineEdit(form);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setMaxLength(TStringGrid::NoLengthLimit); // a long name's tokens and errors are shown whole
     edit->setGeometry(geometry);
     SetFont(edit, 16, false, Black);
+    edit->setText(text); // laid out once, in its own font
     return edit;
 }
 
