@@ -82,6 +82,35 @@ public:
     }
 };
 
+class TFlatHeaderStyle : public QProxyStyle {
+public:
+    TFlatHeaderStyle(QStyle *base, const QColor &background, const QColor &text, const QColor &line)
+        : QProxyStyle(base), Background(background), Text(text), Line(line)
+    {
+    }
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget = nullptr) const override
+    {
+        const auto *header = qstyleoption_cast<const QStyleOptionHeaderV2 *>(option);
+        if (element != CE_Header || !header) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        const QRect section = header->rect;
+        painter->fillRect(section, Background);
+        painter->fillRect(QRect(section.right(), section.top(), 1, section.height()), Line);
+        painter->fillRect(QRect(section.left(), section.bottom(), section.width(), 1), Line);
+        QStyleOptionHeaderV2 label = *header;
+        label.rect = section.adjusted(0, 0, -1, -1); // inside the lines
+        label.palette.setColor(QPalette::ButtonText, Text);
+        QProxyStyle::drawControl(CE_HeaderLabel, &label, painter, widget);
+    }
+
+private:
+    QColor Background, Text, Line;
+};
+
 } // namespace
 
 TStringGrid::TStringGrid(int colCount, int rowCount, QWidget *parent)
@@ -106,6 +135,13 @@ TStringGrid::TStringGrid(int colCount, int rowCount, QWidget *parent)
     // Without items of their own the header cells would show column numbers.
     for (int col = 0; col < colCount; ++col)
         setHorizontalHeaderItem(col, new QTableWidgetItem());
+}
+
+void TStringGrid::SetFlatHeader(const QColor &background, const QColor &text, const QColor &line)
+{
+    auto *style = new TFlatHeaderStyle(QStyleFactory::create(QApplication::style()->name()), background, text, line);
+    style->setParent(this);
+    horizontalHeader()->setStyle(style);
 }
 
 QString TStringGrid::Cell(int col, int row) const

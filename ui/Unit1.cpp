@@ -118,11 +118,7 @@ TForm1::TForm1(QWidget *owner) : QWidget(owner), Commands(Arith)
         QPalette palette = StringGrid1->palette();
         palette.setColor(QPalette::Base, InactiveCaption);
         StringGrid1->setPalette(palette);
-        const QColor header = palette.color(QPalette::Highlight);
-        StringGrid1->horizontalHeader()->setStyleSheet(
-            QStringLiteral("QHeaderView::section { background-color: %1; color: %2; border: none;"
-                           " border-right: 1px solid %3; border-bottom: 1px solid %3; }")
-                .arg(header.name(), Navy.name(), palette.color(QPalette::Mid).name()));
+        StringGrid1->SetFlatHeader(palette.color(QPalette::Highlight), Navy, palette.color(QPalette::Mid));
     }
 
     StringGrid2 = MakeGrid(this, "StringGrid2", 20, {480, 48, 249, 201}, 94, 91);
