@@ -114,8 +114,10 @@ private:
 } // namespace
 
 TStringGrid::TStringGrid(int colCount, int rowCount, QWidget *parent)
-    : QTableWidget(rowCount - 1, colCount, parent)
+    : QTableWidget(parent)
 {
+    // The headers are set up before the grid has rows and columns: given at
+    // construction, each would be sized and laid out first with Qt's defaults.
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(1);
@@ -125,6 +127,8 @@ TStringGrid::TStringGrid(int colCount, int rowCount, QWidget *parent)
     horizontalHeader()->setFixedHeight(DefaultRowHeight + GridLineWidth);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(false);
+    setColumnCount(colCount);
+    setRowCount(rowCount - 1);
     setWordWrap(false);
     setItemDelegate(new TCellDelegate(this));
     // The application's own style underneath, whichever it is.
