@@ -11,9 +11,9 @@
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
+#include <QTimerEvent>
 
 #include <algorithm>
-#include <QTimerEvent>
 
 namespace {
 
@@ -44,9 +44,11 @@ public:
 // Qt's raster engine hands a fill of more than about a hundred rows to its
 // thread pool, and the first such fill starts the pool's threads: a scroll
 // bar's groove was that fill in the window's first frame. The bar is drawn
-// whole into bands of fewer rows, then copied: its groove covers it, so each
-// band comes out as it would on the window, and no thread is started. (A clip
-// in bands will not do: the style draws parts of the bar past its painter's clip.)
+// whole into bands of fewer rows, each first filled with the window colour it
+// is drawn over, then copied: each band comes out as it would on the window,
+// and no thread is started. (A clip in bands will not do: the style draws
+// parts of the bar past its painter's clip.) A bar that fades in and out is
+// drawn over whatever the view shows, and is left to the style.
 class TBandedScrollBarStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
@@ -57,7 +59,8 @@ public:
         constexpr int BandRows = 64;
         const QRect bar = option->rect;
         if (control != CC_ScrollBar || bar.height() <= BandRows || painter->opacity() < 1.0 ||
-            painter->worldTransform().type() > QTransform::TxTranslate) {
+            painter->worldTransform().type() > QTransform::TxTranslate ||
+            proxy()->styleHint(SH_ScrollBar_Transient, option, widget)) {
             QProxyStyle::drawComplexControl(control, option, painter, widget);
             return;
         }
@@ -71,7 +74,7 @@ public:
             const int rows = std::min(BandRows, bar.bottom() + 1 - top);
             QImage band(QSize(bar.width(), rows) * ratio, format);
             band.setDevicePixelRatio(ratio);
-            band.fill(Qt::transparent);
+            band.fill(option->palette.color(QPalette::Window));
             {
                 QPainter bandPainter(&band);
                 bandPainter.translate(-bar.left(), -top);
