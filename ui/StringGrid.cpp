@@ -134,11 +134,14 @@ TStringGrid::TStringGrid(int colCount, int rowCount, QWidget *parent)
     setRowCount(rowCount - 1);
     setWordWrap(false);
     setItemDelegate(new TCellDelegate(this));
-    // The application's own style underneath, whichever it is.
-    auto *barStyle = new TBandedScrollBarStyle(QStyleFactory::create(QApplication::style()->name()));
-    barStyle->setParent(this);
-    verticalScrollBar()->setStyle(barStyle);
-    horizontalScrollBar()->setStyle(barStyle);
+    // Fusion, the style the window is drawn with where the desktop names none, is
+    // the one whose bars come out the same in bands; another style draws its own.
+    if (const QString style = QApplication::style()->name(); style.compare(u"fusion", Qt::CaseInsensitive) == 0) {
+        auto *barStyle = new TBandedScrollBarStyle(QStyleFactory::create(style));
+        barStyle->setParent(this);
+        verticalScrollBar()->setStyle(barStyle);
+        horizontalScrollBar()->setStyle(barStyle);
+    }
     // Without items of their own the header cells would show column numbers.
     for (int col = 0; col < colCount; ++col)
         setHorizontalHeaderItem(col, new QTableWidgetItem());
