@@ -69,6 +69,41 @@ void JobRecorded(benchmark::State &state) { RunJob(state, true); }
 BENCHMARK(Job)->DenseRange(0, 2);
 BENCHMARK(JobRecorded)->DenseRange(0, 2);
 
+// The recorded job on a+a+...+a and on a nest of brackets (((a))), by the
+// number of tokens: the recorder's time should grow with the steps, not
+// with their square. The fitted order is printed after the rows.
+std::string Chain(int tokens, bool nested)
+{
+    if (!nested) {
+        std::string text = "a";
+        for (int t = 1; t + 2 <= tokens; t += 2)
+            text += "+a";
+        return text;
+    }
+    const int depth = (tokens - 1) / 2;
+    return std::string(static_cast<std::size_t>(depth), '(') + "a" + std::string(static_cast<std::size_t>(depth), ')');
+}
+
+void RecordedByLength(benchmark::State &state, bool nested)
+{
+    TArith arith;
+    TCommands commands(arith);
+    const std::string expression = Chain(static_cast<int>(state.range(0)), nested);
+    arith.FillOpTable();
+    commands.Build(expression);
+    commands.SetValue("a", 1.5f);
+    for (auto _ : state) {
+        commands.Build(expression);
+        benchmark::DoNotOptimize(commands.Evaluate());
+    }
+    if (!arith.Error.empty())
+        state.SkipWithError(arith.Error.c_str());
+    state.SetComplexityN(static_cast<benchmark::IterationCount>(commands.Recorder.Translation.size() +
+                                                                commands.Recorder.Evaluation.size()));
+}
+BENCHMARK_CAPTURE(RecordedByLength, Sum, false)->DenseRange(9, 49, 10)->Complexity();
+BENCHMARK_CAPTURE(RecordedByLength, Nest, true)->DenseRange(9, 49, 10)->Complexity();
+
 // One pass alone, on a translator that has run the job once.
 void PassAlone(benchmark::State &state, void (*pass)(TArith &))
 {
@@ -150,6 +185,8 @@ public:
             const std::string name = run.run_name.function_name + "/" + run.run_name.args;
             if (name.rfind("Job/", 0) == 0)
                 ours[run.report_label] = run.GetAdjustedRealTime();
+            else if (name.rfind("JobRecorded/", 0) == 0)
+                recorded[run.report_label] = run.GetAdjustedRealTime();
             else if (name.rfind("FParser/", 0) == 0)
                 theirs[run.report_label] = run.GetAdjustedRealTime();
         }
@@ -159,6 +196,12 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
+        if (!recorded.empty()) {
+            std::printf("\nthe job with its steps recorded / the bare job (at most 3.0 is the target)\n");
+            for (const Case &c : Cases)
+                if (ours.count(c.label) && recorded.count(c.label))
+                    std::printf("  %-7s %-55s %.2f\n", c.label, c.expression, recorded[c.label] / ours[c.label]);
+        }
         if (theirs.empty()) {
             std::printf("\nfparser is not installed: no ratios (scripts/bench installs it)\n");
             return;
@@ -170,7 +213,7 @@ public:
     }
 
 private:
-    std::map<std::string, double> ours, theirs;
+    std::map<std::string, double> ours, recorded, theirs;
 };
 
 } // namespace

@@ -153,15 +153,23 @@ void CheckTranslationRows(const TArith &arith, const TStepRecorder &recorder)
     }
     const TTranslationRow &last = recorder.Translation.back();
     CHECK(last.PolizCount == arith.PolizCount);
-    CHECK(last.Stack.empty());
-    for (const TTranslationRow &row : recorder.Translation)
+    CHECK(last.StackDepth == 0);
+    // The stacks replayed from the rows are those the translator had.
+    TOperationStackReplay stacks(recorder.Translation);
+    for (std::size_t i = 0; i < recorder.Translation.size(); ++i) {
+        const TTranslationRow &row = recorder.Translation[i];
         CHECK(row.Token >= -1 && row.Token < arith.TokenCount);
+        CHECK(static_cast<int>(stacks.After(i).size()) == row.StackDepth);
+    }
 }
 
 void CheckEvaluationRows(const TArith &arith, const TStepRecorder &recorder)
 {
     CHECK(!recorder.Evaluation.empty());
     const TEvaluationRow &last = recorder.Evaluation.back();
+    TValueStackReplay stacks(recorder.Evaluation);
+    for (std::size_t i = 0; i < recorder.Evaluation.size(); ++i)
+        CHECK(static_cast<int>(stacks.After(i).size()) == recorder.Evaluation[i].StackDepth);
     CHECK(arith.ErrorEntry >= -1 && arith.ErrorEntry < arith.PolizCount);
     // A fault marked in the translation is one the evaluation meets, and a
     // fault of the POLIZ's shape (not of the values) was marked.
@@ -174,14 +182,15 @@ void CheckEvaluationRows(const TArith &arith, const TStepRecorder &recorder)
     CHECK(!shape || arith.PolizCount == 0 || marked);
     if (!arith.Error.empty()) {
         CHECK(last.IsError && last.Entry == arith.ErrorEntry &&
-              (last.Action == arith.Error || last.Action.ends_with(": " + std::string(Messages::FaultOf(arith.Error)))));
+              (last.Error == arith.Error || last.Error.ends_with(": " + std::string(Messages::FaultOf(arith.Error)))));
         return;
     }
     CHECK(arith.ErrorEntry == -1);
     CHECK(!last.IsError);
     CHECK(static_cast<int>(recorder.Evaluation.size()) == arith.PolizCount);
-    CHECK(last.Stack.size() == 1);
-    const float top = last.Stack.back();
+    const std::vector<float> &after = stacks.After(recorder.Evaluation.size() - 1);
+    CHECK(after.size() == 1);
+    const float top = after.back();
     CHECK(std::bit_cast<std::uint32_t>(top) == std::bit_cast<std::uint32_t>(arith.Result));
     if (last.IsOperation)
         CHECK(std::bit_cast<std::uint32_t>(last.Stored) == std::bit_cast<std::uint32_t>(arith.Result));

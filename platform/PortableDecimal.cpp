@@ -101,12 +101,22 @@ Real ReadDigits(const char *digits, std::size_t count, long long exponent)
 // The significant digits of "%.*e" and its exponent: by integers where the
 // exact expansion fits them, else by snprintf, whose locale's separator is
 // skipped whatever it is.
-bool ExactScientific(double magnitude, int precision, char *digits, int &exponent);
+// The exact decimal expansion of a positive value, where 128 bits hold it:
+// its digits and the power of ten of the first.
+struct TExpansion {
+    char All[40];
+    int Length = 0;
+    int Exponent = 0;
+};
+bool Expand(double magnitude, TExpansion &exact);
+void Round(const TExpansion &exact, int precision, char *digits, int &exponent);
 
 int ScientificDigits(double magnitude, int precision, char *digits, int &exponent)
 {
-    if (ExactScientific(magnitude, precision, digits, exponent))
+    if (TExpansion exact; Expand(magnitude, exact)) {
+        Round(exact, precision, digits, exponent);
         return precision;
+    }
     char text[64];
     std::snprintf(text, sizeof text, "%.*e", precision - 1, magnitude);
     int count = 0;
@@ -155,6 +165,20 @@ void Append(TDecimalText &out, const char *text, std::size_t size)
 
 void Append(TDecimalText &out, char c) { out.Chars[out.Size++] = c; }
 
+// printf's "%.0f" of a whole number; by integers below 2^64.
+std::size_t Whole(double magnitude, char (&out)[400])
+{
+    if (magnitude >= 18446744073709551616.0)
+        return static_cast<std::size_t>(std::snprintf(out, sizeof out, "%.0f", magnitude));
+    char reversed[20];
+    std::size_t size = 0;
+    for (auto v = static_cast<std::uint64_t>(magnitude); v != 0 || size == 0; v /= 10)
+        reversed[size++] = static_cast<char>('0' + v % 10);
+    for (std::size_t i = 0; i < size; ++i)
+        out[i] = reversed[size - 1 - i];
+    return size;
+}
+
 template <typename Real>
 TDecimalText ShortestOf(Real value)
 {
@@ -168,12 +192,20 @@ TDecimalText ShortestOf(Real value)
         return out;
     }
 
-    // The fewest digits that read back, the nearest such digits at that count.
+    // The fewest digits that read back, the nearest such digits at that
+    // count; the exact expansion, where it fits, made once for them all.
     char digits[most + 1];
     int count = 0;
     int exponent = 0;
+    TExpansion exact;
+    const bool expanded = Expand(magnitude, exact);
     for (int precision = 1; precision <= most; ++precision) {
-        count = ScientificDigits(magnitude, precision, digits, exponent);
+        if (expanded) {
+            Round(exact, precision, digits, exponent);
+            count = precision;
+        } else {
+            count = ScientificDigits(magnitude, precision, digits, exponent);
+        }
         const auto readsBack = [&](const char *d, int e) {
             return ReadDigits<Real>(d, static_cast<std::size_t>(count), e - count + 1) == magnitude;
         };
@@ -198,9 +230,16 @@ TDecimalText ShortestOf(Real value)
     while (count > 1 && digits[count - 1] == '0')
         --count;
 
+    // "e%c%02d", as to_chars writes it.
     char exponentText[8];
-    const int exponentSize = std::snprintf(exponentText, sizeof exponentText, "e%c%02d", exponent < 0 ? '-' : '+',
-                                           exponent < 0 ? -exponent : exponent);
+    int exponentSize = 0;
+    exponentText[exponentSize++] = 'e';
+    exponentText[exponentSize++] = exponent < 0 ? '-' : '+';
+    const int power = exponent < 0 ? -exponent : exponent;
+    if (power >= 100)
+        exponentText[exponentSize++] = static_cast<char>('0' + power / 100);
+    exponentText[exponentSize++] = static_cast<char>('0' + power / 10 % 10);
+    exponentText[exponentSize++] = static_cast<char>('0' + power % 10);
     const std::size_t scientificSize = static_cast<std::size_t>(count + (count > 1 ? 1 : 0) + exponentSize);
 
     // A whole number in fixed notation is written exactly, as printf's %.0f:
@@ -208,9 +247,7 @@ TDecimalText ShortestOf(Real value)
     char whole[400];
     std::size_t fixedSize = 0;
     if (exponent >= count - 1)
-        fixedSize = static_cast<std::size_t>(exponent) > scientificSize
-                        ? scientificSize + 1
-                        : static_cast<std::size_t>(std::snprintf(whole, sizeof whole, "%.0f", static_cast<double>(magnitude)));
+        fixedSize = static_cast<std::size_t>(exponent) > scientificSize ? scientificSize + 1 : Whole(magnitude, whole);
     else if (exponent >= 0)
         fixedSize = static_cast<std::size_t>(count + 1);
     else
@@ -269,12 +306,11 @@ int DecimalDigits(TUint128 n, char *out)
     return size;
 }
 
-// |value| rounded to `precision` significant digits (1 to 17) from its exact
-// decimal value, ties to even, as to_chars and printf round: where value = m × 2^e has a decimal
-// expansion that fits 128 bits (every single above 2^-30 or so, every
-// double with few significant bits), without the C library's formatting,
-// which WebAssembly's long doubles make slow. False where it does not fit.
-bool ExactScientific(double magnitude, int precision, char *digits, int &exponent)
+// The exact decimal expansion of value = m × 2^e, where it fits 128 bits
+// (every single above 2^-30 or so, every double with few significant bits):
+// without the C library's formatting, which WebAssembly's long doubles make
+// slow. False where it does not fit.
+bool Expand(double magnitude, TExpansion &exact)
 {
     int binary = 0;
     const double fraction = std::frexp(magnitude, &binary);
@@ -305,14 +341,23 @@ bool ExactScientific(double magnitude, int precision, char *digits, int &exponen
         n *= five;
         decimal = -k;
     }
-    char all[40];
-    const int length = DecimalDigits(n, all);
-    exponent = length - 1 + decimal;
+    exact.Length = DecimalDigits(n, exact.All);
+    exact.Exponent = exact.Length - 1 + decimal;
+    return true;
+}
+
+// The expansion rounded to `precision` significant digits (1 to 17), ties
+// to even, as to_chars and printf round.
+void Round(const TExpansion &exact, int precision, char *digits, int &exponent)
+{
+    const char *all = exact.All;
+    const int length = exact.Length;
+    exponent = exact.Exponent;
     const auto kept = static_cast<std::size_t>(precision);
     if (length <= precision) {
         std::memcpy(digits, all, static_cast<std::size_t>(length));
         std::memset(digits + length, '0', kept - static_cast<std::size_t>(length));
-        return true;
+        return;
     }
     std::memcpy(digits, all, kept);
     const char first = all[precision];
@@ -331,7 +376,6 @@ bool ExactScientific(double magnitude, int precision, char *digits, int &exponen
             ++digits[i];
         }
     }
-    return true;
 }
 
 } // namespace

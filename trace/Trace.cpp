@@ -13,13 +13,20 @@
 #include "Version.h"
 #include "Worksheet.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <istream>
 #include <optional>
 #include <ostream>
+#include <sstream>
+#include <system_error>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -235,9 +242,50 @@ TOptions ParseArguments(const std::vector<std::string> &args)
     return options;
 }
 
-// A field of a --brief line, safe for a terminal: \t, \n and \\ as ever,
-// the rest as ReportEscape.h's one rule has it.
-std::string BriefField(std::string_view text) { return report::TerminalSafe(text, report::TNotation::Backslash); }
+// A --brief line, made in one string and written at once; a field of a huge
+// line goes out as soon as it is made, lest the line be held twice. Each
+// field is safe for a terminal: \t, \n and \\ as ever, the rest as
+// ReportEscape.h's one rule has it; most are printable ASCII with no
+// backslash, and go as they are.
+class TBriefLine {
+public:
+    explicit TBriefLine(std::ostream &out) : Out(out) {}
+
+    void Field(std::string_view text)
+    {
+        const bool plain =
+            std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '\\'; });
+        if (plain && text.size() >= Kept) {
+            Write();
+            Out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            return;
+        }
+        if (plain)
+            Line += text;
+        else
+            report::AppendTerminalSafe(Line, text, report::TNotation::Backslash);
+        if (Line.size() >= Kept)
+            Write();
+    }
+    void Tab() { Line += '\t'; }
+    void End()
+    {
+        Line += '\n';
+        Write();
+        if (Line.capacity() > Kept) // a huge line's room is not kept for the short ones
+            Line = std::string();
+    }
+
+private:
+    static constexpr std::size_t Kept = 64 << 10;
+    void Write()
+    {
+        Out.write(Line.data(), static_cast<std::streamsize>(Line.size()));
+        Line.clear();
+    }
+    std::ostream &Out;
+    std::string Line;
+};
 
 // A message on one line, whatever the user's text in it holds, by the same rule.
 std::string OneLine(std::string_view text) { return report::TerminalSafe(text, report::TNotation::Backslash); }
@@ -263,11 +311,16 @@ bool Flushed(std::ostream &out, std::ostream &err)
 class TTrace {
 public:
     // Brief lines need no steps, and no recorder costs nothing.
-    TTrace(const TOptions &options, std::ostream &out, std::ostream &err, std::size_t maxExpression)
+    // part: the reports go into a document that another TTrace's writer
+    // begins and ends (see TSheetLanes).
+    TTrace(const TOptions &options, std::ostream &out, std::ostream &err, std::size_t maxExpression,
+           bool part = false)
         : Options(options), Out(out), Err(err), MaxExpression(maxExpression), Commands(Arith, !options.Brief),
           Held(options.Sets.size(), false)
     {
-        if (!Options.Brief)
+        if (!Options.Brief && part)
+            Writer.emplace(out, options.Format, TReportWriter::TPart{});
+        else if (!Options.Brief)
             Writer.emplace(out, options.Format);
         Arith.FillOpTable();
     }
@@ -286,19 +339,18 @@ public:
         const bool built = Commands.Build(std::move(expression)).Built;
         if (!built && Arith.Error == Messages::TooManyOperands)
             Arith.Error = Options.KeepTable ? TableFullKept : TableFullHere;
-        if (!Options.Sets.empty()) {
-            // A name an operand token holds is held, though the build was refused.
+        // A name an operand token holds is held, though the build was refused.
+        // Built, its value is typed into the grid and «Изменить Таблицу»
+        // pressed: the few names of a line are looked up, not all the sets.
+        // A number keeps its own value, as the grid does not list it.
+        if (!Options.Sets.empty())
             for (int i = 0; i < Arith.TokenCount; ++i)
                 if (const std::string_view token = Arith.Tokens[i].View(); !IsOperation(token) && !IsBracket(token))
-                    if (const auto set = Options.Sets.find(token); set != Options.Sets.end())
+                    if (const auto set = Options.Sets.find(token); set != Options.Sets.end()) {
                         Held[set->second.Order] = true;
-            // The values typed into the grid and «Изменить Таблицу», for the
-            // table's variables only: the few of a line, not all the sets.
-            if (built)
-                for (const AnsiString &name : TVariables(&Arith))
-                    if (const auto set = Options.Sets.find(name.View()); set != Options.Sets.end())
-                        Commands.SetValue(name, set->second.Value);
-        }
+                        if (built)
+                            Commands.SetValue(token, set->second.Value);
+                    }
         if (built)
             Commands.Evaluate();
         const bool evaluated = built && Arith.Error.empty();
@@ -315,11 +367,13 @@ public:
         }
 
         if (Options.Brief) {
-            std::string poliz; // each entry on its own, lest broken halves join
-            for (int i = 0; i < Arith.PolizCount; ++i)
-                poliz += BriefField(Arith.Poliz[i]);
-            Out << BriefField(Arith.Expression) << '\t' << poliz << '\t'
-                << BriefField(evaluated ? FloatToStr(Arith.Result) : Arith.Error) << '\n';
+            Brief.Field(Arith.Expression);
+            Brief.Tab();
+            for (int i = 0; i < Arith.PolizCount; ++i) // each entry on its own, lest broken halves join
+                Brief.Field(Arith.Poliz[i]);
+            Brief.Tab();
+            Brief.Field(evaluated ? FloatToStr(Arith.Result) : Arith.Error);
+            Brief.End();
         } else {
             Writer->Add(Commands.TakeReport());
         }
@@ -330,6 +384,27 @@ public:
     {
         if (Writer)
             Writer->Finish();
+    }
+
+    // For a run that shares the lines with others: the number of the
+    // expressions run before, and the --set names held so far.
+    void ContinueFrom(const TTrace &other)
+    {
+        Count = other.Count;
+        Held = other.Held;
+        if (Writer)
+            Writer->ContinueAt(static_cast<int>(Count));
+    }
+    void Skip(std::size_t expressions)
+    {
+        Count += expressions;
+        if (Writer)
+            Writer->Skip(static_cast<int>(expressions));
+    }
+    void TakeHeld(const TTrace &other)
+    {
+        for (std::size_t i = 0; i < Held.size(); ++i)
+            Held[i] = Held[i] || other.Held[i];
     }
 
     // Says each --set name that no expression held, in the order given;
@@ -361,6 +436,217 @@ private:
     TCommands Commands;
     std::optional<TReportWriter> Writer; // none for --brief
     std::vector<bool> Held; // of each --set by its order: some expression held the name
+    TBriefLine Brief{Out}; // made again for each expression in the same room
+};
+
+// A sheet: the lines already waiting in the input are shared out to lanes,
+// each with a translator (and a report writer) of its own, run side by side
+// while the next lines are read, and what they wrote is written in order.
+// Every expression has its own operand table, so a lane needs nothing from
+// another. A line typed at a terminal, or one line alone, runs at once
+// through the one translator, as it always has; so does a long line, never
+// held beside others. A report is some three hundred times its line: the
+// lanes take fewer lines then, lest the output waiting be large.
+class TSheetLanes {
+public:
+    TSheetLanes(const TOptions &options, std::ostream &out, std::ostream &err, std::size_t maxExpression,
+                TTrace &trace)
+        : Out(out), Err(err), Trace(trace), MaxExpression(maxExpression),
+          Limits(options.Brief ? BriefLimits : ReportLimits)
+    {
+        const std::size_t lanes = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, MaxLanes);
+        for (TRound &round : Rounds)
+            for (std::size_t i = 0; i < lanes; ++i)
+                round.Lanes.push_back(std::make_unique<TLane>(options, maxExpression));
+    }
+
+    // Reads to the end of in or of out's room; true when every expression was
+    // evaluated. A failed read throws, as the stream was asked to, after the
+    // lines read before it have run.
+    bool Run(std::istream &in)
+    {
+        bool all = true;
+        TRound *now = &Rounds[0], *next = &Rounds[1];
+        try {
+            Fill(in, *now, true);
+            while (now->Used > 0 || now->HasLong) {
+                Start(*now);
+                // Read on while the lanes work, but only what is waiting: a
+                // line typed later must not hold back the answers to these.
+                next->Clear();
+                if (!now->Ended && Waiting(in))
+                    Fill(in, *next, false);
+                // The next lanes start before this round is written, unless
+                // lines of this one are still to run here and be numbered.
+                if (now->Used != 1 && !now->HasLong)
+                    Start(*next);
+                all = Finish(*now) && all;
+                if (!Out)
+                    break;
+                if (next->Used == 0 && !next->HasLong && !now->Ended && !next->Ended)
+                    Fill(in, *next, true);
+                std::swap(now, next);
+            }
+        } catch (const std::ios_base::failure &) {
+            // The lines read before the failure still run, in order.
+            for (TRound *round : {now, next}) {
+                Start(*round);
+                all = Finish(*round) && all;
+            }
+            throw;
+        }
+        return all;
+    }
+
+private:
+    static constexpr std::size_t MaxLanes = 16;
+    struct TLimits {
+        std::size_t LinesPerLane;
+        std::size_t BytesPerRound; // of the lines read for a round
+        std::size_t LongLine;      // a line from this length on runs alone
+    };
+    static constexpr TLimits BriefLimits = {1024, 4 << 20, 64 << 10};
+    static constexpr TLimits ReportLimits = {32, 128 << 10, 8 << 10};
+
+    struct TLane {
+        TLane(const TOptions &options, std::size_t maxExpression) : Trace(options, Out, Err, maxExpression, true) {}
+        std::ostringstream Out, Err;
+        TTrace Trace;
+        std::vector<std::string> Lines;
+        std::size_t Count = 0; // of Lines, in this round
+        bool AllEvaluated = true;
+        std::exception_ptr Failure; // what escaped (memory run out), thrown again in order
+
+        void Run()
+        {
+            AllEvaluated = true;
+            try {
+                for (std::size_t i = 0; i < Count; ++i)
+                    AllEvaluated = Trace.Run(std::move(Lines[i])) && AllEvaluated;
+            } catch (...) {
+                Failure = std::current_exception();
+            }
+        }
+    };
+
+    struct TRound {
+        std::vector<std::unique_ptr<TLane>> Lanes;
+        std::size_t Used = 0;           // lanes holding lines
+        std::string Long;               // a long line read after others, run alone after them
+        bool HasLong = false;
+        bool Ended = false;             // the input ended in this round
+        bool Started = false;
+        std::vector<std::jthread> Threads; // running the lanes, when there are several
+
+        void Clear()
+        {
+            Used = 0;
+            HasLong = Ended = Started = false;
+        }
+    };
+
+    static bool Waiting(std::istream &in) { return in.rdbuf()->in_avail() > 0; }
+
+    // Reads a round: the first line waited for when asked to, then lines
+    // while they are waiting and the round holds few bytes. A long line
+    // read after others is kept to run after them.
+    void Fill(std::istream &in, TRound &round, bool wait)
+    {
+        round.Clear();
+        std::size_t bytes = 0;
+        while (round.Used < round.Lanes.size()) {
+            TLane &lane = *round.Lanes[round.Used++];
+            lane.Count = 0;
+            while (lane.Count < Limits.LinesPerLane) {
+                const bool first = wait && round.Used == 1 && lane.Count == 0;
+                if (!first && (!Waiting(in) || bytes >= Limits.BytesPerRound)) {
+                    round.Used -= lane.Count == 0;
+                    return;
+                }
+                if (lane.Lines.size() == lane.Count)
+                    lane.Lines.emplace_back();
+                std::string &line = lane.Lines[lane.Count];
+                if (!std::getline(in, line)) {
+                    round.Used -= lane.Count == 0;
+                    round.Ended = true;
+                    return;
+                }
+                if (!line.empty() && line.back() == '\r') // a line ended CR LF
+                    line.pop_back();
+                if (!first && line.size() >= Limits.LongLine) {
+                    round.Long = std::move(line);
+                    round.HasLong = true;
+                    round.Used -= lane.Count == 0;
+                    return;
+                }
+                ++lane.Count;
+                bytes += line.size();
+            }
+        }
+    }
+
+    // Numbers the round's expressions and, when it has several lanes, runs
+    // them; once a round.
+    void Start(TRound &round)
+    {
+        if (round.Started)
+            return;
+        round.Started = true;
+        if (round.Used < 2)
+            return;
+        for (std::size_t i = 0; i < round.Used; ++i) {
+            TLane &lane = *round.Lanes[i];
+            lane.Trace.ContinueFrom(Trace);
+            // A line too long to take is refused unnumbered.
+            Trace.Skip(static_cast<std::size_t>(std::count_if(
+                lane.Lines.begin(), lane.Lines.begin() + static_cast<std::ptrdiff_t>(lane.Count),
+                [this](const std::string &line) { return line.size() <= MaxExpression; })));
+            try {
+                round.Threads.emplace_back([&lane] { lane.Run(); });
+            } catch (const std::system_error &) {
+                lane.Run(); // no thread to be had: the lane runs here
+            }
+        }
+    }
+
+    // Waits for the round's lanes and writes what they wrote, in order; a
+    // round of one lane, and a long line, run here, straight to the output.
+    bool Finish(TRound &round)
+    {
+        bool all = true;
+        if (round.Used == 1) {
+            TLane &lane = *round.Lanes.front();
+            for (std::size_t i = 0; i < lane.Count && Out; ++i)
+                all = Trace.Run(std::move(lane.Lines[i])) && all;
+        } else if (round.Used > 1) {
+            round.Threads.clear(); // joins
+            for (std::size_t i = 0; i < round.Used; ++i) {
+                TLane &lane = *round.Lanes[i];
+                Err << lane.Err.view();
+                Out << lane.Out.view();
+                lane.Err.str({});
+                lane.Out.str({});
+                Trace.TakeHeld(lane.Trace);
+                all = lane.AllEvaluated && all;
+                if (lane.Failure)
+                    std::rethrow_exception(std::exchange(lane.Failure, nullptr));
+            }
+        }
+        if (round.HasLong && Out) {
+            all = Trace.Run(std::move(round.Long)) && all;
+            round.Long = std::string();
+        }
+        round.Used = 0; // Ended stays: the input is not read again past its end
+        round.HasLong = round.Started = false;
+        return all;
+    }
+
+    std::ostream &Out;
+    std::ostream &Err;
+    TTrace &Trace;
+    const std::size_t MaxExpression;
+    const TLimits Limits;
+    std::array<TRound, 2> Rounds; // one runs while the next is read
 };
 
 // The worksheet: exercise i from its own seed, so that one does not repeat
@@ -418,11 +704,15 @@ int RunTrace(const std::vector<std::string> &args, std::istream &in, std::ostrea
             const std::ios_base::iostate mask = in.exceptions();
             in.exceptions(std::ios_base::badbit);
             try {
-                std::string line;
-                while (out && std::getline(in, line)) {
-                    if (!line.empty() && line.back() == '\r') // a line ended CR LF
-                        line.pop_back();
-                    allEvaluated = trace.Run(std::move(line)) && allEvaluated;
+                if (!options.KeepTable) {
+                    allEvaluated = TSheetLanes(options, out, err, maxExpression, trace).Run(in);
+                } else {
+                    std::string line;
+                    while (out && std::getline(in, line)) {
+                        if (!line.empty() && line.back() == '\r') // a line ended CR LF
+                            line.pop_back();
+                        allEvaluated = trace.Run(std::move(line)) && allEvaluated;
+                    }
                 }
             } catch (const std::ios_base::failure &) {
                 readFailed = true;

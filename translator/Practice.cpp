@@ -54,10 +54,9 @@ std::string PriorityList()
 }
 
 // The stack before row `index` of the translation: the row before's, or empty.
-const std::vector<std::string> &StackBefore(const std::vector<TTranslationRow> &rows, int index)
+std::vector<std::string> StackBefore(const std::vector<TTranslationRow> &rows, int index)
 {
-    static const std::vector<std::string> empty;
-    return index > 0 ? rows[static_cast<std::size_t>(index) - 1].Stack : empty;
+    return TOperationStackReplay(rows).Before(static_cast<std::size_t>(index));
 }
 
 std::string StackTop(const std::vector<std::string> &stack)
@@ -261,10 +260,12 @@ std::string TPractice::RevealedMessage(int index) const
 {
     if (Current == TPracticePhase::Translation) {
         const TTranslationRow &row = Entry.Translation[static_cast<std::size_t>(index)];
-        std::string message = JoinRule(row.Action, row.Rule);
-        for (const std::string *more : {&row.Note, &row.Fault})
-            if (!more->empty())
-                message += "; " + *more;
+        std::string message = JoinRule(TranslationAction(row), TranslationRule(row));
+        for (const std::string_view more : {row.Note, std::string_view(row.Fault)})
+            if (!more.empty()) {
+                message += "; ";
+                message += more;
+            }
         return message;
     }
     const TEvaluationRow &row = Entry.Evaluation[static_cast<std::size_t>(index)];
@@ -276,8 +277,10 @@ std::string TPractice::RevealedMessage(int index) const
     else
         rule = "значение операнда из таблицы — в стек";
     std::string message = JoinRule(EvaluationAction(row), rule);
-    if (!row.Note.empty())
-        message += "; " + row.Note;
+    if (!row.Note.empty()) {
+        message += "; ";
+        message += row.Note;
+    }
     return message;
 }
 
@@ -331,9 +334,8 @@ std::string TPractice::TranslationHint() const
 std::string TPractice::EvaluationHint() const
 {
     const TEvaluationRow &row = Entry.Evaluation[static_cast<std::size_t>(Shown)];
-    const std::vector<float> stack =
-        row.IsError ? row.Stack
-                    : (Shown > 0 ? Entry.Evaluation[static_cast<std::size_t>(Shown) - 1].Stack : std::vector<float>{});
+    // What the step found: for an error row the stack it stopped on, which is the one before too.
+    const std::vector<float> stack = TValueStackReplay(Entry.Evaluation).Before(static_cast<std::size_t>(Shown));
     const std::string count = "в стеке значений: " + std::to_string(stack.size());
     const std::string_view entry = row.EntryText.View();
     if (row.Entry < 0)

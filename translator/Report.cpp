@@ -117,6 +117,11 @@ std::string Utf8Note(const TReportEntry &entry)
 
 TReportWriter::TReportWriter(std::ostream &out, TReportFormat format) : Out(out), Format(format) {}
 
+TReportWriter::TReportWriter(std::ostream &out, TReportFormat format, TPart)
+    : Out(out), Format(format), Begun(true), Finished(true)
+{
+}
+
 TReportWriter::~TReportWriter() { Finish(); }
 
 void TReportWriter::Begin()

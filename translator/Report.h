@@ -83,6 +83,18 @@ public:
     void Add(const TReportEntry &entry);
     void Finish();
 
+    // A part of a document that another writer begins and ends: entries
+    // numbered on from ContinueAt's count, for entries made side by side and
+    // written in order. The writer of the whole then counts them with Skip.
+    struct TPart {};
+    TReportWriter(std::ostream &out, TReportFormat format, TPart);
+    void ContinueAt(int entriesBefore) { Count = entriesBefore; }
+    void Skip(int entries)
+    {
+        Begin();
+        Count += entries;
+    }
+
 private:
     void Begin();
 

@@ -128,8 +128,9 @@ std::vector<std::string_view> StepHeadings(const std::array<std::string_view, N>
 TTable TranslationTable(const TReportEntry &e, std::string_view numberHeading)
 {
     return TTable("Трансляция", StepHeadings(TranslationHeadings, numberHeading), e.Translation.size(),
-                  [&e](std::size_t row, TCells &cells) {
+                  [&e, stacks = TOperationStackReplay(e.Translation)](std::size_t row, TCells &cells) mutable {
                       const TTranslationRow &r = e.Translation[row];
+                      const std::vector<std::string> &stack = stacks.After(row);
                       for (std::size_t c = 0; c < TranslationHeadings.size(); ++c) {
                           const auto column = static_cast<TTranslationColumn>(c);
                           // The texts of the entry as they stand, not copied.
@@ -138,7 +139,7 @@ TTable TranslationTable(const TReportEntry &e, std::string_view numberHeading)
                           } else if (column == TTranslationColumn::Poliz && r.PolizCount == 1 && !e.Poliz.empty()) {
                               cells.Refer(e.Poliz.front().Text);
                           } else {
-                              AppendCell(cells.Text, r, column, e.Poliz);
+                              AppendCell(cells.Text, r, column, e.Poliz, stack);
                               cells.End(column == TTranslationColumn::Number);
                           }
                       }
@@ -149,8 +150,9 @@ TTable TranslationTable(const TReportEntry &e, std::string_view numberHeading)
 TTable EvaluationTable(const TReportEntry &e, TNumberTexts &numbers, std::string_view numberHeading)
 {
     return TTable("Вычисление", StepHeadings(EvaluationHeadings, numberHeading), e.Evaluation.size(),
-                  [&e, &numbers](std::size_t row, TCells &cells) {
+                  [&e, &numbers, stacks = TValueStackReplay(e.Evaluation)](std::size_t row, TCells &cells) mutable {
                       const TEvaluationRow &r = e.Evaluation[row];
+                      const std::vector<float> &stack = stacks.After(row);
                       // The row's cells in one string: room for an action naming a huge
                       // entry and all that follows it, lest the name be moved as it grows.
                       cells.Text.reserve(r.EntryText.size() + 512);
@@ -160,11 +162,11 @@ TTable EvaluationTable(const TReportEntry &e, TNumberTexts &numbers, std::string
                               cells.Refer(r.EntryText);
                               continue;
                           }
-                          AppendCell(cells.Text, r, column, TValueJoin::Blanks, numbers);
+                          AppendCell(cells.Text, r, column, TValueJoin::Blanks, stack, numbers);
                           // A stack of several values is a list, not one number.
                           cells.End(column == TEvaluationColumn::Number || column == TEvaluationColumn::Exact ||
                                     column == TEvaluationColumn::Stored ||
-                                    (column == TEvaluationColumn::Stack && r.Stack.size() == 1));
+                                    (column == TEvaluationColumn::Stack && stack.size() == 1));
                       }
                       return r.IsError ? "error" : r.Rounded() ? "rounded" : "";
                   });

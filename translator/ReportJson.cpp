@@ -58,14 +58,14 @@ void AppendJsonString(std::string &out, std::string_view text)
 void AppendJsonAction(std::string &out, const TEvaluationRow &r, TNumberTexts &numbers)
 {
     out += '"';
+    std::string text;
     if (ActionNamesEntry(r)) {
         AppendJsonChars(out, r.EntryText);
-        std::string rest;
-        AppendActionRest(rest, r, numbers);
-        AppendJsonChars(out, rest);
+        AppendActionRest(text, r, numbers);
     } else {
-        AppendJsonChars(out, r.Action);
+        AppendAction(text, r, numbers);
     }
+    AppendJsonChars(out, text);
     out += '"';
 }
 
@@ -167,6 +167,8 @@ void WriteJson(std::string &out, const TReportEntry &e)
     });
     TSpill::Now();
     out += ",\n \"translation\":[";
+    TOperationStackReplay operations(e.Translation);
+    std::string text;
     for (std::size_t i = 0; i < e.Translation.size(); ++i) {
         const TTranslationRow &r = e.Translation[i];
         TSpill::Now(); // each row holds the POLIZ so far: a huge one is not held whole
@@ -178,11 +180,15 @@ void WriteJson(std::string &out, const TReportEntry &e)
         out += ",\"tokenText\":";
         AppendJsonString(out, r.TokenText);
         out += ",\"action\":";
-        AppendJsonString(out, r.Action);
+        text.clear();
+        AppendTranslationAction(text, r);
+        AppendJsonString(out, text);
         out += ",\"rule\":";
-        AppendJsonString(out, r.Rule);
+        text.clear();
+        AppendTranslationRule(text, r);
+        AppendJsonString(out, text);
         out += ",\"stack\":";
-        AppendJsonStrings(out, r.Stack);
+        AppendJsonStrings(out, operations.After(i));
         out += ",\"poliz\":[";
         for (int k = 0; k < r.PolizCount && k < static_cast<int>(e.Poliz.size()); ++k) {
             if (k)
@@ -197,6 +203,7 @@ void WriteJson(std::string &out, const TReportEntry &e)
         out += '}';
     }
     out += "],\n \"evaluation\":[";
+    TValueStackReplay values(e.Evaluation);
     for (std::size_t i = 0; i < e.Evaluation.size(); ++i) {
         const TEvaluationRow &r = e.Evaluation[i];
         TSpill::Now();
@@ -210,7 +217,7 @@ void WriteJson(std::string &out, const TReportEntry &e)
         out += ",\"action\":";
         AppendJsonAction(out, r, numbers);
         out += ",\"stack\":";
-        JsonArray(out, r.Stack, [&](float v) { AppendJsonNumber(out, v); });
+        JsonArray(out, values.After(i), [&](float v) { AppendJsonNumber(out, v); });
         out += ",\"operation\":";
         AppendJsonBool(out, r.IsOperation);
         if (r.IsOperation) {

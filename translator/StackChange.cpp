@@ -10,9 +10,9 @@ TStackChange TranslationStackChange(const std::vector<TTranslationRow> &rows, st
     if (step >= rows.size())
         return change;
     const TTranslationRow &row = rows[step];
-    change.Items = row.Stack;
-    static const std::vector<std::string> none;
-    const std::vector<std::string> &before = step > 0 ? rows[step - 1].Stack : none;
+    TOperationStackReplay stacks(rows);
+    const std::vector<std::string> before = stacks.Before(step);
+    change.Items = stacks.After(step);
 
     switch (row.Kind) {
     case TBuildAction::OpenBracket:
@@ -42,8 +42,11 @@ TStackChange EvaluationStackChange(const std::vector<TEvaluationRow> &rows, std:
     if (step >= rows.size())
         return change;
     const TEvaluationRow &row = rows[step];
-    change.Items.reserve(row.Stack.size());
-    for (const float value : row.Stack)
+    TValueStackReplay stacks(rows);
+    const std::vector<float> before = stacks.Before(step);
+    const std::vector<float> &after = stacks.After(step);
+    change.Items.reserve(after.size());
+    for (const float value : after)
         change.Items.push_back(FloatToStr(value));
     if (row.IsError)
         return change;
@@ -51,11 +54,8 @@ TStackChange EvaluationStackChange(const std::vector<TEvaluationRow> &rows, std:
     if (!row.IsOperation)
         return change;
     // The right operand is popped first, then the left.
-    if (step > 0) {
-        const std::vector<float> &before = rows[step - 1].Stack;
-        for (std::size_t i = 0; i < 2 && i < before.size(); ++i)
-            change.Gone.push_back(FloatToStr(before[before.size() - 1 - i]));
-    }
+    for (std::size_t i = 0; i < 2 && i < before.size(); ++i)
+        change.Gone.push_back(FloatToStr(before[before.size() - 1 - i]));
     change.GoneTo = std::string(GoneToOperation) + row.EntryText.str();
     return change;
 }

@@ -58,7 +58,8 @@ inline void AppendNumber(std::string &out, int value)
 }
 
 // No token holds a blank, so entries joined by blanks stay apart.
-inline void AppendJoined(std::string &out, const std::vector<std::string> &items)
+template <typename Items>
+void AppendJoined(std::string &out, const Items &items)
 {
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i)
@@ -69,16 +70,17 @@ inline void AppendJoined(std::string &out, const std::vector<std::string> &items
 
 } // namespace step_columns
 
-// poliz: the entries the row's PolizCount counts, those of its build.
+// poliz: the entries the row's PolizCount counts, those of its build;
+// stack: the operation stack after the row (TOperationStackReplay).
 inline void AppendCell(std::string &out, const TTranslationRow &row, TTranslationColumn column,
-                       const std::vector<TReportPolizEntry> &poliz)
+                       const std::vector<TReportPolizEntry> &poliz, const std::vector<std::string> &stack)
 {
     switch (column) {
     case TTranslationColumn::Number: step_columns::AppendNumber(out, row.Number); break;
     case TTranslationColumn::Token: out += row.TokenText; break;
-    case TTranslationColumn::Action: out += row.Action; break;
-    case TTranslationColumn::Rule: out += row.Rule; break;
-    case TTranslationColumn::Stack: step_columns::AppendJoined(out, row.Stack); break;
+    case TTranslationColumn::Action: AppendTranslationAction(out, row); break;
+    case TTranslationColumn::Rule: AppendTranslationRule(out, row); break;
+    case TTranslationColumn::Stack: step_columns::AppendJoined(out, stack); break;
     case TTranslationColumn::Poliz:
         for (int i = 0; i < row.PolizCount && i < static_cast<int>(poliz.size()); ++i) {
             if (i)
@@ -117,8 +119,23 @@ void AppendActionRest(std::string &out, const TEvaluationRow &row, NumberText &&
 template <typename NumberText>
 void AppendAction(std::string &out, const TEvaluationRow &row, NumberText &&number)
 {
-    if (!ActionNamesEntry(row)) {
-        out += row.Action;
+    if (row.IsError) {
+        out += row.Error;
+        return;
+    }
+    if (row.IsOperation) {
+        // A negative right operand in brackets, so that «3 - (-1)» does not read as «3 - -1».
+        out += number(row.Left);
+        out += ' ';
+        out += row.EntryText.View();
+        out += ' ';
+        if (row.Right < 0)
+            out += '(';
+        out += number(row.Right);
+        if (row.Right < 0)
+            out += ')';
+        out += " = ";
+        out += number(row.Stored);
         return;
     }
     out += row.EntryText.View();
@@ -126,22 +143,23 @@ void AppendAction(std::string &out, const TEvaluationRow &row, NumberText &&numb
 }
 
 // number(value) gives the text of a value as FloatToStr writes it: the
-// reports keep the texts of an entry's numbers, which recur row after row.
+// reports keep the texts of an entry's numbers, which recur row after row;
+// stack: the value stack after the row (TValueStackReplay).
 template <typename NumberText>
 void AppendCell(std::string &out, const TEvaluationRow &row, TEvaluationColumn column, TValueJoin join,
-                NumberText &&number)
+                const std::vector<float> &stack, NumberText &&number)
 {
     switch (column) {
     case TEvaluationColumn::Number: step_columns::AppendNumber(out, row.Number); break;
     case TEvaluationColumn::Entry: out += row.EntryText; break;
     case TEvaluationColumn::Action: AppendAction(out, row, number); break;
     case TEvaluationColumn::Stack:
-        for (std::size_t i = 0; i < row.Stack.size(); ++i) {
+        for (std::size_t i = 0; i < stack.size(); ++i) {
             if (join == TValueJoin::Brackets)
                 out += '[';
             else if (i)
                 out += ' ';
-            out += number(row.Stack[i]);
+            out += number(stack[i]);
             if (join == TValueJoin::Brackets)
                 out += ']';
         }

@@ -10,18 +10,12 @@
 
 namespace {
 
-std::vector<std::string> OperationStack(const TArith &arith)
+void AppendPriority(std::string &out, std::string_view name, int priority)
 {
-    std::vector<std::string> names;
-    names.reserve(arith.OpStack.Count);
-    for (int i = 0; i < arith.OpStack.Count; ++i)
-        names.push_back(arith.OpStack.Items[i].Name.str());
-    return names;
-}
-
-std::string Priority(std::string_view name, int priority)
-{
-    return std::string(name) + " (" + std::to_string(priority) + ")";
+    out += name;
+    out += " (";
+    out += std::to_string(priority);
+    out += ')';
 }
 
 // A negative right operand in brackets, so that «3 - (-1)» does not read as «3 - -1».
@@ -118,85 +112,153 @@ std::string EvaluationAction(const TEvaluationRow &row)
 
 void TStepRecorder::SplitStarted(const TArith &arith) { BuildStarted(arith); }
 
-void TStepRecorder::BuildStarted(const TArith &)
+void TStepRecorder::BuildStarted(const TArith &arith)
 {
+    // Every token takes at most two rows (a pop, then its push); rows given
+    // away with a report are then made again in one allocation.
     Translation.clear();
+    Translation.reserve(2 * static_cast<std::size_t>(arith.TokenCount));
     Evaluation.clear();
     Operands.clear();
 }
 
 void TStepRecorder::BuildStep(const TArith &arith, TBuildAction action, int token, int stackPriority, int priority)
 {
-    TTranslationRow row;
-    row.Number = static_cast<int>(Translation.size()) + 1;
+    TTranslationRow &row = Translation.emplace_back();
+    row.Number = static_cast<int>(Translation.size());
     row.Token = action == TBuildAction::Drain ? -1 : token;
     row.Kind = action;
     if (row.Token >= 0)
         row.TokenText = arith.Tokens[row.Token];
-    row.Stack = OperationStack(arith);
+    row.StackPriority = stackPriority;
+    row.Priority = priority;
+    row.StackDepth = arith.OpStack.Count;
     row.PolizCount = arith.PolizCount;
-    // The entry just appended, for the actions that append one.
-    const std::string moved = arith.PolizCount > 0 ? arith.Poliz[arith.PolizCount - 1].str() : std::string();
-    auto appended = [&] { row.PolizEntry = arith.PolizCount - 1; };
-
     switch (action) {
     case TBuildAction::Operand:
-        appended();
-        row.Action = "операнд → в Полиз";
-        row.Rule = "операнды идут в Полиз сразу";
+        row.PolizEntry = arith.PolizCount - 1;
         if (LooksLikeNumber(arith, row.TokenText))
             row.Note = NotANumberNote;
         break;
-    case TBuildAction::OpenBracket:
-        row.Action = "( → в стек";
-        row.Rule = "( всегда идёт в стек";
+    case TBuildAction::PushOperation:
+        if (arith.OpStack.Count >= 2)
+            row.Moved = arith.OpStack.Items[arith.OpStack.Count - 2].Name;
         break;
+    case TBuildAction::PopOperation:
+    case TBuildAction::PopToBracket:
+    case TBuildAction::StrayBracket:
+    case TBuildAction::Drain:
+        row.PolizEntry = arith.PolizCount - 1;
+        row.Moved = arith.Poliz[arith.PolizCount - 1];
+        break;
+    case TBuildAction::OpenBracket:
+    case TBuildAction::DropBracket: break;
+    }
+}
+
+void AppendTranslationAction(std::string &out, const TTranslationRow &row)
+{
+    switch (row.Kind) {
+    case TBuildAction::Operand: out += "операнд → в Полиз"; break;
+    case TBuildAction::OpenBracket: out += "( → в стек"; break;
+    case TBuildAction::PushOperation:
+        out += "операция ";
+        out += row.TokenText;
+        out += " → в стек";
+        break;
+    case TBuildAction::PopOperation:
+        out += "из стека в Полиз: ";
+        out += row.Moved;
+        break;
+    case TBuildAction::PopToBracket: out += ") : из стека в Полиз до ("; break;
+    case TBuildAction::DropBracket: out += ") : ( снята со стека"; break;
+    case TBuildAction::StrayBracket: out += "непарная ) → в Полиз"; break;
+    case TBuildAction::Drain: out += "конец: стек → в Полиз"; break;
+    }
+}
+
+std::string TranslationAction(const TTranslationRow &row)
+{
+    std::string out;
+    AppendTranslationAction(out, row);
+    return out;
+}
+
+void AppendTranslationRule(std::string &out, const TTranslationRow &row)
+{
+    const std::string_view moved = row.Moved;
+    switch (row.Kind) {
+    case TBuildAction::Operand: out += "операнды идут в Полиз сразу"; break;
+    case TBuildAction::OpenBracket: out += "( всегда идёт в стек"; break;
     case TBuildAction::PushOperation: {
-        const std::string op = row.TokenText.str(); // an operation sign
-        row.Action = "операция " + op + " → в стек";
-        if (arith.OpStack.Count < 2) {
-            row.Rule = "стек пуст: " + op + " в стек";
-        } else if (const std::string_view below = arith.OpStack.Items[arith.OpStack.Count - 2].Name; below == "(") {
-            row.Rule = "на вершине стека (: " + op + " в стек";
+        const std::string_view op = row.TokenText; // an operation sign
+        if (moved.empty()) {
+            out += "стек пуст: ";
+        } else if (moved == "(") {
+            out += "на вершине стека (: ";
         } else {
-            row.Rule = "в стеке " + Priority(below, stackPriority) + " ниже " + Priority(op, priority) + ": " + op +
-                       " в стек";
+            out += "в стеке ";
+            AppendPriority(out, moved, row.StackPriority);
+            out += " ниже ";
+            AppendPriority(out, op, row.Priority);
+            out += ": ";
         }
+        out += op;
+        out += " в стек";
         break;
     }
     case TBuildAction::PopOperation:
-        appended();
-        row.Action = "из стека в Полиз: " + moved;
-        row.Rule = "в стеке " + Priority(moved, stackPriority) + " не ниже " + Priority(row.TokenText, priority) + ": ";
-        if (stackPriority == priority) {
-            row.Rule += "равные приоритеты: левая ассоциативность — первой выполняется левая " + moved + "; ";
+        out += "в стеке ";
+        AppendPriority(out, moved, row.StackPriority);
+        out += " не ниже ";
+        AppendPriority(out, row.TokenText, row.Priority);
+        out += ": ";
+        if (row.StackPriority == row.Priority) {
+            out += "равные приоритеты: левая ассоциативность — первой выполняется левая ";
+            out += moved;
+            out += "; ";
             if (moved == "^")
-                row.Rule += "в математике 2^3^2 обычно читают как 2^(3^2), здесь так пишут со скобками; ";
+                out += "в математике 2^3^2 обычно читают как 2^(3^2), здесь так пишут со скобками; ";
         }
-        row.Rule += moved + " в Полиз";
+        out += moved;
+        out += " в Полиз";
         break;
     case TBuildAction::PopToBracket:
-        appended();
-        row.Action = ") : из стека в Полиз до (";
-        row.Rule = "в стеке " + moved + ", не (: " + moved + " в Полиз";
+        out += "в стеке ";
+        out += moved;
+        out += ", не (: ";
+        out += moved;
+        out += " в Полиз";
         break;
-    case TBuildAction::DropBracket:
-        row.Action = ") : ( снята со стека";
-        row.Rule = "в стеке (: пара скобок закрыта";
-        break;
-    case TBuildAction::StrayBracket:
-        appended();
-        row.Action = "непарная ) → в Полиз";
-        row.Rule = "стек пуст, ( нет: ) в Полиз";
-        break;
+    case TBuildAction::DropBracket: out += "в стеке (: пара скобок закрыта"; break;
+    case TBuildAction::StrayBracket: out += "стек пуст, ( нет: ) в Полиз"; break;
     case TBuildAction::Drain:
-        appended();
-        row.Action = "конец: стек → в Полиз";
-        row.Rule = moved == "(" ? "конец выражения: непарная ( в Полиз"
-                                : "конец выражения: " + moved + " из стека в Полиз";
+        if (moved == "(") {
+            out += "конец выражения: непарная ( в Полиз";
+        } else {
+            out += "конец выражения: ";
+            out += moved;
+            out += " из стека в Полиз";
+        }
         break;
     }
-    Translation.push_back(std::move(row));
+}
+
+std::string TranslationRule(const TTranslationRow &row)
+{
+    std::string out;
+    AppendTranslationRule(out, row);
+    return out;
+}
+
+std::vector<std::string> OperationStackAfter(const std::vector<TTranslationRow> &rows, std::size_t step)
+{
+    return TOperationStackReplay(rows).After(step);
+}
+
+std::vector<float> ValueStackAfter(const std::vector<TEvaluationRow> &rows, std::size_t step)
+{
+    return TValueStackReplay(rows).After(step);
 }
 
 void TStepRecorder::BuildFinished(const TArith &arith, bool refused)
@@ -221,6 +283,7 @@ void TStepRecorder::BuildFinished(const TArith &arith, bool refused)
 void TStepRecorder::EvaluationStarted(const TArith &arith)
 {
     Evaluation.clear();
+    Evaluation.reserve(static_cast<std::size_t>(arith.PolizCount) + 1);
     Operands.clear();
     for (int i = 0; i < arith.OperandTable.Count; ++i)
         Operands.emplace_back(arith.OperandTable.Items[i].Name, arith.OperandTable.Items[i].Value);
@@ -233,22 +296,21 @@ TEvaluationRow &TStepRecorder::AddEvaluationRow(const TArith &arith, int entry)
     row.Entry = entry;
     if (entry >= 0)
         row.EntryText = arith.Poliz[entry];
-    row.Stack.reserve(arith.ValueStack.Count);
-    for (int i = 0; i < arith.ValueStack.Count; ++i)
-        row.Stack.push_back(arith.ValueStack.Items[i].Value);
+    row.StackDepth = arith.ValueStack.Count;
     return row;
 }
 
 void TStepRecorder::OperandPushed(const TArith &arith, int entry)
 {
-    AddEvaluationRow(arith, entry);
+    AddEvaluationRow(arith, entry).Stored = arith.ValueStack.Items[arith.ValueStack.Count - 1].Value;
 }
 
 void TStepRecorder::OperationDone(const TArith &arith, int entry, float left, float right, double exact, float stored)
 {
     TEvaluationRow &row = AddEvaluationRow(arith, entry);
-    row.Action = Operand(left, false) + " " + row.EntryText.str() + " " + Operand(right, true) + " = " + FloatToStr(stored);
     row.IsOperation = true;
+    row.Left = left;
+    row.Right = right;
     row.Exact = exact;
     row.Stored = stored;
 }
@@ -256,25 +318,24 @@ void TStepRecorder::OperationDone(const TArith &arith, int entry, float left, fl
 void TStepRecorder::EvaluationFailed(const TArith &arith)
 {
     // The stack as the failing step found it: an operation has popped its operands by now.
-    std::vector<float> found;
-    if (!Evaluation.empty())
-        found = Evaluation.back().Stack;
+    const std::vector<float> found =
+        Evaluation.empty() ? std::vector<float>{} : ValueStackAfter(Evaluation, Evaluation.size() - 1);
     TEvaluationRow &row = AddEvaluationRow(arith, arith.ErrorEntry);
-    row.Stack = std::move(found);
+    row.StackDepth = static_cast<int>(found.size());
     row.IsError = true;
-    row.Action = arith.Error;
+    row.Error = arith.Error;
     // A surplus operand, found at the end, is named where it came in.
     if (arith.ErrorEntry < 0 && Messages::FaultOf(arith.Error) == Messages::SurplusOperand)
         for (const TTranslationRow &t : Translation)
             if (!t.Fault.empty() && t.Token >= 0) {
-                row.Action = Messages::Quoted(t.TokenText) + " (лексема " + std::to_string(t.Token + 1) +
-                             "): " + std::string(Messages::SurplusOperand);
+                row.Error = Messages::Quoted(t.TokenText) + " (лексема " + std::to_string(t.Token + 1) +
+                            "): " + std::string(Messages::SurplusOperand);
                 break;
             }
     // An operation that had both operands names them: «3 / 0: деление на ноль».
-    if (arith.ErrorEntry >= 0 && IsOperation(arith.Poliz[arith.ErrorEntry]) && row.Stack.size() >= 2) {
-        const std::size_t n = row.Stack.size();
-        row.Action = Operand(row.Stack[n - 2], false) + " " + row.EntryText.str() + " " + Operand(row.Stack[n - 1], true) +
-                     ": " + std::string(Messages::FaultOf(arith.Error));
+    if (arith.ErrorEntry >= 0 && IsOperation(arith.Poliz[arith.ErrorEntry]) && found.size() >= 2) {
+        const std::size_t n = found.size();
+        row.Error = Operand(found[n - 2], false) + " " + row.EntryText.str() + " " + Operand(found[n - 1], true) +
+                    ": " + std::string(Messages::FaultOf(arith.Error));
     }
 }

@@ -20,17 +20,18 @@ QString Heading(std::string_view heading)
     return QString::fromUtf8(heading.data(), static_cast<qsizetype>(heading.size()));
 }
 
-QString Cell(const TTranslationRow &row, int column, const std::vector<TReportPolizEntry> &poliz)
+QString Cell(const TTranslationRow &row, int column, const std::vector<TReportPolizEntry> &poliz,
+             const std::vector<std::string> &stack)
 {
     std::string text;
-    AppendCell(text, row, static_cast<TTranslationColumn>(column), poliz);
+    AppendCell(text, row, static_cast<TTranslationColumn>(column), poliz, stack);
     return Text(text);
 }
 
-QString Cell(const TEvaluationRow &row, int column)
+QString Cell(const TEvaluationRow &row, int column, const std::vector<float> &stack)
 {
     std::string text;
-    AppendCell(text, row, static_cast<TEvaluationColumn>(column), TValueJoin::Brackets,
+    AppendCell(text, row, static_cast<TEvaluationColumn>(column), TValueJoin::Brackets, stack,
                [](double value) { return FloatToStr(value); });
     return Text(text);
 }
@@ -63,10 +64,11 @@ QVariant TTranslationModel::CellData(const QModelIndex &index, int role) const
     const TTranslationRow &row = *step;
     if (role == Qt::ToolTipRole && index.column() == TokenColumn && row.Token < 0)
         return QStringLiteral("конец выражения");
-    if (role == Qt::ToolTipRole && index.column() == StackColumn && row.Stack.empty())
+    const TStack &stack = StackAfter(index);
+    if (role == Qt::ToolTipRole && index.column() == StackColumn && stack.empty())
         return QStringLiteral("стек пуст");
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-        return Cell(row, index.column(), Poliz);
+        return Cell(row, index.column(), Poliz, stack);
     if (role == Qt::TextAlignmentRole && (index.column() == NumberColumn || index.column() == TokenColumn))
         return int(Qt::AlignCenter);
     return {};
@@ -97,22 +99,23 @@ QVariant TEvaluationModel::CellData(const QModelIndex &index, int role) const
     const int column = index.column();
     const bool valueColumn = column == ExactColumn || column == StoredColumn || column == RoundedColumn;
     const std::optional<float> pushed = row.Pushed();
+    const TStack &stack = StackAfter(index);
 
     if (role == Qt::DisplayRole)
-        return column >= 0 && column < ColumnCount ? Cell(row, column) : QVariant();
+        return column >= 0 && column < ColumnCount ? Cell(row, column, stack) : QVariant();
     if (role == Qt::ToolTipRole) {
         if (row.IsError)
-            return Text(row.Action);
+            return Text(row.Error);
         if (valueColumn && row.Rounded())
             return QStringLiteral("Округлено до одинарной точности: %1 → %2").arg(Number(row.Exact), Number(row.Stored));
         if (valueColumn && row.IsOperation)
             return QStringLiteral("Одинарная точность хранит результат без потерь");
         if (column == StackColumn)
-            return row.Stack.empty() ? QStringLiteral("стек пуст") : Cell(row, column);
+            return stack.empty() ? QStringLiteral("стек пуст") : Cell(row, column, stack);
         if (pushed && column == BitsColumn)
             return QStringLiteral("%1 в одинарной точности: %2").arg(Number(*pushed), Text(FloatBits(*pushed)));
         // A cell too narrow for a long name is elided: the tooltip holds it whole.
-        const QString whole = column >= 0 && column < ColumnCount ? Cell(row, column) : QString();
+        const QString whole = column >= 0 && column < ColumnCount ? Cell(row, column, stack) : QString();
         if (pushed && column == ActionColumn)
             return whole + QStringLiteral("\n%1 в одинарной точности: %2").arg(Number(*pushed), Text(FloatBits(*pushed)));
         return whole.isEmpty() ? QVariant() : QVariant(whole);

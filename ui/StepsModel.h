@@ -8,12 +8,17 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
-// What the two step tables share: the rows, replaced whole, and their count.
+// What the two step tables share: the rows, replaced whole, their count,
+// and the stack after each, replayed once when the rows come.
 template <typename Row>
 class TStepsModel : public QAbstractTableModel {
 public:
+    using TReplay = std::conditional_t<std::is_same_v<Row, TTranslationRow>, TOperationStackReplay, TValueStackReplay>;
+    using TStack = std::vector<typename TReplay::TItem>;
+
     TStepsModel(int columns, QObject *parent) : QAbstractTableModel(parent), Columns(columns) {}
 
     // Returns false, and keeps the views' selection, when the rows are the ones shown.
@@ -22,8 +27,7 @@ public:
         if (rows == Steps)
             return false;
         beginResetModel();
-        Steps = rows;
-        Limit = -1; // until a practice hides them again
+        Replace(rows); // all shown until a practice hides them again
         endResetModel();
         return true;
     }
@@ -71,7 +75,13 @@ protected:
     {
         Steps = rows;
         Limit = -1;
+        Stacks.clear();
+        Stacks.reserve(Steps.size());
+        TReplay replay(Steps);
+        for (std::size_t i = 0; i < Steps.size(); ++i)
+            Stacks.push_back(replay.After(i));
     }
+    const TStack &StackAfter(const QModelIndex &index) const { return Stacks[static_cast<std::size_t>(index.row())]; }
 
     // The row an index of this model stands for; null for any other index.
     const Row *At(const QModelIndex &index) const
@@ -84,6 +94,7 @@ protected:
 private:
     const int Columns;
     std::vector<Row> Steps;
+    std::vector<TStack> Stacks; // by row
     int Limit = -1;
 };
 

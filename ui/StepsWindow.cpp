@@ -735,7 +735,7 @@ void TStepsWindow::UpdateMarks()
             token = row.Token;
             entry = row.PolizEntry;
             reached = row.PolizCount;
-            rule = QStringLiteral("Шаг %1: ").arg(row.Number) + Text(row.Rule);
+            rule = QStringLiteral("Шаг %1: ").arg(row.Number) + Text(TranslationRule(row));
             const QString remark = TranslationModel->index(translationRow, TTranslationModel::RemarkColumn).data().toString();
             if (!remark.isEmpty())
                 rule += QStringLiteral("\n") + remark;
@@ -935,7 +935,7 @@ void TStepsWindow::CheckStudentPoliz()
         }
     if (step >= 0 && check.Verdict != TPolizVerdict::TooLong)
         CheckResult->setText(CheckResult->text() + QStringLiteral("\nЭту запись ставит шаг %1: ").arg(step + 1) +
-                             Text(rows[static_cast<std::size_t>(step)].Rule));
+                             Text(TranslationRule(rows[static_cast<std::size_t>(step)])));
     Tabs->setCurrentIndex(TranslationTab);
     SelectStep(TranslationView, step);
 }

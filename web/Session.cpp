@@ -253,6 +253,8 @@ std::string TWebSession::Report(const std::string &format) const
     return ::Report(parsed, Commands.Report());
 }
 
+std::string TWebSession::TranslationSummary() const { return ::TranslationSummary(Commands.Report()); }
+
 std::string TWebSession::Operands() const
 {
     TJson json;

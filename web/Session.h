@@ -24,6 +24,7 @@ public:
     std::string Forest(int entries, int rows) const;         // -1: all of them
     std::string StackChange(const std::string &phase, int step) const;
     std::string CheckPoliz(const std::string &typed) const;
+    std::string TranslationSummary() const;                  // what the build says, as the step window has it
 
     void PracticeStart(const std::string &phase);
     std::string PracticeState(const std::string &phase) const;

@@ -1,19 +1,24 @@
 // arith-trace run as a subprocess, for what only the real process shows: the
 // locale taken from the environment, standard output on a full device,
-// standard input that cannot be read, and memory run out.
+// standard input that cannot be read, memory run out, and a terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <ostream>
 #include <sys/resource.h>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char **environ;
@@ -229,3 +234,98 @@ TEST(TraceLocale, RussianSeparatorShowsButJsonKeepsThePoint)
 }
 
 } // namespace
+
+// ---- a terminal: each line typed is answered before the next is typed --------
+
+// The tool on a pseudo-terminal, as someone typing at a terminal has it:
+// standard input and output the terminal, no echo, no output processing.
+class TTerminal {
+public:
+    TTerminal(const std::vector<std::string> &args)
+    {
+        Master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (Master < 0 || grantpt(Master) != 0 || unlockpt(Master) != 0)
+            throw std::runtime_error("no pseudo-terminal");
+        const std::string slave = ptsname(Master);
+        // Set before the child runs, lest the first keys typed be echoed.
+        const int terminal = open(slave.c_str(), O_RDWR | O_NOCTTY);
+        termios mode{};
+        if (terminal < 0 || tcgetattr(terminal, &mode) != 0)
+            throw std::runtime_error("no pseudo-terminal");
+        mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        tcsetattr(terminal, TCSANOW, &mode);
+        std::vector<std::string> argv0 = {ARITH_TRACE};
+        argv0.insert(argv0.end(), args.begin(), args.end());
+        std::vector<char *> argv;
+        for (std::string &a : argv0)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        Pid = fork();
+        if (Pid == 0) {
+            setsid();
+            dup2(terminal, 0);
+            dup2(terminal, 1);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+            setenv("LC_ALL", "C", 1);
+            execv(ARITH_TRACE, argv.data());
+            _exit(127);
+        }
+        close(terminal);
+    }
+    ~TTerminal()
+    {
+        if (Pid > 0) {
+            kill(Pid, SIGKILL);
+            waitpid(Pid, nullptr, 0);
+        }
+        close(Master);
+    }
+    TTerminal(const TTerminal &) = delete;
+    TTerminal &operator=(const TTerminal &) = delete;
+
+    void Type(const std::string &text) { ASSERT_EQ(write(Master, text.data(), text.size()), ssize_t(text.size())); }
+
+    // What the tool wrote until `lines` line ends, or what came in 10 s.
+    std::string Answer(int lines)
+    {
+        std::string got;
+        while (std::count(got.begin(), got.end(), '\n') < lines) {
+            pollfd fd{Master, POLLIN, 0};
+            if (poll(&fd, 1, 10000) <= 0)
+                break;
+            char buffer[4096];
+            const ssize_t n = read(Master, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        return got;
+    }
+
+    int Status()
+    {
+        int status = 0;
+        const pid_t pid = std::exchange(Pid, -1);
+        return waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    int Master = -1;
+    pid_t Pid = -1;
+};
+
+TEST(TraceTerminal, EachLineTypedIsAnsweredBeforeTheNext)
+{
+    TTerminal terminal({"--brief", "--set", "a=1", "--set", "b=2"});
+    terminal.Type("a+b\n");
+    EXPECT_EQ(terminal.Answer(1), "a+b\tab+\t3\n");
+    terminal.Type("a*b\n");
+    EXPECT_EQ(terminal.Answer(1), "a*b\tab*\t2\n");
+    // Lines pasted at once are all answered, in order.
+    terminal.Type("a-b\nb/a\n");
+    EXPECT_EQ(terminal.Answer(2), "a-b\tab-\t-1\nb/a\tba/\t2\n");
+    terminal.Type("\x04"); // the end of the input, as Ctrl+D gives it
+    EXPECT_EQ(terminal.Status(), 0);
+}

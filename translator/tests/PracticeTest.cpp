@@ -99,8 +99,8 @@ TEST_P(TranslationWalk, TheRightChoiceRevealsEachStepWithItsActionAndRule)
         EXPECT_FALSE(practice.Question().empty());
         const TPracticeAnswer answer = practice.Choose(Right(step));
         EXPECT_EQ(answer.Verdict, TPracticeVerdict::Right) << "step " << step + 1;
-        EXPECT_NE(answer.Message.find(entry.Translation[step].Action), std::string::npos) << answer.Message;
-        EXPECT_NE(answer.Message.find(entry.Translation[step].Rule), std::string::npos) << answer.Message;
+        EXPECT_NE(answer.Message.find(TranslationAction(entry.Translation[step])), std::string::npos) << answer.Message;
+        EXPECT_NE(answer.Message.find(TranslationRule(entry.Translation[step])), std::string::npos) << answer.Message;
     }
     EXPECT_TRUE(practice.Done());
     EXPECT_EQ(practice.Question(), "");
@@ -126,8 +126,8 @@ TEST_P(TranslationWalk, AWrongChoiceGivesTheRuleNotTheAnswerAndCostsTheFirstTry)
         EXPECT_EQ(missed.Verdict, TPracticeVerdict::Wrong) << wrong->Label;
         EXPECT_FALSE(missed.Message.empty());
         // The conclusion of the step is the row's rule; the hint stops before it.
-        EXPECT_EQ(missed.Message.find(entry.Translation[step].Rule), std::string::npos) << missed.Message;
-        EXPECT_EQ(missed.Message.find(entry.Translation[step].Action), std::string::npos) << missed.Message;
+        EXPECT_EQ(missed.Message.find(TranslationRule(entry.Translation[step])), std::string::npos) << missed.Message;
+        EXPECT_EQ(missed.Message.find(TranslationAction(entry.Translation[step])), std::string::npos) << missed.Message;
         EXPECT_EQ(practice.Revealed(), static_cast<int>(step)) << "a wrong answer reveals nothing";
         EXPECT_EQ(practice.Choose(right).Verdict, TPracticeVerdict::Right);
     }
@@ -140,7 +140,7 @@ TEST_P(TranslationWalk, ShowingEveryStepScoresNothing)
     for (std::size_t step = 0; step < entry.Translation.size(); ++step) {
         const TPracticeAnswer shown = practice.Show();
         EXPECT_EQ(shown.Verdict, TPracticeVerdict::Shown);
-        EXPECT_NE(shown.Message.find(entry.Translation[step].Rule), std::string::npos);
+        EXPECT_NE(shown.Message.find(TranslationRule(entry.Translation[step])), std::string::npos);
     }
     EXPECT_TRUE(practice.Done());
     EXPECT_EQ(practice.Score(), Score(0, practice.Questions()));

@@ -464,11 +464,14 @@ TEST_P(JsonNumbers, ReadBackBitForBit)
     for (std::size_t i = 0; i < e.Operands.size(); ++i)
         EXPECT_EQ(SingleBits(j["operands"][i]["value"]), SingleBits(e.Operands[i].second)) << e.Operands[i].first.View();
     ASSERT_EQ(j["evaluation"].Array().size(), e.Evaluation.size());
+    TValueStackReplay stacks(e.Evaluation);
     for (std::size_t i = 0; i < e.Evaluation.size(); ++i) {
         const TEvaluationRow &r = e.Evaluation[i];
         const Json &row = j["evaluation"][i];
-        for (std::size_t k = 0; k < r.Stack.size(); ++k)
-            EXPECT_EQ(SingleBits(row["stack"][k]), SingleBits(r.Stack[k])) << "row " << i;
+        const std::vector<float> &stack = stacks.After(i);
+        ASSERT_EQ(row["stack"].Array().size(), stack.size()) << "row " << i;
+        for (std::size_t k = 0; k < stack.size(); ++k)
+            EXPECT_EQ(SingleBits(row["stack"][k]), SingleBits(stack[k])) << "row " << i;
         if (!r.IsOperation)
             continue;
         EXPECT_EQ(std::bit_cast<std::uint64_t>(row["exact"].Number()), std::bit_cast<std::uint64_t>(r.Exact)) << "row " << i;

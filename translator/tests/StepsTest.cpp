@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -48,33 +49,38 @@ std::string Join(const std::vector<float> &values)
 
 // A row in one line: token | action | rule | stack | POLIZ, the POLIZ read
 // from the translator that built it.
-std::string Line(const TTranslationRow &row, const TArith &arith)
+std::string Line(const TTranslationRow &row, const std::vector<std::string> &stack, const TArith &arith)
 {
     EXPECT_LE(row.PolizCount, arith.PolizCount) << row.Number;
+    EXPECT_EQ(static_cast<int>(stack.size()), row.StackDepth) << row.Number;
     const std::vector<std::string> poliz(arith.Poliz.begin(), arith.Poliz.begin() + row.PolizCount);
-    return row.TokenText.str() + " | " + row.Action + " | " + row.Rule + " | " + Join(row.Stack) + " | " + Join(poliz);
+    return row.TokenText.str() + " | " + TranslationAction(row) + " | " + TranslationRule(row) + " | " + Join(stack) +
+           " | " + Join(poliz);
 }
 
 // entry | action | stack, and "!" before an error row.
-std::string Line(const TEvaluationRow &row, const TArith &)
+std::string Line(const TEvaluationRow &row, const std::vector<float> &stack, const TArith &)
 {
-    return (row.IsError ? "!" : "") + row.EntryText.str() + " | " + EvaluationAction(row) + " | " + Join(row.Stack);
+    EXPECT_EQ(static_cast<int>(stack.size()), row.StackDepth) << row.Number;
+    return (row.IsError ? "!" : "") + row.EntryText.str() + " | " + EvaluationAction(row) + " | " + Join(stack);
 }
 
 // The error row says the translator's error, or the operation it failed
 // with and the fault: «3 / 0: деление на ноль».
 bool ErrorRowSays(const TEvaluationRow &row, const std::string &error)
 {
-    return row.Action == error || (row.Action.ends_with(": " + std::string(Messages::FaultOf(error))) &&
-                                   row.Action.find(row.EntryText.str()) != std::string::npos);
+    return row.Error == error || (row.Error.ends_with(": " + std::string(Messages::FaultOf(error))) &&
+                                  row.Error.find(row.EntryText.str()) != std::string::npos);
 }
 
 template <typename Row>
 std::vector<std::string> Lines(const std::vector<Row> &rows, const TArith &arith)
 {
     std::vector<std::string> lines;
-    for (const Row &row : rows)
-        lines.push_back(Line(row, arith));
+    using TReplay = std::conditional_t<std::is_same_v<Row, TTranslationRow>, TOperationStackReplay, TValueStackReplay>;
+    TReplay stacks(rows);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        lines.push_back(Line(rows[i], stacks.After(i), arith));
     return lines;
 }
 
@@ -214,9 +220,9 @@ TEST_P(EvaluationRows, OneRowPerEntryAndTheError)
     EXPECT_EQ(last.IsError, !arith.Error.empty());
     if (last.IsError) {
         EXPECT_EQ(last.Entry, arith.ErrorEntry);
-        EXPECT_TRUE(ErrorRowSays(last, arith.Error)) << last.Action;
+        EXPECT_TRUE(ErrorRowSays(last, arith.Error)) << last.Error;
     } else {
-        EXPECT_EQ(last.Stack.back(), result);
+        EXPECT_EQ(ValueStackAfter(recorder.Evaluation, recorder.Evaluation.size() - 1).back(), result);
     }
     for (std::size_t i = 0; i < recorder.Evaluation.size(); ++i)
         EXPECT_EQ(recorder.Evaluation[i].Number, static_cast<int>(i) + 1);
@@ -280,7 +286,7 @@ TEST_F(Recorded, ThirdIsRoundedWhenStored)
     EXPECT_EQ(FloatToStr(row.Stored), "0.333333343267441");
     EXPECT_TRUE(row.Rounded());
     EXPECT_EQ(FloatBits(row.Stored), "3EAAAAAB");
-    EXPECT_EQ(row.Action, "1 / 3 = 0.333333343267441");
+    EXPECT_EQ(EvaluationAction(row), "1 / 3 = 0.333333343267441");
     // Operand rows carry no result.
     EXPECT_FALSE(recorder.Evaluation[0].IsOperation);
     EXPECT_FALSE(recorder.Evaluation[0].Rounded());
@@ -516,8 +522,8 @@ TEST(ExactAndStored, DifferInTextWheneverTheyDiffer)
         ASSERT_TRUE(commands.Evaluate()) << expression;
         const TEvaluationRow &row = commands.Recorder.Evaluation.at(2);
         std::string exact, stored;
-        AppendCell(exact, row, TEvaluationColumn::Exact, TValueJoin::Blanks, [](double v) { return FloatToStr(v); });
-        AppendCell(stored, row, TEvaluationColumn::Stored, TValueJoin::Blanks, [](double v) { return FloatToStr(v); });
+        AppendCell(exact, row, TEvaluationColumn::Exact, TValueJoin::Blanks, {}, [](double v) { return FloatToStr(v); });
+        AppendCell(stored, row, TEvaluationColumn::Stored, TValueJoin::Blanks, {}, [](double v) { return FloatToStr(v); });
         EXPECT_EQ(exact, c.exact);
         EXPECT_EQ(stored, c.stored);
         EXPECT_EQ(row.Rounded(), exact != stored);
@@ -626,7 +632,8 @@ void ExpectRowsMatch(const TStepRecorder &recorder, const TArith &arith, bool ev
 {
     if (!recorder.Translation.empty()) {
         EXPECT_EQ(recorder.Translation.back().PolizCount, arith.PolizCount);
-        EXPECT_TRUE(recorder.Translation.back().Stack.empty());
+        EXPECT_EQ(recorder.Translation.back().StackDepth, 0);
+        EXPECT_TRUE(OperationStackAfter(recorder.Translation, recorder.Translation.size() - 1).empty());
     } else {
         EXPECT_EQ(arith.PolizCount, 0);
     }
@@ -636,11 +643,12 @@ void ExpectRowsMatch(const TStepRecorder &recorder, const TArith &arith, bool ev
     const TEvaluationRow &last = recorder.Evaluation.back();
     ASSERT_EQ(last.IsError, !arith.Error.empty());
     if (last.IsError) {
-        EXPECT_TRUE(ErrorRowSays(last, arith.Error)) << last.Action;
+        EXPECT_TRUE(ErrorRowSays(last, arith.Error)) << last.Error;
         EXPECT_EQ(last.Entry, arith.ErrorEntry);
     } else {
-        EXPECT_EQ(last.Stack.size(), 1u);
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(last.Stack.back()), std::bit_cast<std::uint32_t>(arith.Result));
+        const std::vector<float> stack = ValueStackAfter(recorder.Evaluation, recorder.Evaluation.size() - 1);
+        EXPECT_EQ(stack.size(), 1u);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(stack.back()), std::bit_cast<std::uint32_t>(arith.Result));
         EXPECT_EQ(static_cast<int>(recorder.Evaluation.size()), arith.PolizCount);
     }
 }

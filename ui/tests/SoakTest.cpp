@@ -124,11 +124,11 @@ private:
         if (!evaluation.empty()) {
             const TEvaluationRow &last = evaluation.back();
             if (last.IsError)
-                QVERIFY2(last.Action == Arith.Error ||
-                             last.Action.ends_with(": " + std::string(Messages::FaultOf(Arith.Error))),
+                QVERIFY2(last.Error == Arith.Error ||
+                             last.Error.ends_with(": " + std::string(Messages::FaultOf(Arith.Error))),
                          where);
             else
-                QVERIFY2(!last.Stack.empty() && last.Stack.back() == Arith.Result, where);
+                QVERIFY2(last.StackDepth == 1 && last.Stored == Arith.Result, where);
         }
         if (steps->Tabs->currentIndex() == TStepsWindow::TranslationTab && steps->CurrentStep() >= 0) {
             const TTranslationRow &row = translation.at(std::size_t(steps->CurrentStep()));

@@ -466,7 +466,7 @@
     evaluation.textContent = status;
     evaluation.classList.toggle('failed', state.status === 'failed');
     const translation = $('TranslationStatus');
-    translation.textContent = state.status === 'refused' ? refusal() : '';
+    translation.textContent = state.status === 'refused' ? refusal() : session.translationSummary();
     translation.hidden = translation.textContent === '';
   }
 
@@ -506,9 +506,15 @@
     return parts.join('; ');
   }
 
+  // During play, and when a practice answer reveals a step, the stacks
+  // move: what came on slides in, what left slides out (none when the
+  // system asks for reduced motion: the style sheet says so).
+  let moving = false;
+
   function drawStack(id, change) {
     const box = $(id);
     clear(box);
+    box.classList.toggle('moving', moving);
     const items = change.items;
     const pushed = Math.min(Math.max(change.pushed || 0, 0), items.length);
     const column = el('ol', 'stack-slots');
@@ -670,6 +676,7 @@
     const evaluationRows = state.evaluation;
     drawStack('OperationStack', stackChange('translation', translationRow));
     drawStack('ValueStack', stackChange('evaluation', evaluationRow));
+    moving = false;
 
     // Before an evaluation the whole tree stands, without values; after it, a
     // value appears when the step that computed it is reached.
@@ -825,7 +832,9 @@
 
   function playNext() {
     const phase = phaseOfTab();
+    moving = true;
     if (selected[phase] < rowsOf(phase).length - 1) moveStep(1);
+    moving = false;
     if (selected[phase] >= rowsOf(phase).length - 1) play(false);
   }
 
@@ -907,7 +916,9 @@
     feedback.className = 'feedback ' + outcome.verdict;
     announce(text);
     if (outcome.verdict !== 'wrong' && practice.revealed > 0) $('PracticeValue').value = '';
+    moving = outcome.verdict !== 'wrong';
     showPractice();
+    moving = false;
     updateMarks();
     scrollToCurrent(phase);
     if (phase === 'evaluation' && !practice.done) $('PracticeValue').focus();

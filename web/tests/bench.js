@@ -85,30 +85,37 @@ async function pageJob(browser, server) {
   return result;
 }
 
-// arith_bench's Job (no recorder) and JobRecorded (every step kept, as the
-// page's session does), medians of five, in nanoseconds by name and case.
-function nativeJob() {
-  const bench = path.join(h.root, 'build', 'bench', 'bench', 'arith_bench');
+// Medians of five, in nanoseconds by benchmark name and case, from one of
+// the optimised native benchmarks (built when missing).
+function nativeRun(target, filter) {
+  const bench = path.join(h.root, 'build', 'bench', 'bench', target);
   if (!fs.existsSync(bench)) {
     execFileSync('cmake', ['--preset', 'bench'], { cwd: h.root, stdio: 'inherit' });
-    execFileSync('cmake', ['--build', '--preset', 'bench', '-j', '6', '--target', 'arith_bench'],
+    execFileSync('cmake', ['--build', '--preset', 'bench', '-j', '6', '--target', target],
       { cwd: h.root, stdio: 'inherit' });
   }
-  // arith_bench prints its own table; the figures come from the file.
+  // The benchmark prints its own table; the figures come from the file.
   const file = path.join(fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'arith-bench-')), 'job.json');
-  execFileSync(bench, ['--benchmark_filter=^Job(Recorded)?/', `--benchmark_out=${file}`, '--benchmark_out_format=json',
+  execFileSync(bench, [`--benchmark_filter=${filter}`, `--benchmark_out=${file}`, '--benchmark_out_format=json',
     '--benchmark_min_time=0.2', '--benchmark_repetitions=5', '--benchmark_report_aggregates_only=true'],
   { stdio: ['ignore', 'ignore', 'inherit'] });
   const out = fs.readFileSync(file, 'utf8');
   fs.rmSync(path.dirname(file), { recursive: true });
-  const figures = { Job: {}, JobRecorded: {} };
+  const figures = {};
   for (const b of JSON.parse(out).benchmarks) {
     if (b.aggregate_name !== 'median') continue;
     const [name, index] = b.run_name.split('/');
     const scale = { ns: 1, us: 1e3, ms: 1e6 }[b.time_unit];
-    figures[name][cases[Number(index)].label] = b.real_time * scale;
+    (figures[name] ??= {})[cases[Number(index)].label] = b.real_time * scale;
   }
   return figures;
+}
+
+// The page's own calls natively (session_bench: the session's build and
+// evaluate with their JSON answers), the same work; and for scale
+// arith_bench's Job (no recorder) and JobRecorded (every step kept).
+function nativeJob() {
+  return { ...nativeRun('session_bench', '^SessionJob/'), ...nativeRun('arith_bench', '^Job(Recorded)?/') };
 }
 
 async function main() {
@@ -128,17 +135,16 @@ async function main() {
     const total = sizes.reduce((a, s) => a + s.gzipped, 0);
     for (const s of sizes) console.log(`${s.file}: ${(s.raw / 1024).toFixed(1)} KiB, gzipped ${(s.gzipped / 1024).toFixed(1)} KiB`);
     console.log(`gzipped in all: ${(total / 1024).toFixed(1)} KiB (goal under 400 KB: ${total < 400000 ? 'met' : 'missed'})`);
-    console.log('| case | page, ns | native Job, ns | native JobRecorded, ns | page / Job | page / JobRecorded |');
+    console.log('| case | page, ns | native session, ns | page / native session | native Job, ns | native JobRecorded, ns |');
     console.log('|---|---|---|---|---|---|');
     let worst = 0;
     for (const c of cases) {
-      const bare = native.Job[c.label];
-      const recorded = native.JobRecorded[c.label];
-      worst = Math.max(worst, page[c.label] / recorded);
-      console.log(`| ${c.label} \`${c.expression}\` | ${page[c.label].toFixed(0)} | ${bare.toFixed(0)} | ` +
-        `${recorded.toFixed(0)} | ${(page[c.label] / bare).toFixed(1)} | ${(page[c.label] / recorded).toFixed(1)} |`);
+      const same = native.SessionJob[c.label];
+      worst = Math.max(worst, page[c.label] / same);
+      console.log(`| ${c.label} \`${c.expression}\` | ${page[c.label].toFixed(0)} | ${same.toFixed(0)} | ` +
+        `${(page[c.label] / same).toFixed(2)} | ${native.Job[c.label].toFixed(0)} | ${native.JobRecorded[c.label].toFixed(0)} |`);
     }
-    console.log(`worst ratio to the same work natively (JobRecorded) ${worst.toFixed(1)} ` +
+    console.log(`worst ratio to the same calls natively ${worst.toFixed(2)} ` +
       `(goal at most 3: ${worst <= 3 ? 'met' : 'missed'})`);
   } finally {
     await browser.close();

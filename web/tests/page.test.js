@@ -165,6 +165,20 @@ describe('the window commands', () => {
     await g.check();
   });
 
+  test('the translation says what the build gives, as the step window does', async () => {
+    const { page } = g;
+    const status = page.locator('#TranslationStatus');
+    for (const [expression, says] of [
+      ['a+b*2', 'Полиз построен: элементов 5.'],
+      ['(a+b', 'Вычисление остановится: в конце выражения: непарная ( уходит в Полиз: на ней вычисление остановится'],
+      ['a b', 'Вычисление остановится: лексема 2 «b»: операнд сразу после операнда'],
+    ]) {
+      await build(page, expression);
+      assert.ok((await status.textContent()).startsWith(says), `${expression}: ${await status.textContent()}`);
+    }
+    await g.check();
+  });
+
   test('a value the conversion rejects is said, and the rows above it are applied', async () => {
     const { page } = g;
     await page.locator('#Button5').click();
@@ -492,6 +506,33 @@ describe('the page\'s other tools', () => {
     const text = await page.locator('#Tree').textContent();
     for (const entry of ['a', 'b', '2', '*', '+']) assert.ok(text.includes(entry), `the tree lacks ${entry}`);
     assert.equal(await page.locator('#Tree').evaluate((e) => e.tagName.toLowerCase()), 'svg');
+    await g.check();
+  });
+
+  test('while the steps play the stack moves, unless the system asks for less motion', async () => {
+    const { page } = g;
+    await page.locator('#Button5').click();
+    await build(page, 'a+b*2');
+    await page.locator('#TabTranslation').click();
+    await page.locator('#PlaySpeed').selectOption('500');
+    // The most animations the stack ran at once over the play.
+    const watchedPlay = async () => {
+      await page.locator('#ButtonPlay').click();
+      const most = await page.evaluate(() => new Promise((done) => {
+        let seen = 0;
+        const look = () => {
+          seen = Math.max(seen, document.getElementById('OperationStack').getAnimations({ subtree: true }).length);
+          if (document.getElementById('ButtonPlay').classList.contains('playing')) requestAnimationFrame(look);
+          else done(seen);
+        };
+        look();
+      }));
+      return most;
+    };
+    assert.ok(await watchedPlay() > 0, 'no motion while playing');
+    await page.emulateMedia({ reducedMotion: 'reduce' });
+    assert.equal(await watchedPlay(), 0, 'motion though less was asked for');
+    await page.emulateMedia({ reducedMotion: 'no-preference' });
     await g.check();
   });
 });
