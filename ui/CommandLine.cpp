@@ -141,6 +141,16 @@ QString UnreachableDisplayLine(const QString &platformArgument)
         .arg(named.join(QStringLiteral(", ")), QString::fromUtf8(SessionAdvice));
 }
 
+// Nothing when a display may be had; else the status, with the line that says why not.
+std::optional<int> DisplayCheck(const QString &platform)
+{
+    if (DisplayNamed(platform))
+        return std::nullopt;
+    Print(stderr, QStringLiteral("arith: нужен графический сеанс (X11 или Wayland): %1\n")
+                      .arg(QString::fromUtf8(SessionAdvice)));
+    return 1;
+}
+
 } // namespace
 
 TDisplayOpening::TDisplayOpening(int argc, char **argv)
@@ -180,6 +190,11 @@ TDisplayOpening::~TDisplayOpening()
 
 std::optional<int> HandleCommandLine(int argc, char **argv)
 {
+    // The usual start: nothing to parse, so neither a core application nor
+    // the translation of a usage text that will not be shown.
+    if (argc <= 1)
+        return DisplayCheck(QString());
+
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -238,10 +253,5 @@ std::optional<int> HandleCommandLine(int argc, char **argv)
         Print(stdout, QStringLiteral("arith %1\n").arg(QCoreApplication::applicationVersion()));
         return 0;
     }
-    if (!DisplayNamed(parser.value(QStringLiteral("platform")))) {
-        Print(stderr, QStringLiteral("arith: нужен графический сеанс (X11 или Wayland): %1\n")
-                          .arg(QString::fromUtf8(SessionAdvice)));
-        return 1;
-    }
-    return std::nullopt;
+    return DisplayCheck(parser.value(QStringLiteral("platform")));
 }

@@ -2,9 +2,18 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QTimerEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -32,11 +41,86 @@ public:
     }
 };
 
+// Qt's raster engine hands a fill of more than about a hundred rows to its
+// thread pool, and the first such fill starts the pool's threads: a scroll
+// bar's groove was that fill in the window's first frame. The bar is drawn
+// whole into bands of fewer rows, each first filled with the window colour it
+// is drawn over, then copied: each band comes out as it would on the window,
+// and no thread is started. (A clip in bands will not do: the style draws
+// parts of the bar past its painter's clip.) A bar that fades in and out is
+// drawn over whatever the view shows, and is left to the style.
+class TBandedScrollBarStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget = nullptr) const override
+    {
+        constexpr int BandRows = 64;
+        const QRect bar = option->rect;
+        if (control != CC_ScrollBar || bar.height() <= BandRows || painter->opacity() < 1.0 ||
+            painter->worldTransform().type() > QTransform::TxTranslate ||
+            proxy()->styleHint(SH_ScrollBar_Transient, option, widget)) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        // The format of what is painted on, for the same arithmetic as on it.
+        QImage::Format format = QImage::Format_RGB32;
+        if (const QPaintDevice *target = painter->paintEngine()->paintDevice();
+            target && target->devType() == QInternal::Image)
+            format = static_cast<const QImage *>(target)->format();
+        const qreal ratio = painter->device()->devicePixelRatio();
+        for (int top = bar.top(); top <= bar.bottom(); top += BandRows) {
+            const int rows = std::min(BandRows, bar.bottom() + 1 - top);
+            QImage band(QSize(bar.width(), rows) * ratio, format);
+            band.setDevicePixelRatio(ratio);
+            band.fill(option->palette.color(QPalette::Window));
+            {
+                QPainter bandPainter(&band);
+                bandPainter.translate(-bar.left(), -top);
+                QProxyStyle::drawComplexControl(control, option, &bandPainter, widget);
+            }
+            painter->drawImage(QPoint(bar.left(), top), band);
+        }
+    }
+};
+
+class TFlatHeaderStyle : public QProxyStyle {
+public:
+    TFlatHeaderStyle(QStyle *base, const QColor &background, const QColor &text, const QColor &line)
+        : QProxyStyle(base), Background(background), Text(text), Line(line)
+    {
+    }
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget = nullptr) const override
+    {
+        const auto *header = qstyleoption_cast<const QStyleOptionHeaderV2 *>(option);
+        if (element != CE_Header || !header) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        const QRect section = header->rect;
+        painter->fillRect(section, Background);
+        painter->fillRect(QRect(section.right(), section.top(), 1, section.height()), Line);
+        painter->fillRect(QRect(section.left(), section.bottom(), section.width(), 1), Line);
+        QStyleOptionHeaderV2 label = *header;
+        label.rect = section.adjusted(0, 0, -1, -1); // inside the lines
+        label.palette.setColor(QPalette::ButtonText, Text);
+        QProxyStyle::drawControl(CE_HeaderLabel, &label, painter, widget);
+    }
+
+private:
+    QColor Background, Text, Line;
+};
+
 } // namespace
 
 TStringGrid::TStringGrid(int colCount, int rowCount, QWidget *parent)
-    : QTableWidget(rowCount - 1, colCount, parent)
+    : QTableWidget(parent)
 {
+    // The headers are set up before the grid has rows and columns: given at
+    // construction, each would be sized and laid out first with Qt's defaults.
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(1);
@@ -46,11 +130,28 @@ TStringGrid::TStringGrid(int colCount, int rowCount, QWidget *parent)
     horizontalHeader()->setFixedHeight(DefaultRowHeight + GridLineWidth);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(false);
+    setColumnCount(colCount);
+    setRowCount(rowCount - 1);
     setWordWrap(false);
     setItemDelegate(new TCellDelegate(this));
+    // Fusion, the style the window is drawn with where the desktop names none, is
+    // the one whose bars come out the same in bands; another style draws its own.
+    if (const QString style = QApplication::style()->name(); style.compare(u"fusion", Qt::CaseInsensitive) == 0) {
+        auto *barStyle = new TBandedScrollBarStyle(QStyleFactory::create(style));
+        barStyle->setParent(this);
+        verticalScrollBar()->setStyle(barStyle);
+        horizontalScrollBar()->setStyle(barStyle);
+    }
     // Without items of their own the header cells would show column numbers.
     for (int col = 0; col < colCount; ++col)
         setHorizontalHeaderItem(col, new QTableWidgetItem());
+}
+
+void TStringGrid::SetFlatHeader(const QColor &background, const QColor &text, const QColor &line)
+{
+    auto *style = new TFlatHeaderStyle(QStyleFactory::create(QApplication::style()->name()), background, text, line);
+    style->setParent(this);
+    horizontalHeader()->setStyle(style);
 }
 
 QString TStringGrid::Cell(int col, int row) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBasicTimer>
+#include <QColor>
 #include <QPersistentModelIndex>
 #include <QString>
 #include <QTableWidget>
@@ -27,6 +28,10 @@ public:
     static constexpr int GridLineWidth = 1;
     int ColWidth(int col) const { return columnWidth(col) - GridLineWidth; }
     void SetColWidth(int col, int width) { setColumnWidth(col, width + GridLineWidth); }
+
+    // The header drawn flat in these colours, with a line after each section,
+    // where a style sheet would cost the grid a style of its own for each of its parts.
+    void SetFlatHeader(const QColor &background, const QColor &text, const QColor &line);
 
     // For line edits: Qt's default cap of 32,767 characters would cut long texts.
     static constexpr int NoLengthLimit = std::numeric_limits<int>::max();

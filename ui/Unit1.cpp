@@ -49,11 +49,12 @@ QLabel *MakeLabel(QWidget *form, const char *name, const QString &text, QPoint p
 
 QLineEdit *MakeEdit(QWidget *form, const char *name, const QString &text, QRect geometry)
 {
-    auto *edit = new QLineEdit(text, form);
+    auto *edit = new QLineEdit(form);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setMaxLength(TStringGrid::NoLengthLimit); // a long name's tokens and errors are shown whole
     edit->setGeometry(geometry);
     SetFont(edit, 16, false, Black);
+    edit->setText(text); // laid out once, in its own font
     return edit;
 }
 
@@ -77,7 +78,8 @@ TStringGrid *MakeGrid(QWidget *form, const char *name, int rows, QRect geometry,
     grid->SetColWidth(1, width1);
     grid->setCursor(Qt::PointingHandCursor);
     grid->setTabKeyNavigation(false); // Tab leaves the grid, as in the other controls
-    SetFont(grid, 13, false, Navy);
+    // The grids' font is the window's, navy text included, and they inherit it: set
+    // again, it would be handed down once more to each of a grid's nineteen widgets.
     return grid;
 }
 
@@ -116,11 +118,7 @@ TForm1::TForm1(QWidget *owner) : QWidget(owner), Commands(Arith)
         QPalette palette = StringGrid1->palette();
         palette.setColor(QPalette::Base, InactiveCaption);
         StringGrid1->setPalette(palette);
-        const QColor header = palette.color(QPalette::Highlight);
-        StringGrid1->horizontalHeader()->setStyleSheet(
-            QStringLiteral("QHeaderView::section { background-color: %1; color: %2; border: none;"
-                           " border-right: 1px solid %3; border-bottom: 1px solid %3; }")
-                .arg(header.name(), Navy.name(), palette.color(QPalette::Mid).name()));
+        StringGrid1->SetFlatHeader(palette.color(QPalette::Highlight), Navy, palette.color(QPalette::Mid));
     }
 
     StringGrid2 = MakeGrid(this, "StringGrid2", 20, {480, 48, 249, 201}, 94, 91);

@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "CommandLine.h"
+#include "FirstPaint.h"
 #include "Unit1.h"
 
 int main(int argc, char *argv[])
@@ -17,6 +18,7 @@ int main(int argc, char *argv[])
             const TDisplayOpening opening(argc, argv);
             Application.Initialize(argc, argv);
         }
+        WatchFirstPaint();
         Application.CreateForm(Form1);
         Application.Run();
     });

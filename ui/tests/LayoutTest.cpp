@@ -140,8 +140,12 @@ private slots:
         QCOMPARE(grid->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(grid->frameShape(), QFrame::NoFrame);
         QCOMPARE(grid->palette().color(QPalette::Base), QColor(191, 205, 219));
-        QVERIFY(grid->horizontalHeader()->styleSheet().contains(
-            grid->palette().color(QPalette::Highlight).name()));
+        {
+            // The header is drawn flat in the highlight colour, with a line under it.
+            const QImage header = grid->horizontalHeader()->grab().toImage();
+            QCOMPARE(header.pixel(2, 2), grid->palette().color(QPalette::Highlight).rgb());
+            QCOMPARE(header.pixel(2, header.height() - 1), grid->palette().color(QPalette::Mid).rgb());
+        }
         QCOMPARE(grid->cursor().shape(), Qt::PointingHandCursor);
         QVERIFY(grid->verticalHeader()->isHidden());
 
