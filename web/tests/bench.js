@@ -124,8 +124,16 @@ async function main() {
   try {
     const tti = await timeToInteractive(browser, server);
     const sizes = gzippedSizes();
+    // The native side before and after the page, the faster of the two:
+    // the machine's load moves between runs, and the ratio is not to gain by it.
+    const before = nativeJob();
     const page = await pageJob(browser, server);
-    const native = nativeJob();
+    const after = nativeJob();
+    const native = {};
+    for (const name of Object.keys(before)) {
+      native[name] = {};
+      for (const label of Object.keys(before[name])) native[name][label] = Math.min(before[name][label], after[name][label]);
+    }
 
     const ttiMedian = median(tti);
     const ttiMax = Math.max(...tti);
