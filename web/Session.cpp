@@ -25,6 +25,8 @@ namespace {
 // name (quotes, «», <>&, broken bytes) comes out as valid JSON text.
 class TJson {
 public:
+    TJson() { Out.reserve(256); } // most answers are shorter: one allocation
+
     TJson &Open(char bracket)
     {
         Separate();
@@ -38,11 +40,13 @@ public:
         First = false;
         return *this;
     }
+    // A key is the session's own ASCII name: written as it stands.
     TJson &Key(std::string_view key)
     {
         Separate();
-        report::WriteJsonString(Out, key);
-        Out += ':';
+        Out += '"';
+        Out += key;
+        Out += "\":";
         First = true; // the value follows without a comma
         return *this;
     }
@@ -87,10 +91,11 @@ public:
     TJson &Value(const char *text) { return String(text); }
     TJson &Value(bool value) { return Bool(value); }
     TJson &Value(int value) { return Int(value); }
-    TJson &Strings(const std::vector<std::string> &items)
+    template <typename Items>
+    TJson &Strings(const Items &items)
     {
         Open('[');
-        for (const std::string &item : items)
+        for (const auto &item : items)
             String(item);
         return Close(']');
     }
@@ -199,7 +204,7 @@ std::string TWebSession::Build(const std::string &expression)
     TJson json;
     json.Open('{').Field("built", built.Built).Field("error", Arith.Error);
     json.Field("tokensText", tokens).Field("poliz", poliz);
-    json.Key("variables").Strings(built.Built ? built.Variables.Names() : std::vector<std::string>{});
+    json.Key("variables").Strings(built.Built ? built.Variables : TVariables());
     json.Close('}');
     return json.Take();
 }
