@@ -207,19 +207,34 @@ std::size_t Columns(std::string_view text, bool strict)
         const unsigned char b = static_cast<unsigned char>(text[i]);
         char32_t c = b;
         std::size_t n = 1;
-        if (b >= 0x20 && b < 0x7F) {
-            // Printable ASCII always starts a cluster, and ends any break state.
-            std::size_t j = i + 1;
-            while (j < text.size() && static_cast<unsigned char>(text[j]) >= 0x20 &&
-                   static_cast<unsigned char>(text[j]) < 0x7F)
-                ++j;
-            width += static_cast<std::size_t>(cluster) + (j - i - 1);
-            cluster = 1;
-            state = 0;
-            previous = static_cast<unsigned char>(text[j - 1]);
-            simple = true;
-            i = j;
-            continue;
+        if ((b >= 0x20 && b < 0x7F) || b == 0xD0 || b == 0xD1) {
+            // Printable ASCII and the Cyrillic of U+0400..U+047F (D0 or D1 and a
+            // continuation: no marks among them) each start a cluster of one
+            // column and end any break state: a run of them is counted at once.
+            std::size_t j = i, count = 0;
+            char32_t last = 0;
+            while (j < text.size()) {
+                const unsigned char d = static_cast<unsigned char>(text[j]);
+                if (d >= 0x20 && d < 0x7F) {
+                    last = d;
+                    ++j;
+                } else if ((d == 0xD0 || d == 0xD1) && j + 1 < text.size() && IsContinuation(text[j + 1])) {
+                    last = static_cast<char32_t>((d & 0x1F) << 6 | (static_cast<unsigned char>(text[j + 1]) & 0x3F));
+                    j += 2;
+                } else {
+                    break;
+                }
+                ++count;
+            }
+            if (count > 0) {
+                width += static_cast<std::size_t>(cluster) + (count - 1);
+                cluster = 1;
+                state = 0;
+                previous = last;
+                simple = true;
+                i = j;
+                continue;
+            }
         }
         if (!NextFast(text, i, c, n) || Unsafe(c)) {
             if (strict)

@@ -19,6 +19,8 @@ public:
     void Set(const std::vector<std::string_view> &cells)
     {
         Visible.Clear();
+        if (Visible.Text.capacity() > (std::size_t(1) << 20)) // a huge cell's copy, not kept for the next
+            Visible.Text.shrink_to_fit();
         Shown.assign(cells.begin(), cells.end());
         Width.resize(cells.size());
         std::vector<std::size_t> copied;
@@ -43,15 +45,60 @@ private:
     TCells Visible;
 };
 
+// The shown cells of a table's rows kept from the pass that finds the
+// widths for the one that writes the lines, while they are few: each row is
+// then made and measured once. A larger table is read twice.
+struct TKeptRows {
+    static constexpr std::size_t MaxText = std::size_t(1) << 20;
+    static constexpr std::size_t MaxCells = std::size_t(1) << 16;
+
+    std::string Text;
+    std::vector<std::size_t> Ends;
+    std::vector<std::size_t> Widths;
+    bool Whole = true; // every row read so far is kept
+
+    void Clear()
+    {
+        Text.clear();
+        Ends.clear();
+        Widths.clear();
+        Whole = true;
+    }
+    void Keep(const TShownRow &row)
+    {
+        if (!Whole)
+            return;
+        std::size_t size = 0;
+        for (const std::string_view cell : row.Shown)
+            size += cell.size();
+        if (Text.size() + size > MaxText || Ends.size() + row.Shown.size() > MaxCells) {
+            Whole = false;
+            return;
+        }
+        for (std::size_t c = 0; c < row.Shown.size(); ++c) {
+            Text += row.Shown[c];
+            Ends.push_back(Text.size());
+            Widths.push_back(row.Width[c]);
+        }
+    }
+    std::string_view Cell(std::size_t i) const
+    {
+        const std::size_t begin = i ? Ends[i - 1] : 0;
+        return std::string_view(Text).substr(begin, Ends[i] - begin);
+    }
+};
+
 } // namespace
 
 void WriteTextTable(std::string &out, const TTable &t)
 {
     const std::size_t columns = t.Header.size();
-    // Rows are read twice, for the widths and then for the lines: a table
-    // made row by row is never held whole.
-    TShownRow shown;
-    std::vector<std::string_view> cells(columns);
+    // Kept from table to table: an entry writes several, a run many entries.
+    thread_local TShownRow shown;
+    thread_local std::vector<std::string_view> cells;
+    thread_local TKeptRows kept;
+    cells.resize(columns);
+    kept.Clear();
     auto read = [&](std::size_t row) { // row 0 is the header
         for (std::size_t c = 0; c < columns; ++c)
             cells[c] = row == 0 ? t.Header[c] : t.Cell(row - 1, c);
@@ -60,6 +107,7 @@ void WriteTextTable(std::string &out, const TTable &t)
     std::vector<std::size_t> width(columns, 0);
     for (std::size_t r = 0; r <= t.Rows(); ++r) {
         read(r);
+        kept.Keep(shown);
         for (std::size_t c = 0; c < columns; ++c)
             if (shown.Width[c] <= WidestPadded)
                 width[c] = std::max(width[c], shown.Width[c]);
@@ -67,17 +115,20 @@ void WriteTextTable(std::string &out, const TTable &t)
 
     // Blanks only between cells: a line ends with its last non-empty cell.
     auto line = [&](std::size_t row) {
-        read(row);
+        if (!kept.Whole)
+            read(row);
         std::size_t pending = 0; // blanks owed before the next cell that shows anything
         for (std::size_t c = 0; c < columns; ++c) {
+            const std::string_view cell = kept.Whole ? kept.Cell(row * columns + c) : shown.Shown[c];
+            const std::size_t cellWidth = kept.Whole ? kept.Widths[row * columns + c] : shown.Width[c];
             if (c > 0)
                 pending += 2;
-            if (!shown.Shown[c].empty()) {
+            if (!cell.empty()) {
                 out.append(pending, ' ');
-                InPieces(shown.Shown[c], [&](std::string_view piece) { out += piece; });
+                InPieces(cell, [&](std::string_view piece) { out += piece; });
                 pending = 0;
             }
-            pending += width[c] - std::min(width[c], shown.Width[c]);
+            pending += width[c] - std::min(width[c], cellWidth);
         }
         out += '\n';
     };
@@ -93,6 +144,10 @@ void WriteTextTable(std::string &out, const TTable &t)
     out += '\n';
     for (std::size_t r = 1; r <= t.Rows(); ++r)
         line(r);
+    if (!kept.Whole)
+        kept.Clear();
+    if (kept.Text.capacity() > TKeptRows::MaxText) // room a large table took, not kept for the next
+        kept = TKeptRows();
 }
 
 void WriteText(std::string &out, const TReportEntry &e)
