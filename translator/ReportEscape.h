@@ -21,6 +21,8 @@ std::size_t SequenceLength(std::string_view text, std::size_t i);
 // The ASCII bytes that a format writes otherwise than as they are.
 struct TAsciiSet {
     bool Has[128] = {};
+    // Has, and every byte from 0x80: the bytes an escape stops at.
+    bool Stop[256] = {};
 
     bool Holds(char c) const
     {
@@ -40,6 +42,8 @@ constexpr TAsciiSet AsciiSet(std::string_view listed, bool controls, std::string
     }
     for (const char c : listed)
         set.Has[static_cast<unsigned char>(c)] = true;
+    for (int c = 0; c < 0x100; ++c)
+        set.Stop[c] = c >= 0x80 || set.Has[c];
     return set;
 }
 
@@ -58,42 +62,51 @@ template <typename Escape, typename Wide = TNoWide>
 void AppendEscapedPiece(std::string &out, std::string_view text, const TAsciiSet &special, Escape escape,
                         Wide wide)
 {
+    const char *const p = text.data();
+    const std::size_t size = text.size();
+    const auto stops = [&](std::size_t k) { return special.Stop[static_cast<unsigned char>(p[k])]; };
     std::size_t from = 0; // the start of the run not yet copied
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
+    std::size_t i = 0;
+    for (;;) {
+        // The bytes that need nothing, four looked up at a time.
+        while (i + 4 <= size && !(stops(i) | stops(i + 1) | stops(i + 2) | stops(i + 3)))
+            i += 4;
+        while (i < size && !stops(i))
+            ++i;
+        if (i >= size)
+            break;
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        if (c < 0x80) {
+            out.append(p + from, i - from);
+            escape(out, static_cast<char>(c));
+            from = ++i;
+            continue;
+        }
         // A well-formed two-byte sequence, as Cyrillic is, tested inline for
         // speed; C1 controls (C2 80..C2 9F) go on to `wide` when it looks at any.
-        if (c >= 0xC2 && c <= 0xDF && i + 1 < text.size() && IsContinuation(text[i + 1]) &&
-            (!Wide::Any || c != 0xC2 || static_cast<unsigned char>(text[i + 1]) >= 0xA0)) {
+        if (c >= 0xC2 && c <= 0xDF && i + 1 < size && IsContinuation(p[i + 1]) &&
+            (!Wide::Any || c != 0xC2 || static_cast<unsigned char>(p[i + 1]) >= 0xA0)) {
             i += 2;
             continue;
         }
-        if (c >= 0x80) {
-            if (const std::size_t n = SequenceLength(text, i)) {
-                if constexpr (Wide::Any) {
-                    const char32_t code = Decode(text.substr(i, n));
-                    if (wide.Replaced(code)) {
-                        out.append(text, from, i - from);
-                        wide.Replace(out, code);
-                        from = i += n;
-                        continue;
-                    }
+        if (const std::size_t n = SequenceLength(text, i)) {
+            if constexpr (Wide::Any) {
+                const char32_t code = Decode(text.substr(i, n));
+                if (wide.Replaced(code)) {
+                    out.append(p + from, i - from);
+                    wide.Replace(out, code);
+                    from = i += n;
+                    continue;
                 }
-                i += n;
-                continue;
             }
-            out.append(text, from, i - from);
-            out += Replacement;
-        } else if (special.Has[c]) {
-            out.append(text, from, i - from);
-            escape(out, static_cast<char>(c));
-        } else {
-            ++i;
+            i += n;
             continue;
         }
+        out.append(p + from, i - from);
+        out += Replacement;
         from = ++i;
     }
-    out.append(text, from);
+    out.append(p + from, size - from);
 }
 
 // Appends text as valid UTF-8 (a byte that starts no well-formed sequence
