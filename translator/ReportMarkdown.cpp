@@ -3,6 +3,7 @@
 #include "ReportWriters.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 
@@ -53,9 +54,18 @@ void AppendMdText(std::string &out, std::string_view text)
         });
     };
     const auto digit = [&](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
+    // The bytes the loop looks at: a point, a colon, and the first bytes of the wide blanks.
+    static constexpr auto looked = [] {
+        std::array<bool, 256> at{};
+        for (const unsigned char b : {'.', ':', '\xC2', '\xE1', '\xE2', '\xE3', '\xEF'})
+            at[b] = true;
+        return at;
+    }();
     std::size_t from = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
+        if (!looked[static_cast<unsigned char>(c)])
+            continue;
         std::size_t n = 1;
         char32_t wide = 0;
         if (c == '.') {
