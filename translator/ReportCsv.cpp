@@ -1,6 +1,7 @@
 #include "Messages.h"
 #include "ReportCells.h"
 #include "ReportEscape.h"
+#include "ReportMemo.h"
 #include "ReportWriters.h"
 
 #include <algorithm>
@@ -32,6 +33,13 @@ void AppendCsvField(std::string &out, std::string_view text, bool number)
     out += '"';
 }
 
+// A field through the memo: the same cells recur.
+void AppendCsvCell(std::string &out, std::string_view text, bool number)
+{
+    thread_local TMemo memo;
+    memo.Append(out, text, number ? 'n' : 't', [&](std::string &o) { AppendCsvField(o, text, number); });
+}
+
 } // namespace
 
 void WriteCsvTable(std::string &out, const TTable &t, bool &first)
@@ -44,14 +52,14 @@ void WriteCsvTable(std::string &out, const TTable &t, bool &first)
     for (std::size_t c = 0; c < columns; ++c) {
         if (c)
             out += ',';
-        AppendCsvField(out, t.Header[c], false);
+        AppendCsvCell(out, t.Header[c], false);
     }
     out += "\r\n";
     for (std::size_t r = 0; r < t.Rows(); ++r) {
         for (std::size_t c = 0; c < columns; ++c) {
             if (c)
                 out += ',';
-            AppendCsvField(out, t.Cell(r, c), t.IsNumber(r, c));
+            AppendCsvCell(out, t.Cell(r, c), t.IsNumber(r, c));
         }
         out += "\r\n";
     }

@@ -1,5 +1,6 @@
 #include "ReportCells.h"
 #include "ReportEscape.h"
+#include "ReportMemo.h"
 #include "ReportWriters.h"
 
 namespace report {
@@ -32,6 +33,13 @@ void AppendHtml(std::string &out, std::string_view text)
     }, THtmlWide{});
 }
 
+// A cell through the memo: the same cells recur.
+void AppendHtmlCell(std::string &out, std::string_view text)
+{
+    thread_local TMemo memo;
+    memo.Append(out, text, 'h', [&](std::string &o) { AppendHtml(o, text); });
+}
+
 } // namespace
 
 void WriteHtmlTable(std::string &out, const TTable &t)
@@ -56,7 +64,7 @@ void WriteHtmlTable(std::string &out, const TTable &t)
         }
         for (std::size_t c = 0; c < t.Header.size(); ++c) {
             out += "<td>";
-            AppendHtml(out, t.Cell(r, c));
+            AppendHtmlCell(out, t.Cell(r, c));
             out += "</td>";
         }
         out += "</tr>\n";

@@ -1,6 +1,7 @@
 #include "DecimalText.h"
 #include "ReportCells.h"
 #include "ReportEscape.h"
+#include "ReportMemo.h"
 #include "ReportWriters.h"
 #include "StepColumns.h"
 
@@ -46,10 +47,12 @@ void AppendJsonChars(std::string &out, std::string_view text)
     });
 }
 
+// Through the memo: the same texts recur row after row.
 void AppendJsonString(std::string &out, std::string_view text)
 {
+    thread_local TMemo memo;
     out += '"';
-    AppendJsonChars(out, text);
+    memo.Append(out, text, 'j', [&](std::string &o) { AppendJsonChars(o, text); });
     out += '"';
 }
 

@@ -1,5 +1,6 @@
 #include "ReportCells.h"
 #include "ReportEscape.h"
+#include "ReportMemo.h"
 #include "ReportWriters.h"
 
 #include <algorithm>
@@ -141,6 +142,13 @@ void AppendMdInline(std::string &out, std::string_view text, bool cell)
         AppendMdText(out, text);
 }
 
+// A cell through the memo: the same cells recur.
+void AppendMdCell(std::string &out, std::string_view text)
+{
+    thread_local TMemo memo;
+    memo.Append(out, text, 'c', [&](std::string &o) { AppendMdInline(o, text, true); });
+}
+
 } // namespace
 
 void WriteMdTable(std::string &out, const TTable &t)
@@ -161,7 +169,7 @@ void WriteMdTable(std::string &out, const TTable &t)
         out += '|';
         for (std::size_t c = 0; c < t.Header.size(); ++c) {
             out += ' ';
-            AppendMdInline(out, t.Cell(r, c), true);
+            AppendMdCell(out, t.Cell(r, c));
             out += " |";
         }
         out += '\n';
