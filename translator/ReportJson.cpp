@@ -234,7 +234,9 @@ void WriteJson(std::string &out, const TReportEntry &e)
         // The bits of the value the row pushes, as the tables show them.
         if (const std::optional<float> pushed = r.Pushed()) {
             out += ",\"bits\":";
-            AppendJsonString(out, FloatBits(*pushed));
+            out += '"';
+            step_columns::AppendBits(out, *pushed);
+            out += '"';
         }
         out += ",\"error\":";
         AppendJsonBool(out, r.IsError);

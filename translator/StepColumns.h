@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Bits.h"
 #include "DecimalText.h"
 #include "Report.h"
 #include "Steps.h"
@@ -55,6 +56,17 @@ inline void AppendNumber(std::string &out, int value)
 {
     char text[12];
     out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// As FloatBits writes it, without a string of its own.
+inline void AppendBits(std::string &out, float value)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    const std::uint32_t bits = BitsOf(value);
+    char text[8];
+    for (int k = 0; k < 8; ++k)
+        text[k] = hex[(bits >> (28 - 4 * k)) & 15];
+    out.append(text, 8);
 }
 
 // No token holds a blank, so entries joined by blanks stay apart.
@@ -178,7 +190,7 @@ void AppendCell(std::string &out, const TEvaluationRow &row, TEvaluationColumn c
         break;
     case TEvaluationColumn::Bits:
         if (const std::optional<float> pushed = row.Pushed())
-            out += FloatBits(*pushed);
+            step_columns::AppendBits(out, *pushed);
         break;
     case TEvaluationColumn::Remark: out += row.Note; break;
     }
