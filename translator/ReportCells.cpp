@@ -5,6 +5,8 @@
 
 namespace report {
 
+using namespace std::string_view_literals;
+
 std::string FramedTokens(const TReportEntry &e)
 {
     std::string out;
@@ -13,9 +15,9 @@ std::string FramedTokens(const TReportEntry &e)
         size += t.Text.size() + 4;
     out.reserve(size);
     for (const TReportToken &t : e.Tokens) {
-        out += " |";
+        out += " |"sv;
         out += t.Text;
-        out += "| ";
+        out += "| "sv;
     }
     return out;
 }
@@ -42,9 +44,9 @@ std::string StatusText(const TReportEntry &e, TNumberTexts &numbers)
         // Beside the label «Ошибка вычисления»: the fault, without a second «Ошибка».
         out = Messages::FaultOf(e.Error);
         if (e.ErrorEntry >= 0 && e.ErrorEntry < static_cast<int>(e.Poliz.size())) {
-            out += " (элемент Полиза ";
+            out += " (элемент Полиза "sv;
             AppendInt(out, e.ErrorEntry + 1);
-            out += ": ";
+            out += ": "sv;
             out += e.Poliz[e.ErrorEntry].Text;
             out += ')';
         }

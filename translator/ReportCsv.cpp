@@ -7,6 +7,8 @@
 #include <algorithm>
 
 namespace report {
+
+using namespace std::string_view_literals;
 namespace {
 
 // Valid UTF-8, quoted when it holds a comma, a quote or a line break. Text
@@ -29,7 +31,7 @@ void AppendCsvField(std::string &out, std::string_view text, bool number)
     out += '"';
     if (apostrophe)
         out += '\'';
-    AppendEscaped(out, text, quote, [](std::string &o, char) { o += "\"\""; });
+    AppendEscaped(out, text, quote, [](std::string &o, char) { o += "\"\""sv; });
     out += '"';
 }
 
@@ -46,7 +48,7 @@ void WriteCsvTable(std::string &out, const TTable &t, bool &first)
 {
     TSpill::Now(); // the tables before may hold a huge expression
     if (!first)
-        out += "\r\n";
+        out += "\r\n"sv;
     first = false;
     const std::size_t columns = t.Header.size();
     for (std::size_t c = 0; c < columns; ++c) {
@@ -54,14 +56,14 @@ void WriteCsvTable(std::string &out, const TTable &t, bool &first)
             out += ',';
         AppendCsvCell(out, t.Header[c], false);
     }
-    out += "\r\n";
+    out += "\r\n"sv;
     for (std::size_t r = 0; r < t.Rows(); ++r) {
         for (std::size_t c = 0; c < columns; ++c) {
             if (c)
                 out += ',';
             AppendCsvCell(out, t.Cell(r, c), t.IsNumber(r, c));
         }
-        out += "\r\n";
+        out += "\r\n"sv;
     }
 }
 

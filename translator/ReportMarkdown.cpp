@@ -9,6 +9,8 @@
 #include <cstdint>
 
 namespace report {
+
+using namespace std::string_view_literals;
 namespace {
 
 // Unicode's blanks, which readers trim from a cell's ends as they do spaces.
@@ -43,11 +45,11 @@ void AppendMdText(std::string &out, std::string_view text)
             if (Controls.Holds(c)) {
                 AppendPicture(o, c);
             } else if (c == '<') {
-                o += "&lt;";
+                o += "&lt;"sv;
             } else if (c == '>') {
-                o += "&gt;";
+                o += "&gt;"sv;
             } else if (c == '&') {
-                o += "&amp;";
+                o += "&amp;"sv;
             } else {
                 o += '\\';
                 o += c;
@@ -85,7 +87,7 @@ void AppendMdText(std::string &out, std::string_view text)
         escaped(text.substr(from, i - from));
         if (wide) {
             char hex[8];
-            out += "&#x";
+            out += "&#x"sv;
             out.append(hex, std::to_chars(hex, hex + sizeof hex, static_cast<std::uint32_t>(wide), 16).ptr);
             out += ';';
         } else {
@@ -103,7 +105,7 @@ void AppendMdText(std::string &out, std::string_view text)
 void AppendMdCode(std::string &out, std::string_view text, bool cell = false)
 {
     if (text.empty()) {
-        out += "*пусто*";
+        out += "*пусто*"sv;
         return;
     }
     // The pictures of the controls are no backticks or blanks, so the
@@ -122,7 +124,7 @@ void AppendMdCode(std::string &out, std::string_view text, bool cell = false)
     static constexpr TAsciiSet controlsAndBar = AsciiSet("|", true);
     AppendEscaped(out, text, cell ? controlsAndBar : Controls, [](std::string &o, char c) {
         if (c == '|')
-            o += "\\|";
+            o += "\\|"sv;
         else
             AppendPicture(o, c);
     });
@@ -153,24 +155,24 @@ void AppendMdCell(std::string &out, std::string_view text)
 
 void WriteMdTable(std::string &out, const TTable &t)
 {
-    out += "### ";
+    out += "### "sv;
     out += t.Title;
-    out += "\n\n|";
+    out += "\n\n|"sv;
     for (const std::string_view h : t.Header) {
         out += ' ';
         AppendMdText(out, h);
-        out += " |";
+        out += " |"sv;
     }
-    out += "\n|";
+    out += "\n|"sv;
     for (std::size_t c = 0; c < t.Header.size(); ++c)
-        out += "---|";
+        out += "---|"sv;
     out += '\n';
     for (std::size_t r = 0; r < t.Rows(); ++r) {
         out += '|';
         for (std::size_t c = 0; c < t.Header.size(); ++c) {
             out += ' ';
             AppendMdCell(out, t.Cell(r, c));
-            out += " |";
+            out += " |"sv;
         }
         out += '\n';
     }
@@ -179,16 +181,16 @@ void WriteMdTable(std::string &out, const TTable &t)
 
 void WriteMarkdown(std::string &out, const TReportEntry &e, int number)
 {
-    out += "## Выражение ";
+    out += "## Выражение "sv;
     AppendInt(out, number);
-    out += "\n\n";
+    out += "\n\n"sv;
     TNumberTexts numbers;
     const auto summary = Summary(e, numbers);
     for (std::size_t i = 0; i < summary.size(); ++i) {
         TSpill::Now(); // a line may hold a huge expression
-        out += "- **";
+        out += "- **"sv;
         out += summary[i].Label;
-        out += ":** ";
+        out += ":** "sv;
         // The expression, the tokens and the POLIZ as code; the outcome and a note as text.
         if (summary[i].Is == TSummaryLine::Code)
             AppendMdCode(out, summary[i].Text);

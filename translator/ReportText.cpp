@@ -7,6 +7,8 @@
 #include <cstring>
 
 namespace report {
+
+using namespace std::string_view_literals;
 namespace {
 
 // A cell wider than this is shown whole and pads no column: one huge name
@@ -155,7 +157,7 @@ void WriteTextTable(std::string &out, const TTable &t)
     line(0);
     for (std::size_t c = 0; c < columns; ++c) {
         if (c > 0)
-            out += "  ";
+            out += "  "sv;
         out.append(width[c], '-');
     }
     out += '\n';
