@@ -61,14 +61,31 @@ private:
             h = (h ^ word) * 0xFF51AFD7ED558CCDULL;
             h ^= h >> 32;
         }
-        if (i < key.size()) {
+        if (i < key.size()) { // the last bytes, without a call to memcpy
             std::uint64_t word = 0;
-            std::memcpy(&word, key.data() + i, key.size() - i);
+            for (std::size_t k = i; k < key.size(); ++k)
+                word = word << 8 | static_cast<unsigned char>(key[k]);
             h = (h ^ word) * 0xFF51AFD7ED558CCDULL;
             h ^= h >> 32;
         }
         h *= 0xC4CEB9FE1A85EC53ULL;
         return h ^ h >> 29;
+    }
+
+    static bool Same(const char *kept, std::string_view key)
+    {
+        std::size_t i = 0;
+        for (; i + 8 <= key.size(); i += 8) {
+            std::uint64_t a, b;
+            std::memcpy(&a, kept + i, 8);
+            std::memcpy(&b, key.data() + i, 8);
+            if (a != b)
+                return false;
+        }
+        for (; i < key.size(); ++i)
+            if (kept[i] != key[i])
+                return false;
+        return true;
     }
 
     Slot *Find(std::string_view key, char tag, std::uint64_t hash)
@@ -80,7 +97,7 @@ private:
             if (s.Size == Empty)
                 return &s;
             if (s.Hash == hash && s.KeySize == key.size() + 1 && Arena[s.At] == tag &&
-                std::memcmp(Arena.data() + s.At + 1, key.data(), key.size()) == 0)
+                Same(Arena.data() + s.At + 1, key))
                 return &s;
         }
     }

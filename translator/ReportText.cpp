@@ -1,10 +1,8 @@
 #include "ReportCells.h"
 #include "ReportEscape.h"
-#include "ReportMemo.h"
 #include "ReportWriters.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace report {
 
@@ -14,21 +12,6 @@ namespace {
 // A cell wider than this is shown whole and pads no column: one huge name
 // would otherwise pad every row of its column to its width.
 constexpr std::size_t WidestPadded = 80;
-
-// PlainWidth through the memo: the same cells recur.
-std::size_t CellWidth(std::string_view cell)
-{
-    thread_local TMemo memo;
-    thread_local std::string kept;
-    kept.clear();
-    memo.Append(kept, cell, 'w', [&](std::string &o) {
-        const std::size_t width = PlainWidth(cell);
-        o.append(reinterpret_cast<const char *>(&width), sizeof width);
-    });
-    std::size_t width;
-    std::memcpy(&width, kept.data(), sizeof width);
-    return width;
-}
 
 // Cells as shown, with their widths. A cell that holds an unsafe character
 // or a broken sequence is shown through a copy made safe for a terminal;
@@ -44,7 +27,7 @@ public:
         Width.resize(cells.size());
         std::vector<std::size_t> copied;
         for (std::size_t i = 0; i < Shown.size(); ++i) {
-            Width[i] = CellWidth(Shown[i]);
+            Width[i] = PlainWidth(Shown[i]);
             if (Width[i] == std::string_view::npos) {
                 AppendTerminalSafe(Visible.Text, Shown[i], TNotation::Pictures);
                 Visible.End();
