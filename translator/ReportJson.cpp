@@ -25,30 +25,10 @@ void AppendJsonNumber(std::string &out, Real value)
         out += "null"sv;
         return;
     }
-    out += ShortestDecimal(value).View();
+    out += step_columns::KeptDecimal(value).View();
 }
 
-// A single's text kept by its bits: the value stacks repeat their values
-// row after row, and the shortest text is dear to find.
-void AppendJsonNumber(std::string &out, float value)
-{
-    struct TKept {
-        std::uint64_t Key[1024] = {}; // the bits with bit 32 set; 0 for none
-        TDecimalText Text[1024];
-    };
-    thread_local TKept kept;
-    if (!std::isfinite(value)) {
-        out += "null"sv;
-        return;
-    }
-    const std::uint64_t key = BitsOf(value) | std::uint64_t(1) << 32;
-    const std::size_t slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 54);
-    if (kept.Key[slot] != key) {
-        kept.Key[slot] = key;
-        kept.Text[slot] = ShortestDecimal(value);
-    }
-    out += kept.Text[slot].View();
-}
+
 
 // The inside of a JSON string.
 void AppendJsonChars(std::string &out, std::string_view text)
