@@ -66,22 +66,24 @@ struct TKeptRows {
         Widths.clear();
         Whole = true;
     }
-    void Keep(const TShownRow &row)
+    // Keeps the cell as shown, with its width; false when the table is past the bounds.
+    bool KeepCell(std::string_view cell)
     {
-        if (!Whole)
-            return;
-        std::size_t size = 0;
-        for (const std::string_view cell : row.Shown)
-            size += cell.size();
-        if (Text.size() + size > MaxText || Ends.size() + row.Shown.size() > MaxCells) {
-            Whole = false;
-            return;
+        if (Text.size() + cell.size() > MaxText || Ends.size() + 1 > MaxCells)
+            return false;
+        std::size_t width = PlainWidth(cell);
+        if (width == std::string_view::npos) {
+            const std::size_t begin = Text.size();
+            AppendTerminalSafe(Text, cell, TNotation::Pictures);
+            width = report::Width(std::string_view(Text).substr(begin));
+            if (Text.size() > MaxText)
+                return false;
+        } else {
+            Text += cell;
         }
-        for (std::size_t c = 0; c < row.Shown.size(); ++c) {
-            Text += row.Shown[c];
-            Ends.push_back(Text.size());
-            Widths.push_back(row.Width[c]);
-        }
+        Ends.push_back(Text.size());
+        Widths.push_back(width);
+        return true;
     }
     std::string_view Cell(std::size_t i) const
     {
@@ -107,12 +109,23 @@ void WriteTextTable(std::string &out, const TTable &t)
         shown.Set(cells);
     };
     std::vector<std::size_t> width(columns, 0);
-    for (std::size_t r = 0; r <= t.Rows(); ++r) {
-        read(r);
-        kept.Keep(shown);
-        for (std::size_t c = 0; c < columns; ++c)
-            if (shown.Width[c] <= WidestPadded)
-                width[c] = std::max(width[c], shown.Width[c]);
+    // A table within the bounds is read once into kept, cell by cell.
+    for (std::size_t r = 0; r <= t.Rows() && kept.Whole; ++r)
+        for (std::size_t c = 0; c < columns && kept.Whole; ++c)
+            kept.Whole = kept.KeepCell(r == 0 ? t.Header[c] : t.Cell(r - 1, c));
+    if (kept.Whole) {
+        for (std::size_t i = 0; i < kept.Widths.size(); ++i)
+            if (kept.Widths[i] <= WidestPadded)
+                width[i % columns] = std::max(width[i % columns], kept.Widths[i]);
+    } else {
+        kept.Clear();
+        kept.Whole = false;
+        for (std::size_t r = 0; r <= t.Rows(); ++r) {
+            read(r);
+            for (std::size_t c = 0; c < columns; ++c)
+                if (shown.Width[c] <= WidestPadded)
+                    width[c] = std::max(width[c], shown.Width[c]);
+        }
     }
 
     // Blanks only between cells: a line ends with its last non-empty cell.
