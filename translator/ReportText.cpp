@@ -3,6 +3,7 @@
 #include "ReportWriters.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace report {
 
@@ -157,8 +158,37 @@ void WriteTextTable(std::string &out, const TTable &t)
         out.append(width[c], '-');
     }
     out += '\n';
-    for (std::size_t r = 1; r <= t.Rows(); ++r)
-        line(r);
+    if (kept.Whole && t.Rows() > 0) {
+        // The kept rows written straight into room made once: at most each
+        // cell, the blanks of every column and a line break a row.
+        std::size_t padding = 2 * columns + 1;
+        for (const std::size_t w : width)
+            padding += w;
+        const std::size_t at = out.size();
+        out.resize(at + kept.Text.size() + t.Rows() * padding);
+        char *to = out.data() + at;
+        for (std::size_t r = 1; r <= t.Rows(); ++r) {
+            std::size_t pending = 0;
+            for (std::size_t c = 0; c < columns; ++c) {
+                const std::size_t i = r * columns + c;
+                const std::size_t begin = kept.Ends[i - 1], size = kept.Ends[i] - begin;
+                if (c > 0)
+                    pending += 2;
+                if (size > 0) {
+                    std::memset(to, ' ', pending);
+                    std::memcpy(to + pending, kept.Text.data() + begin, size);
+                    to += pending + size;
+                    pending = 0;
+                }
+                pending += width[c] - std::min(width[c], kept.Widths[i]);
+            }
+            *to++ = '\n';
+        }
+        out.resize(static_cast<std::size_t>(to - out.data()));
+    } else {
+        for (std::size_t r = 1; r <= t.Rows(); ++r)
+            line(r);
+    }
     if (!kept.Whole)
         kept.Clear();
     if (kept.Text.capacity() > TKeptRows::MaxText) // room a large table took, not kept for the next
