@@ -93,7 +93,7 @@ struct TCells {
     std::vector<std::size_t> Ends;
     // Of each cell, whether it is one number the report wrote: a writer may
     // treat such a cell otherwise than text, which could hold anything.
-    std::vector<bool> Numbers;
+    std::vector<unsigned char> Numbers; // 0 or 1, cheaper to grow than bits
     // The text a cell refers to, or a null view for a cell held in Text.
     std::vector<std::string_view> Outside;
 
@@ -133,7 +133,7 @@ struct TCells {
         End(true);
     }
     std::size_t Size() const { return Ends.size(); }
-    bool IsNumber(std::size_t i) const { return Numbers[i]; }
+    bool IsNumber(std::size_t i) const { return Numbers[i] != 0; }
     std::string_view operator[](std::size_t i) const
     {
         if (Outside[i].data())
