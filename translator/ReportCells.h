@@ -7,6 +7,7 @@
 
 #include <array>
 #include <charconv>
+#include <clocale>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -19,26 +20,60 @@
 // The parts of an entry as tables of text, which every writer but JSON lays out.
 namespace report {
 
-// The texts of one entry's numbers as FloatToStr writes them, each written
-// once: the value stacks show the same values row after row, and FloatToStr
-// is the dearest part of a cell.
+// The texts of numbers as FloatToStr writes them, each written once: the
+// value stacks show the same values row after row, the entries of a run
+// the same values again, and FloatToStr is the dearest part of a cell.
+// Kept from entry to entry in the locale's separator they were written in,
+// up to a bound.
 class TNumberTexts {
 public:
+    TNumberTexts()
+    {
+        TKept &kept = Kept();
+        if (kept.Separator != std::localeconv()->decimal_point)
+            kept.Clear(std::localeconv()->decimal_point);
+    }
+
     // The text holds until the next call.
     const std::string &operator()(double value)
     {
+        TKept &kept = Kept();
         const std::uint64_t bits = BitsOf(value);
-        for (std::size_t i = 0; i < Bits.size(); ++i)
-            if (Bits[i] == bits)
-                return Texts[i];
-        Bits.push_back(bits);
-        Texts.push_back(FloatToStr(value));
-        return Texts.back();
+        std::size_t slot = static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ULL) >> 52); // 4096 slots
+        for (; kept.Slots[slot] >= 0; slot = (slot + 1) % TKept::SlotCount)
+            if (kept.Bits[static_cast<std::size_t>(kept.Slots[slot])] == bits)
+                return kept.Texts[static_cast<std::size_t>(kept.Slots[slot])];
+        if (kept.Bits.size() >= TKept::SlotCount / 2) {
+            kept.Clear(kept.Separator);
+            return (*this)(value);
+        }
+        kept.Slots[slot] = static_cast<int>(kept.Bits.size());
+        kept.Bits.push_back(bits);
+        kept.Texts.push_back(FloatToStr(value));
+        return kept.Texts.back();
     }
 
 private:
-    std::vector<std::uint64_t> Bits;
-    std::vector<std::string> Texts;
+    struct TKept {
+        static constexpr std::size_t SlotCount = 4096;
+        std::string Separator;
+        std::vector<int> Slots = std::vector<int>(SlotCount, -1); // index into Bits, or -1
+        std::vector<std::uint64_t> Bits;
+        std::vector<std::string> Texts;
+
+        void Clear(std::string_view separator)
+        {
+            Separator = separator;
+            Slots.assign(SlotCount, -1);
+            Bits.clear();
+            Texts.clear();
+        }
+    };
+    static TKept &Kept()
+    {
+        thread_local TKept kept;
+        return kept;
+    }
 };
 
 inline void AppendInt(std::string &out, long long value)
@@ -58,7 +93,7 @@ struct TCells {
     std::vector<std::size_t> Ends;
     // Of each cell, whether it is one number the report wrote: a writer may
     // treat such a cell otherwise than text, which could hold anything.
-    std::vector<bool> Numbers;
+    std::vector<unsigned char> Numbers; // 0 or 1, cheaper to grow than bits
     // The text a cell refers to, or a null view for a cell held in Text.
     std::vector<std::string_view> Outside;
 
@@ -98,7 +133,7 @@ struct TCells {
         End(true);
     }
     std::size_t Size() const { return Ends.size(); }
-    bool IsNumber(std::size_t i) const { return Numbers[i]; }
+    bool IsNumber(std::size_t i) const { return Numbers[i] != 0; }
     std::string_view operator[](std::size_t i) const
     {
         if (Outside[i].data())

@@ -1,11 +1,14 @@
 #include "Messages.h"
 #include "ReportCells.h"
 #include "ReportEscape.h"
+#include "ReportMemo.h"
 #include "ReportWriters.h"
 
 #include <algorithm>
 
 namespace report {
+
+using namespace std::string_view_literals;
 namespace {
 
 // Valid UTF-8, quoted when it holds a comma, a quote or a line break. Text
@@ -28,8 +31,15 @@ void AppendCsvField(std::string &out, std::string_view text, bool number)
     out += '"';
     if (apostrophe)
         out += '\'';
-    AppendEscaped(out, text, quote, [](std::string &o, char) { o += "\"\""; });
+    AppendEscaped(out, text, quote, [](std::string &o, char) { o += "\"\""sv; });
     out += '"';
+}
+
+// A field through the memo: the same cells recur.
+void AppendCsvCell(std::string &out, std::string_view text, bool number)
+{
+    thread_local TMemo memo;
+    memo.Append(out, text, number ? 'n' : 't', [&](std::string &o) { AppendCsvField(o, text, number); });
 }
 
 } // namespace
@@ -38,22 +48,22 @@ void WriteCsvTable(std::string &out, const TTable &t, bool &first)
 {
     TSpill::Now(); // the tables before may hold a huge expression
     if (!first)
-        out += "\r\n";
+        out += "\r\n"sv;
     first = false;
     const std::size_t columns = t.Header.size();
     for (std::size_t c = 0; c < columns; ++c) {
         if (c)
             out += ',';
-        AppendCsvField(out, t.Header[c], false);
+        AppendCsvCell(out, t.Header[c], false);
     }
-    out += "\r\n";
+    out += "\r\n"sv;
     for (std::size_t r = 0; r < t.Rows(); ++r) {
         for (std::size_t c = 0; c < columns; ++c) {
             if (c)
                 out += ',';
-            AppendCsvField(out, t.Cell(r, c), t.IsNumber(r, c));
+            AppendCsvCell(out, t.Cell(r, c), t.IsNumber(r, c));
         }
-        out += "\r\n";
+        out += "\r\n"sv;
     }
 }
 

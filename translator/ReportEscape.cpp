@@ -22,6 +22,27 @@ bool Next(std::string_view text, std::size_t i, char32_t &c, std::size_t &n)
     return true;
 }
 
+// The well-formed sequence at text[i] decoded, as Next does, with the two-
+// and three-byte forms the reports mostly hold read inline.
+inline bool NextFast(std::string_view text, std::size_t i, char32_t &c, std::size_t &n)
+{
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b >= 0xC2 && b <= 0xDF && i + 1 < text.size() && IsContinuation(text[i + 1])) {
+        c = static_cast<char32_t>((b & 0x1F) << 6 | (static_cast<unsigned char>(text[i + 1]) & 0x3F));
+        n = 2;
+        return true;
+    }
+    // E1..EC and EE..EF take any continuation second: no overlong form, no surrogate.
+    if (b >= 0xE1 && b <= 0xEF && b != 0xED && i + 2 < text.size() && IsContinuation(text[i + 1]) &&
+        IsContinuation(text[i + 2])) {
+        c = static_cast<char32_t>((b & 0x0F) << 12 | (static_cast<unsigned char>(text[i + 1]) & 0x3F) << 6 |
+                                  (static_cast<unsigned char>(text[i + 2]) & 0x3F));
+        n = 3;
+        return true;
+    }
+    return Next(text, i, c, n);
+}
+
 void AppendHex(std::string &out, unsigned long value, int digits)
 {
     static const char hex[] = "0123456789ABCDEF";
@@ -42,14 +63,14 @@ std::size_t SequenceLength(std::string_view text, std::size_t i)
 {
     char32_t c = 0;
     std::size_t n = 0;
-    return Next(text, i, c, n) ? n : 0;
+    return NextFast(text, i, c, n) ? n : 0;
 }
 
 char32_t Decode(std::string_view sequence)
 {
     char32_t c = 0;
     std::size_t n = 0;
-    return Next(sequence, 0, c, n) ? c : char32_t(0xFFFD);
+    return NextFast(sequence, 0, c, n) ? c : char32_t(0xFFFD);
 }
 
 void AppendPicture(std::string &out, char c)
@@ -81,11 +102,15 @@ constexpr bool SimpleNarrow(char32_t c)
     return (c >= 0x0400 && c <= 0x04FF && !(c >= 0x0483 && c <= 0x0489)) || (c >= 0x2190 && c <= 0x2193);
 }
 
+// Signs the reports write that break from any character before them but a
+// prepended one: after a simple character each is a cluster of one column.
+constexpr bool NarrowAfterSimple(char32_t c) { return c == 0xAB || c == 0xBB || c == 0x2014; }
+
 bool Unsafe(char32_t c)
 {
     if (c < 0x20 || (c >= 0x7F && c < 0xA0))
         return true;
-    if (c < 0xAD || c == 0x200C || c == 0x200D || SimpleNarrow(c))
+    if (c < 0xAD || c == 0x200C || c == 0x200D || SimpleNarrow(c) || NarrowAfterSimple(c))
         return false;
     switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
     case UTF8PROC_CATEGORY_CF: case UTF8PROC_CATEGORY_ZL: case UTF8PROC_CATEGORY_ZP: return true;
@@ -107,7 +132,7 @@ void AppendTerminalSafePiece(std::string &out, std::string_view text, TNotation 
         }
         char32_t c = 0;
         std::size_t n = 1;
-        const bool valid = Next(text, i, c, n);
+        const bool valid = NextFast(text, i, c, n);
         if (valid && !Unsafe(c) && b != '\\') {
             i += n;
             continue;
@@ -176,45 +201,70 @@ std::size_t Columns(std::string_view text, bool strict)
     std::size_t width = 0;
     int cluster = 0;             // the widest character of the cluster so far
     char32_t previous = 0;       // 0 before the first character
+    bool simple = true;          // previous is none, printable ASCII or a simple narrow character
     utf8proc_int32_t state = 0;  // of the grapheme break rules
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char b = static_cast<unsigned char>(text[i]);
         char32_t c = b;
         std::size_t n = 1;
-        if (b >= 0x20 && b < 0x7F) {
-            // Printable ASCII always starts a cluster, and ends any break state.
+        if ((b >= 0x20 && b < 0x7F) || b == 0xD0 || b == 0xD1) {
+            // Printable ASCII and the Cyrillic of U+0400..U+047F (D0 or D1 and a
+            // continuation: no marks among them) each start a cluster of one
+            // column and end any break state: a run of them is counted at once.
+            std::size_t j = i, count = 0;
+            char32_t last = 0;
+            while (j < text.size()) {
+                const unsigned char d = static_cast<unsigned char>(text[j]);
+                if (d >= 0x20 && d < 0x7F) {
+                    last = d;
+                    ++j;
+                } else if ((d == 0xD0 || d == 0xD1) && j + 1 < text.size() && IsContinuation(text[j + 1])) {
+                    last = static_cast<char32_t>((d & 0x1F) << 6 | (static_cast<unsigned char>(text[j + 1]) & 0x3F));
+                    j += 2;
+                } else {
+                    break;
+                }
+                ++count;
+            }
+            if (count > 0) {
+                width += static_cast<std::size_t>(cluster) + (count - 1);
+                cluster = 1;
+                state = 0;
+                previous = last;
+                simple = true;
+                i = j;
+                continue;
+            }
+        }
+        if (!NextFast(text, i, c, n) || Unsafe(c)) {
+            if (strict)
+                return std::string_view::npos;
+            c = 0xFFFD; // counted as one column, as shown
+            n = std::max<std::size_t>(n, 1);
+        }
+        if (SimpleNarrow(c) || (simple && NarrowAfterSimple(c))) {
+            // As printable ASCII: the reports are Russian, and the library is dear per character.
             width += static_cast<std::size_t>(cluster);
             cluster = 1;
             state = 0;
-        } else {
-            if (!Next(text, i, c, n) || Unsafe(c)) {
-                if (strict)
-                    return std::string_view::npos;
-                c = 0xFFFD; // counted as one column, as shown
-                n = std::max<std::size_t>(n, 1);
-            }
-            if (SimpleNarrow(c)) {
-                // As printable ASCII: the reports are Russian, and the library is dear per character.
-                width += static_cast<std::size_t>(cluster);
-                cluster = 1;
-                state = 0;
-                previous = c;
-                i += n;
-                continue;
-            }
-            const bool starts = previous == 0 || utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous),
-                                                                                 static_cast<utf8proc_int32_t>(c), &state);
-            int w = utf8proc_charwidth(static_cast<utf8proc_int32_t>(c));
-            if (c == 0xFE0F) // emoji presentation makes the cluster wide
-                w = 2;
-            if (starts) {
-                width += static_cast<std::size_t>(cluster);
-                cluster = w;
-            } else if (w > cluster) {
-                cluster = w;
-            }
+            previous = c;
+            simple = true;
+            i += n;
+            continue;
+        }
+        const bool starts = previous == 0 || utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous),
+                                                                             static_cast<utf8proc_int32_t>(c), &state);
+        int w = utf8proc_charwidth(static_cast<utf8proc_int32_t>(c));
+        if (c == 0xFE0F) // emoji presentation makes the cluster wide
+            w = 2;
+        if (starts) {
+            width += static_cast<std::size_t>(cluster);
+            cluster = w;
+        } else if (w > cluster) {
+            cluster = w;
         }
         previous = c;
+        simple = false;
         i += n;
     }
     return width + static_cast<std::size_t>(cluster);

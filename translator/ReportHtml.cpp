@@ -1,8 +1,11 @@
 #include "ReportCells.h"
 #include "ReportEscape.h"
+#include "ReportMemo.h"
 #include "ReportWriters.h"
 
 namespace report {
+
+using namespace std::string_view_literals;
 namespace {
 
 // What a page may not hold, for an HTML parser, as escapes: the C1
@@ -22,53 +25,60 @@ void AppendHtml(std::string &out, std::string_view text)
     static constexpr TAsciiSet special = AsciiSet("&<>\"'", true, "\t\n");
     AppendEscaped(out, text, special, [](std::string &o, char c) {
         switch (c) {
-        case '&': o += "&amp;"; break;
-        case '<': o += "&lt;"; break;
-        case '>': o += "&gt;"; break;
-        case '"': o += "&quot;"; break;
-        case '\'': o += "&#39;"; break;
+        case '&': o += "&amp;"sv; break;
+        case '<': o += "&lt;"sv; break;
+        case '>': o += "&gt;"sv; break;
+        case '"': o += "&quot;"sv; break;
+        case '\'': o += "&#39;"sv; break;
         default: AppendPicture(o, c); break;
         }
     }, THtmlWide{});
+}
+
+// A cell through the memo: the same cells recur.
+void AppendHtmlCell(std::string &out, std::string_view text)
+{
+    thread_local TMemo memo;
+    memo.Append(out, text, 'h', [&](std::string &o) { AppendHtml(o, text); });
 }
 
 } // namespace
 
 void WriteHtmlTable(std::string &out, const TTable &t)
 {
-    out += "<h3>";
+    out += "<h3>"sv;
     AppendHtml(out, t.Title);
-    out += "</h3>\n<table>\n<thead><tr>";
+    out += "</h3>\n<table>\n<thead><tr>"sv;
     for (const std::string_view h : t.Header) {
-        out += "<th>";
+        out += "<th>"sv;
         AppendHtml(out, h);
-        out += "</th>";
+        out += "</th>"sv;
     }
-    out += "</tr></thead>\n<tbody>\n";
+    out += "</tr></thead>\n<tbody>\n"sv;
     for (std::size_t r = 0; r < t.Rows(); ++r) {
         const std::string_view cls = t.Class(r);
         if (cls.empty()) {
-            out += "<tr>";
+            out += "<tr>"sv;
         } else {
-            out += "<tr class=\"";
+            out += "<tr class=\""sv;
             out += cls;
-            out += "\">";
+            out += "\">"sv;
         }
         for (std::size_t c = 0; c < t.Header.size(); ++c) {
-            out += "<td>";
-            AppendHtml(out, t.Cell(r, c));
-            out += "</td>";
+            out += "<td>"sv;
+            AppendHtmlCell(out, t.Cell(r, c));
+            out += "</td>"sv;
         }
-        out += "</tr>\n";
+        out += "</tr>\n"sv;
     }
-    out += "</tbody>\n</table>\n";
+    out += "</tbody>\n</table>\n"sv;
 }
 
 void WriteHtml(std::string &out, const TReportEntry &e, int number)
 {
-    out += "<section>\n<h2>Выражение ";
+    out += "<section>\n<h2>Выражение "sv;
     AppendInt(out, number);
-    out += "</h2>\n<dl>\n";
+    out += "</h2>\n<dl>\n"sv;
     TNumberTexts numbers;
     const auto summary = Summary(e, numbers);
     const bool good = e.Status == TReportStatus::Value || e.Status == TReportStatus::Built;
@@ -76,18 +86,18 @@ void WriteHtml(std::string &out, const TReportEntry &e, int number)
         TSpill::Now(); // a line may hold a huge expression
         const TSummaryLine::Kind kind = summary[i].Is;
         const char *cls = kind == TSummaryLine::Code ? "code" : kind == TSummaryLine::Note ? "note" : good ? "value" : "error";
-        out += "<dt>";
+        out += "<dt>"sv;
         AppendHtml(out, summary[i].Label);
-        out += "</dt><dd class=\"";
+        out += "</dt><dd class=\""sv;
         out += cls;
-        out += "\">";
+        out += "\">"sv;
         AppendHtml(out, summary[i].Text);
-        out += "</dd>\n";
+        out += "</dd>\n"sv;
     }
-    out += "</dl>\n";
+    out += "</dl>\n"sv;
     for (const TTable &t : Tables(e, numbers))
         WriteHtmlTable(out, t);
-    out += "</section>\n";
+    out += "</section>\n"sv;
 }
 
 // On paper each expression starts an A4 page; tables take a smaller face and

@@ -1,13 +1,18 @@
+#include "Bits.h"
 #include "DecimalText.h"
 #include "ReportCells.h"
 #include "ReportEscape.h"
+#include "ReportMemo.h"
 #include "ReportWriters.h"
 #include "StepColumns.h"
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 namespace report {
+
+using namespace std::string_view_literals;
 namespace {
 
 // The shortest text that reads back as the value, with a point whatever the
@@ -17,11 +22,13 @@ template <typename Real>
 void AppendJsonNumber(std::string &out, Real value)
 {
     if (!std::isfinite(value)) {
-        out += "null";
+        out += "null"sv;
         return;
     }
-    out += ShortestDecimal(value).View();
+    out += step_columns::KeptDecimal(value).View();
 }
+
+
 
 // The inside of a JSON string.
 void AppendJsonChars(std::string &out, std::string_view text)
@@ -29,16 +36,16 @@ void AppendJsonChars(std::string &out, std::string_view text)
     static constexpr TAsciiSet special = AsciiSet("\"\\", true, "\x7F");
     AppendEscaped(out, text, special, [](std::string &o, char c) {
         switch (c) {
-        case '"': o += "\\\""; break;
-        case '\\': o += "\\\\"; break;
-        case '\b': o += "\\b"; break;
-        case '\f': o += "\\f"; break;
-        case '\n': o += "\\n"; break;
-        case '\r': o += "\\r"; break;
-        case '\t': o += "\\t"; break;
+        case '"': o += "\\\""sv; break;
+        case '\\': o += "\\\\"sv; break;
+        case '\b': o += "\\b"sv; break;
+        case '\f': o += "\\f"sv; break;
+        case '\n': o += "\\n"sv; break;
+        case '\r': o += "\\r"sv; break;
+        case '\t': o += "\\t"sv; break;
         default: {
             static const char hex[] = "0123456789abcdef";
-            o += "\\u00";
+            o += "\\u00"sv;
             o += hex[c >> 4];
             o += hex[c & 15];
         }
@@ -46,10 +53,12 @@ void AppendJsonChars(std::string &out, std::string_view text)
     });
 }
 
+// Through the memo: the same texts recur row after row.
 void AppendJsonString(std::string &out, std::string_view text)
 {
+    thread_local TMemo memo;
     out += '"';
-    AppendJsonChars(out, text);
+    memo.Append(out, text, 'j', [&](std::string &o) { AppendJsonChars(o, text); });
     out += '"';
 }
 
@@ -83,7 +92,7 @@ void AppendJsonIndex(std::string &out, int index)
     if (index >= 0)
         AppendInt(out, index);
     else
-        out += "null";
+        out += "null"sv;
 }
 
 void AppendJsonBool(std::string &out, bool value) { out += value ? "true" : "false"; }
@@ -123,139 +132,141 @@ const char *JsonStatus(TReportStatus status)
 void WriteJson(std::string &out, const TReportEntry &e)
 {
     TNumberTexts numbers;
-    out += "{\"expression\":";
+    out += "{\"expression\":"sv;
     AppendJsonString(out, e.Expression);
     TSpill::Now(); // each field may hold a huge expression: handed on before the next
-    out += ",\n \"tokens\":";
+    out += ",\n \"tokens\":"sv;
     JsonArray(out, e.Tokens, [&](const TReportToken &t) {
-        out += "{\"text\":";
+        out += "{\"text\":"sv;
         AppendJsonString(out, t.Text);
-        out += ",\"offset\":";
+        out += ",\"offset\":"sv;
         AppendJsonIndex(out, t.Offset);
-        out += ",\"length\":";
+        out += ",\"length\":"sv;
         AppendJsonIndex(out, t.Length);
         out += '}';
     });
     TSpill::Now();
-    out += ",\n \"poliz\":";
+    out += ",\n \"poliz\":"sv;
     JsonArray(out, e.Poliz, [&](const TReportPolizEntry &p) {
-        out += "{\"text\":";
+        out += "{\"text\":"sv;
         AppendJsonString(out, p.Text);
-        out += ",\"token\":";
+        out += ",\"token\":"sv;
         AppendJsonIndex(out, p.Token);
         out += '}';
     });
     TSpill::Now();
-    out += ",\n \"polizText\":";
+    out += ",\n \"polizText\":"sv;
     AppendJsonString(out, PolizText(e));
     TSpill::Now();
-    out += ",\n \"operations\":";
+    out += ",\n \"operations\":"sv;
     JsonArray(out, e.Operations, [&](const std::pair<std::string, int> &op) {
-        out += "{\"name\":";
+        out += "{\"name\":"sv;
         AppendJsonString(out, op.first);
-        out += ",\"priority\":";
+        out += ",\"priority\":"sv;
         AppendInt(out, op.second);
         out += '}';
     });
-    out += ",\n \"operands\":";
+    out += ",\n \"operands\":"sv;
     JsonArray(out, e.Operands, [&](const std::pair<AnsiString, float> &op) {
-        out += "{\"name\":";
+        out += "{\"name\":"sv;
         AppendJsonString(out, op.first);
-        out += ",\"value\":";
+        out += ",\"value\":"sv;
         AppendJsonNumber(out, op.second);
         out += '}';
     });
     TSpill::Now();
-    out += ",\n \"translation\":[";
+    out += ",\n \"translation\":["sv;
     TOperationStackReplay operations(e.Translation);
     std::string text;
     for (std::size_t i = 0; i < e.Translation.size(); ++i) {
         const TTranslationRow &r = e.Translation[i];
         TSpill::Now(); // each row holds the POLIZ so far: a huge one is not held whole
         out += i ? ",\n  " : "\n  ";
-        out += "{\"number\":";
+        out += "{\"number\":"sv;
         AppendInt(out, r.Number);
-        out += ",\"token\":";
+        out += ",\"token\":"sv;
         AppendJsonIndex(out, r.Token);
-        out += ",\"tokenText\":";
+        out += ",\"tokenText\":"sv;
         AppendJsonString(out, r.TokenText);
-        out += ",\"action\":";
+        out += ",\"action\":"sv;
         text.clear();
         AppendTranslationAction(text, r);
         AppendJsonString(out, text);
-        out += ",\"rule\":";
+        out += ",\"rule\":"sv;
         text.clear();
         AppendTranslationRule(text, r);
         AppendJsonString(out, text);
-        out += ",\"stack\":";
+        out += ",\"stack\":"sv;
         AppendJsonStrings(out, operations.After(i));
-        out += ",\"poliz\":[";
+        out += ",\"poliz\":["sv;
         for (int k = 0; k < r.PolizCount && k < static_cast<int>(e.Poliz.size()); ++k) {
             if (k)
                 out += ',';
             AppendJsonString(out, e.Poliz[static_cast<std::size_t>(k)].Text);
         }
         out += ']';
-        out += ",\"polizEntry\":";
+        out += ",\"polizEntry\":"sv;
         AppendJsonIndex(out, r.PolizEntry);
         AppendJsonField(out, ",\"fault\":", r.Fault);
         AppendJsonField(out, ",\"note\":", r.Note);
         out += '}';
     }
-    out += "],\n \"evaluation\":[";
+    out += "],\n \"evaluation\":["sv;
     TValueStackReplay values(e.Evaluation);
     for (std::size_t i = 0; i < e.Evaluation.size(); ++i) {
         const TEvaluationRow &r = e.Evaluation[i];
         TSpill::Now();
         out += i ? ",\n  " : "\n  ";
-        out += "{\"number\":";
+        out += "{\"number\":"sv;
         AppendInt(out, r.Number);
-        out += ",\"entry\":";
+        out += ",\"entry\":"sv;
         AppendJsonIndex(out, r.Entry);
-        out += ",\"entryText\":";
+        out += ",\"entryText\":"sv;
         AppendJsonString(out, r.EntryText);
-        out += ",\"action\":";
+        out += ",\"action\":"sv;
         AppendJsonAction(out, r, numbers);
-        out += ",\"stack\":";
+        out += ",\"stack\":"sv;
         JsonArray(out, values.After(i), [&](float v) { AppendJsonNumber(out, v); });
-        out += ",\"operation\":";
+        out += ",\"operation\":"sv;
         AppendJsonBool(out, r.IsOperation);
         if (r.IsOperation) {
-            out += ",\"exact\":";
+            out += ",\"exact\":"sv;
             AppendJsonNumber(out, r.Exact);
-            out += ",\"stored\":";
+            out += ",\"stored\":"sv;
             AppendJsonNumber(out, r.Stored);
-            out += ",\"rounded\":";
+            out += ",\"rounded\":"sv;
             AppendJsonBool(out, r.Rounded());
         }
         // The bits of the value the row pushes, as the tables show them.
         if (const std::optional<float> pushed = r.Pushed()) {
-            out += ",\"bits\":";
-            AppendJsonString(out, FloatBits(*pushed));
+            out += ",\"bits\":"sv;
+            out += '"';
+            step_columns::AppendBits(out, *pushed);
+            out += '"';
         }
-        out += ",\"error\":";
+        out += ",\"error\":"sv;
         AppendJsonBool(out, r.IsError);
         AppendJsonField(out, ",\"note\":", r.Note);
         out += '}';
     }
-    out += "],\n \"status\":\"";
+    out += "],\n \"status\":\""sv;
     out += JsonStatus(e.Status);
-    out += "\",\n \"value\":";
+    out += "\",\n \"value\":"sv;
     if (e.Status == TReportStatus::Value)
         AppendJsonNumber(out, e.Value);
     else
-        out += "null";
-    out += ",\n \"error\":";
+        out += "null"sv;
+    out += ",\n \"error\":"sv;
     if (e.Status == TReportStatus::Refused || e.Status == TReportStatus::Failed)
         AppendJsonString(out, e.Error);
     else
-        out += "null";
-    out += ",\n \"errorEntry\":";
+        out += "null"sv;
+    out += ",\n \"errorEntry\":"sv;
     AppendJsonIndex(out, e.ErrorEntry);
     // Only when the evaluation read other values than the table holds now:
     // "operands" then holds the table as it read it.
     if (e.OperandsSince != TOperandsSince::Same) {
-        out += ",\n \"operandsSince\":";
+        out += ",\n \"operandsSince\":"sv;
         out += e.OperandsSince == TOperandsSince::Changed ? "\"changed\"" : "\"removed\"";
     }
     // Only when the expression is not UTF-8: its strings hold U+FFFD for each broken byte.

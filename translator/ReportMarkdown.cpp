@@ -1,12 +1,16 @@
 #include "ReportCells.h"
 #include "ReportEscape.h"
+#include "ReportMemo.h"
 #include "ReportWriters.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 
 namespace report {
+
+using namespace std::string_view_literals;
 namespace {
 
 // Unicode's blanks, which readers trim from a cell's ends as they do spaces.
@@ -41,11 +45,11 @@ void AppendMdText(std::string &out, std::string_view text)
             if (Controls.Holds(c)) {
                 AppendPicture(o, c);
             } else if (c == '<') {
-                o += "&lt;";
+                o += "&lt;"sv;
             } else if (c == '>') {
-                o += "&gt;";
+                o += "&gt;"sv;
             } else if (c == '&') {
-                o += "&amp;";
+                o += "&amp;"sv;
             } else {
                 o += '\\';
                 o += c;
@@ -53,9 +57,18 @@ void AppendMdText(std::string &out, std::string_view text)
         });
     };
     const auto digit = [&](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
+    // The bytes the loop looks at: a point, a colon, and the first bytes of the wide blanks.
+    static constexpr auto looked = [] {
+        std::array<bool, 256> at{};
+        for (const unsigned char b : {'.', ':', '\xC2', '\xE1', '\xE2', '\xE3', '\xEF'})
+            at[b] = true;
+        return at;
+    }();
     std::size_t from = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
+        if (!looked[static_cast<unsigned char>(c)])
+            continue;
         std::size_t n = 1;
         char32_t wide = 0;
         if (c == '.') {
@@ -74,7 +87,7 @@ void AppendMdText(std::string &out, std::string_view text)
         escaped(text.substr(from, i - from));
         if (wide) {
             char hex[8];
-            out += "&#x";
+            out += "&#x"sv;
             out.append(hex, std::to_chars(hex, hex + sizeof hex, static_cast<std::uint32_t>(wide), 16).ptr);
             out += ';';
         } else {
@@ -92,7 +105,7 @@ void AppendMdText(std::string &out, std::string_view text)
 void AppendMdCode(std::string &out, std::string_view text, bool cell = false)
 {
     if (text.empty()) {
-        out += "*пусто*";
+        out += "*пусто*"sv;
         return;
     }
     // The pictures of the controls are no backticks or blanks, so the
@@ -111,7 +124,7 @@ void AppendMdCode(std::string &out, std::string_view text, bool cell = false)
     static constexpr TAsciiSet controlsAndBar = AsciiSet("|", true);
     AppendEscaped(out, text, cell ? controlsAndBar : Controls, [](std::string &o, char c) {
         if (c == '|')
-            o += "\\|";
+            o += "\\|"sv;
         else
             AppendPicture(o, c);
     });
@@ -131,28 +144,35 @@ void AppendMdInline(std::string &out, std::string_view text, bool cell)
         AppendMdText(out, text);
 }
 
+// A cell through the memo: the same cells recur.
+void AppendMdCell(std::string &out, std::string_view text)
+{
+    thread_local TMemo memo;
+    memo.Append(out, text, 'c', [&](std::string &o) { AppendMdInline(o, text, true); });
+}
+
 } // namespace
 
 void WriteMdTable(std::string &out, const TTable &t)
 {
-    out += "### ";
+    out += "### "sv;
     out += t.Title;
-    out += "\n\n|";
+    out += "\n\n|"sv;
     for (const std::string_view h : t.Header) {
         out += ' ';
         AppendMdText(out, h);
-        out += " |";
+        out += " |"sv;
     }
-    out += "\n|";
+    out += "\n|"sv;
     for (std::size_t c = 0; c < t.Header.size(); ++c)
-        out += "---|";
+        out += "---|"sv;
     out += '\n';
     for (std::size_t r = 0; r < t.Rows(); ++r) {
         out += '|';
         for (std::size_t c = 0; c < t.Header.size(); ++c) {
             out += ' ';
-            AppendMdInline(out, t.Cell(r, c), true);
-            out += " |";
+            AppendMdCell(out, t.Cell(r, c));
+            out += " |"sv;
         }
         out += '\n';
     }
@@ -161,16 +181,16 @@ void WriteMdTable(std::string &out, const TTable &t)
 
 void WriteMarkdown(std::string &out, const TReportEntry &e, int number)
 {
-    out += "## Выражение ";
+    out += "## Выражение "sv;
     AppendInt(out, number);
-    out += "\n\n";
+    out += "\n\n"sv;
     TNumberTexts numbers;
     const auto summary = Summary(e, numbers);
     for (std::size_t i = 0; i < summary.size(); ++i) {
         TSpill::Now(); // a line may hold a huge expression
-        out += "- **";
+        out += "- **"sv;
         out += summary[i].Label;
-        out += ":** ";
+        out += ":** "sv;
         // The expression, the tokens and the POLIZ as code; the outcome and a note as text.
         if (summary[i].Is == TSummaryLine::Code)
             AppendMdCode(out, summary[i].Text);

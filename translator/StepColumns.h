@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Bits.h"
 #include "DecimalText.h"
 #include "Report.h"
 #include "Steps.h"
 
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <clocale>
 #include <string>
 #include <string_view>
@@ -33,13 +35,34 @@ enum class TValueJoin { Blanks, Brackets };
 
 namespace step_columns {
 
+// ShortestDecimal of a value kept by its bits: the value stacks and the
+// results repeat their values row after row, and the text is dear to find.
+template <typename Real>
+const TDecimalText &KeptDecimal(Real value)
+{
+    struct TKept {
+        std::uint64_t Key[1024] = {}; // the bits, marked; 0 for none
+        bool Marked[1024] = {};
+        TDecimalText Text[1024];
+    };
+    thread_local TKept kept;
+    const std::uint64_t key = BitsOf(value);
+    const std::size_t slot = static_cast<std::size_t>(((key + 1) * 0x9E3779B97F4A7C15ULL) >> 54);
+    if (!kept.Marked[slot] || kept.Key[slot] != key) {
+        kept.Key[slot] = key;
+        kept.Marked[slot] = true;
+        kept.Text[slot] = ShortestDecimal(value);
+    }
+    return kept.Text[slot];
+}
+
 // The shortest text that reads back as the value, in the locale's decimal
 // separator and FloatToStr's exponent: a double and the single it was
 // rounded to then differ in text whenever they differ.
 template <typename Real>
 void AppendExactly(std::string &out, Real value)
 {
-    const TDecimalText text = ShortestDecimal(value);
+    const TDecimalText &text = KeptDecimal(value);
     const std::string_view separator = std::localeconv()->decimal_point;
     for (const char c : text.View()) {
         if (c == '.')
@@ -55,6 +78,17 @@ inline void AppendNumber(std::string &out, int value)
 {
     char text[12];
     out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// As FloatBits writes it, without a string of its own.
+inline void AppendBits(std::string &out, float value)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    const std::uint32_t bits = BitsOf(value);
+    char text[8];
+    for (int k = 0; k < 8; ++k)
+        text[k] = hex[(bits >> (28 - 4 * k)) & 15];
+    out.append(text, 8);
 }
 
 // No token holds a blank, so entries joined by blanks stay apart.
@@ -178,7 +212,7 @@ void AppendCell(std::string &out, const TEvaluationRow &row, TEvaluationColumn c
         break;
     case TEvaluationColumn::Bits:
         if (const std::optional<float> pushed = row.Pushed())
-            out += FloatBits(*pushed);
+            step_columns::AppendBits(out, *pushed);
         break;
     case TEvaluationColumn::Remark: out += row.Note; break;
     }

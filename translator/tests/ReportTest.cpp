@@ -881,6 +881,27 @@ TEST_F(Reports, TextColumnsCountWhatTheTerminalShows)
         << text;
 }
 
+// The signs the reports write (the dash, the guillemets) take one column each
+// after a letter, but join a cluster as any character does: with a mark after
+// them, or after a character that prepends itself to what follows (U+0D4E).
+TEST_F(Reports, TextColumnsCountTheReportsOwnSigns)
+{
+    const std::string text = Report(TReportFormat::Text,
+                                    Entry("a\xE2\x80\x94" "b+\xC2\xAB\xD0\xB0\xC2\xBB+\xE2\x80\x94\xCC\x81+"
+                                          "\xE0\xB5\x8E\xE2\x80\x94+\xD0\xB0\xCC\x81+переменная+ab"));
+    EXPECT_NE(text.find("Операнд     Значение\n"
+                        "----------  --------\n"
+                        "a\xE2\x80\x94" "b         -1\n"                 // a—b
+                        "\xC2\xAB\xD0\xB0\xC2\xBB         -1\n"          // «а»
+                        "\xE2\x80\x94\xCC\x81           -1\n"           // a dash and a combining acute
+                        "\xE0\xB5\x8E\xE2\x80\x94           -1\n"       // dot reph and the dash: one cluster
+                        "\xD0\xB0\xCC\x81           -1\n"               // а and a combining acute
+                        "переменная  -1\n"
+                        "ab          -1\n"),
+              std::string::npos)
+        << text;
+}
+
 // A broken sequence split across two entries stays broken: the POLIZ text is
 // joined of the entries made valid, and the report says where the expression breaks.
 struct BrokenCase {
@@ -955,6 +976,29 @@ TEST_F(Reports, SeveralEntriesMakeOneDocument)
     EXPECT_EQ(Count(text, "Выражение: "), 3u);
 }
 
+// The writers keep what they made of recurring cells from entry to entry,
+// within a bound: a long document of many distinct names has each in its place.
+TEST_F(Reports, ManyDistinctNamesEachInItsPlace)
+{
+    std::vector<TReportEntry> entries;
+    for (int i = 0; i < 5000; ++i) {
+        commands.Reset();
+        entries.push_back(Entry("v" + std::to_string(i) + "+" + std::to_string(i % 100), {{"v" + std::to_string(i), 1}}));
+    }
+    const auto tables = ReadCsv(Report(TReportFormat::Csv, entries));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const CsvTable operands = Find(tables, "Операнд", i);
+        ASSERT_EQ(operands.size(), 3u) << i;
+        EXPECT_EQ(operands[1], (std::vector<std::string>{"v" + std::to_string(i), "1"}));
+        EXPECT_EQ(operands[2][0], std::to_string(i % 100));
+    }
+    const std::string text = Report(TReportFormat::Text, entries);
+    for (const int i : {0, 4095, 4096, 4999})
+        EXPECT_NE(text.find("Выражение: v" + std::to_string(i) + "+" + std::to_string(i % 100) + "\n"),
+                  std::string::npos)
+            << i;
+}
+
 TEST_F(Reports, OneEntryInJsonIsAnObject)
 {
     EXPECT_EQ(Report(TReportFormat::Json, Typical()).front(), '{');
@@ -998,6 +1042,23 @@ TEST_F(CommaLocale, JsonNumbersKeepThePointOthersShowTheComma)
     EXPECT_EQ(static_cast<float>(row["stored"].Number()), 1.0f / 3);
     EXPECT_NE(Report(TReportFormat::Text, e).find("Значение:  0,75\n"), std::string::npos);
     EXPECT_EQ(ReadCsv(Report(TReportFormat::Csv, e))[0][1][3], "0,75");
+}
+
+// The texts of numbers are kept from entry to entry: in the separator of the
+// locale at the time of each entry, not of the first.
+TEST_F(CommaLocale, KeptNumbersFollowTheLocale)
+{
+    const TReportEntry e = Entry("a/2", {{"a", 1.5f}});
+    std::setlocale(LC_NUMERIC, "C");
+    const std::string point = Report(TReportFormat::Text, e);
+    std::setlocale(LC_NUMERIC, "ru_RU.UTF-8");
+    const std::string comma = Report(TReportFormat::Text, e);
+    EXPECT_NE(point.find("Значение:  0.75\n"), std::string::npos) << point;
+    EXPECT_NE(point.find("1.5 / 2 = 0.75"), std::string::npos) << point;
+    EXPECT_NE(comma.find("Значение:  0,75\n"), std::string::npos) << comma;
+    EXPECT_NE(comma.find("1,5 / 2 = 0,75"), std::string::npos) << comma;
+    for (const auto format : {TReportFormat::Markdown, TReportFormat::Html, TReportFormat::Csv})
+        EXPECT_NE(Report(format, e).find("0,75"), std::string::npos);
 }
 
 } // namespace
