@@ -4,7 +4,7 @@
 // errors and both step tables must agree. Seeded: ARITH_DIFF_SEED repeats a run.
 
 const assert = require('node:assert/strict');
-const { test, before, after } = require('node:test');
+const { test, before } = require('node:test');
 const h = require('./harness');
 
 const seed = Number(process.env.ARITH_DIFF_SEED ?? 20261223) >>> 0;
@@ -75,20 +75,10 @@ function cases() {
   return list;
 }
 
-let browser;
-let server;
+const shared = h.sharedBrowser(); // its browser's closing closes the page too
 let g;
 before(async () => {
-  assert.ok(h.haveBuild(), `no page in ${h.webDir}: run scripts/web`);
-  browser = await h.launch();
-  server = await h.startServer();
-  g = await h.guardedPage(browser, { origin: server.origin });
-  await h.open(g.page, server.url);
-});
-after(async () => {
-  await g?.context.close();
-  await browser?.close();
-  await server?.close();
+  g = await h.openGuarded(shared);
 });
 
 // Every case in one call into the page: a module of its own, one session per

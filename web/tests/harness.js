@@ -9,6 +9,7 @@ const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
+const { before, after } = require('node:test');
 const { chromium } = require('playwright-core');
 
 const root = path.resolve(__dirname, '..', '..');
@@ -188,7 +189,42 @@ function haveBuild() {
   return fs.existsSync(path.join(webDir, 'index.html')) && fs.existsSync(path.join(webDir, 'arith.js'));
 }
 
+// A browser and a local server for the tests of one file: made before them,
+// closed after them. Read shared.browser and shared.server inside a test;
+// a hook of the file's own awaits shared.ready, as node runs the hooks of a
+// file side by side.
+function sharedBrowser() {
+  const shared = { browser: null, server: null };
+  let made;
+  shared.ready = new Promise((resolve, reject) => { made = { resolve, reject }; });
+  shared.ready.catch(() => {}); // said by the hook that failed
+  before(async () => {
+    try {
+      assert.ok(haveBuild(), `no page in ${webDir}: run scripts/web`);
+      shared.browser = await launch();
+      shared.server = await startServer();
+      made.resolve();
+    } catch (e) {
+      made.reject(e);
+      throw e;
+    }
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.server?.close();
+  });
+  return shared;
+}
+
+// A guarded page of the shared browser with the page opened from the shared server.
+async function openGuarded(shared, options = {}) {
+  await shared.ready;
+  const g = await guardedPage(shared.browser, { origin: shared.server.origin, ...options });
+  await open(g.page, shared.server.url);
+  return g;
+}
+
 module.exports = {
   root, webDir, tracePath, startServer, fileUrl, launch, guardedPage, open, trace, traceArgs, oneEntry,
-  firstDifference, haveBuild, prompt, typicalTokens, value, operandInput, build, giveValues, typicalUse, announced,
+  firstDifference, haveBuild, sharedBrowser, openGuarded, prompt, typicalTokens, value, operandInput, build, giveValues, typicalUse, announced,
 };

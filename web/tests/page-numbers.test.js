@@ -4,7 +4,7 @@
 // to even where a single's expansion ends in a tie, and its exponent form.
 
 const assert = require('node:assert/strict');
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const h = require('./harness');
 
 // Values whose 16th digit is an exact 5, small and large ones, and one that a
@@ -12,22 +12,11 @@ const h = require('./harness');
 const values = ['-8,654205322265625', '407,3594970703125', '0,1', '0,0000001', '0,00001234', '3,4e38', '1e-40',
   '16777217', '123456789', '-0', '7'];
 
-let browser;
-let server;
-before(async () => {
-  assert.ok(h.haveBuild(), `no page in ${h.webDir}: run scripts/web`);
-  browser = await h.launch();
-  server = await h.startServer();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const shared = h.sharedBrowser();
 
 test('the status and the tree write a value as arith-trace does', async () => {
-  const g = await h.guardedPage(browser, { origin: server.origin });
+  const g = await h.openGuarded(shared);
   const { page } = g;
-  await h.open(page, server.url);
   for (const text of values) {
     await page.locator('#Button5').click();
     await h.build(page, 'a');

@@ -20,28 +20,18 @@ async function dismissError(page, text) {
   assert.equal(await dialog.count(), 0);
 }
 
-let browser;
-let server;
-before(async () => {
-  assert.ok(h.haveBuild(), `no page in ${h.webDir}: run scripts/web`);
-  browser = await h.launch();
-  server = await h.startServer();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const shared = h.sharedBrowser();
 
 const places = [
   { name: 'a file', url: () => h.fileUrl(), origin: () => null },
-  { name: 'the local server', url: () => server.url, origin: () => server.origin },
+  { name: 'the local server', url: () => shared.server.url, origin: () => shared.server.origin },
 ];
 
 for (const place of places) {
   describe(`the page from ${place.name}`, () => {
     let g;
     before(async () => {
-      g = await h.guardedPage(browser, { origin: place.origin() });
+      g = await h.guardedPage(shared.browser, { origin: place.origin() });
       await h.open(g.page, place.url());
     });
     after(async () => g.context.close());
@@ -83,8 +73,7 @@ for (const place of places) {
 describe('the window commands', () => {
   let g;
   before(async () => {
-    g = await h.guardedPage(browser, { origin: server.origin });
-    await h.open(g.page, server.url);
+    g = await h.openGuarded(shared);
   });
   after(async () => g.context.close());
 
@@ -238,8 +227,7 @@ async function choiceKey(page, label) {
 describe('the keyboard alone', () => {
   let g;
   before(async () => {
-    g = await h.guardedPage(browser, { origin: server.origin });
-    await h.open(g.page, server.url);
+    g = await h.openGuarded(shared);
   });
   after(async () => g.context.close());
 
@@ -329,8 +317,7 @@ const formats = [
 describe('reports', () => {
   let g;
   before(async () => {
-    g = await h.guardedPage(browser, { origin: server.origin });
-    await h.open(g.page, server.url);
+    g = await h.openGuarded(shared);
   });
   after(async () => g.context.close());
 
@@ -361,7 +348,7 @@ describe('reports', () => {
 
   test('the Markdown copy is the Markdown report', async () => {
     const { page, context } = g;
-    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.origin });
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: shared.server.origin });
     await page.locator('#Button5').click();
     await build(page, 'a+b*2');
     await giveValues(page, [['a', '3'], ['b', '4']]);
@@ -376,8 +363,7 @@ describe('reports', () => {
 
 describe('self-contained and accessible', () => {
   test('the CSP meta allows nothing from outside', async () => {
-    const g = await h.guardedPage(browser, { origin: server.origin });
-    await h.open(g.page, server.url);
+    const g = await h.openGuarded(shared);
     const csp = await g.page.evaluate(
       () => document.querySelector('meta[http-equiv="Content-Security-Policy"]')?.getAttribute('content') ?? null);
     assert.ok(csp, 'no Content-Security-Policy meta');
@@ -418,8 +404,7 @@ describe('self-contained and accessible', () => {
   for (const width of [1280, 360]) {
     for (const s of axeStates) {
       test(`axe-core finds no violation ${s.name} at ${width} px`, async () => {
-        const g = await h.guardedPage(browser, { origin: server.origin, width, height: 800 });
-        await h.open(g.page, server.url);
+        const g = await h.openGuarded(shared, { width, height: 800 });
         await s.act(g.page);
         await g.page.evaluate(axeSource);
         const violations = await g.page.evaluate(async () => {
@@ -434,9 +419,8 @@ describe('self-contained and accessible', () => {
   }
 
   test('at 360 px the body does not scroll sideways and every control can be reached', async () => {
-    const g = await h.guardedPage(browser, { origin: server.origin, width: 360, height: 740 });
+    const g = await h.openGuarded(shared, { width: 360, height: 740 });
     const { page } = g;
-    await h.open(page, server.url);
     await typicalUse(page);
     const wide = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
     assert.ok(wide <= 0, `the page is ${wide} px wider than the screen`);
@@ -464,8 +448,7 @@ describe('self-contained and accessible', () => {
 describe('the page\'s other tools', () => {
   let g;
   before(async () => {
-    g = await h.guardedPage(browser, { origin: server.origin });
-    await h.open(g.page, server.url);
+    g = await h.openGuarded(shared);
   });
   after(async () => g.context.close());
 
