@@ -675,7 +675,9 @@ private:
         } else if (round.Used > 1) {
             for (std::size_t i = 0; i < round.Used; ++i)
                 round.Lanes[i]->Wait();
-            for (std::size_t i = 0; i < round.Used; ++i) {
+            // Output that cannot be written ends the run: the lanes after
+            // say nothing more, as the lines after would not have run.
+            for (std::size_t i = 0; i < round.Used && Out; ++i) {
                 TLane &lane = *round.Lanes[i];
                 Err << lane.Err.view();
                 Out << lane.Out.view();
