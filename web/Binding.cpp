@@ -1,68 +1,114 @@
-// The module's JavaScript face: Session's commands, strings in and out.
+// The module's face for the script: Session's commands as plain exported
+// functions, which Binding.js wraps in a class with the same names. Texts come
+// in through the module's input buffers, which the script fills, and go out as
+// the bytes and size of the last answer, which it decodes at once.
+//
+// Not embind: without the eval the page's Content-Security-Policy forbids,
+// embind calls through a generic invoker of about 150 ns a call, more than the
+// translator's own work on a short expression, and the page calls at every
+// command and step.
 #include "Session.h"
 
-#include <emscripten/bind.h>
 #include <emscripten/emscripten.h>
-#include <emscripten/val.h>
 
-#include <cstddef>
+#include <cstdint>
 #include <string>
-
-// A text for the script, decoded from UTF-8 as it lies in memory. embind's
-// own std::string walks every byte in script for a NUL, twice, before it
-// decodes; the page asks for an answer at every command and step.
-EM_JS(emscripten::EM_VAL, ArithText, (const char *data, std::size_t size), {
-    const bytes = HEAPU8.subarray(data, data + size);
-    return Emval.toHandle(UTF8Decoder ? UTF8Decoder.decode(bytes) : UTF8ArrayToString(bytes, 0, size));
-});
+#include <utility>
 
 namespace {
 
-using emscripten::val;
-
-val Text(const std::string &text) { return val::take_ownership(ArithText(text.data(), text.size())); }
-
-// A session's command that answers with a text, answering with it decoded.
-template <auto Command>
-struct TAnswer;
-
-template <typename R, typename... Args, R (TWebSession::*Command)(Args...)>
-struct TAnswer<Command> {
-    static val Call(TWebSession &s, Args... args) { return Text((s.*Command)(args...)); }
+struct TAnswerView {
+    const char *Data;
+    std::uint32_t Size;
 };
 
-template <typename R, typename... Args, R (TWebSession::*Command)(Args...) const>
-struct TAnswer<Command> {
-    static val Call(TWebSession &s, Args... args) { return Text((s.*Command)(args...)); }
-};
+std::string Inputs[2];
+std::string Answer;
+TAnswerView AnswerView;
+
+const TAnswerView *Give(std::string text)
+{
+    Answer = std::move(text);
+    AnswerView = {Answer.data(), static_cast<std::uint32_t>(Answer.size())};
+    return &AnswerView;
+}
+
+// The argument the script wrote into the buffer: its first size bytes.
+const std::string &In(int slot, std::uint32_t size)
+{
+    std::string &input = Inputs[slot];
+    input.resize(size);
+    return input;
+}
 
 } // namespace
 
-EMSCRIPTEN_BINDINGS(arith)
+extern "C" {
+
+// Room for an argument's UTF-8, which the script writes at once: the
+// pointer is good until the next call into the module.
+EMSCRIPTEN_KEEPALIVE char *arith_input(int slot, std::uint32_t capacity)
 {
-    using namespace emscripten;
-    class_<TWebSession>("Session")
-        .constructor<>()
-        .function("build", &TAnswer<&TWebSession::Build>::Call)
-        .function("setValueText", &TAnswer<&TWebSession::SetValueText>::Call)
-        .function("reset", &TWebSession::Reset)
-        .function("evaluate", &TAnswer<&TWebSession::Evaluate>::Call)
-        .function("report", &TAnswer<&TWebSession::Report>::Call)
-        .function("operands", &TAnswer<&TWebSession::Operands>::Call)
-        .function("forest", &TAnswer<&TWebSession::Forest>::Call)
-        .function("stackChange", &TAnswer<&TWebSession::StackChange>::Call)
-        .function("checkPoliz", &TAnswer<&TWebSession::CheckPoliz>::Call)
-        .function("translationSummary", &TAnswer<&TWebSession::TranslationSummary>::Call)
-        .function("practiceStart", &TWebSession::PracticeStart)
-        .function("practiceState", &TAnswer<&TWebSession::PracticeState>::Call)
-        .function("practiceChoose", &TAnswer<&TWebSession::PracticeChoose>::Call)
-        .function("practiceType", &TAnswer<&TWebSession::PracticeType>::Call)
-        .function("practiceShow", &TAnswer<&TWebSession::PracticeShow>::Call)
-        // Also on the session, for a page that keeps only the session at hand.
-        .function("exercise", optional_override([](TWebSession &, int level, double seed) {
-                      return Text(TWebSession::Exercise(level, seed));
-                  }))
-        .function("version", optional_override([](TWebSession &) { return Text(TWebSession::Version()); }));
-    function("exercise", optional_override([](int level, double seed) { return Text(TWebSession::Exercise(level, seed)); }));
-    function("version", optional_override([] { return Text(TWebSession::Version()); }));
+    std::string &input = Inputs[slot & 1];
+    input.resize(capacity);
+    return input.data();
 }
+
+EMSCRIPTEN_KEEPALIVE TWebSession *arith_session_new() { return new TWebSession; }
+EMSCRIPTEN_KEEPALIVE void arith_session_delete(TWebSession *s) { delete s; }
+
+EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_build(TWebSession *s, std::uint32_t expression)
+{
+    return Give(s->Build(In(0, expression)));
+}
+EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_set_value_text(TWebSession *s, std::uint32_t name, std::uint32_t text)
+{
+    return Give(s->SetValueText(In(0, name), In(1, text)));
+}
+EMSCRIPTEN_KEEPALIVE void arith_reset(TWebSession *s) { s->Reset(); }
+EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_evaluate(TWebSession *s) { return Give(s->Evaluate()); }
+EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_report(TWebSession *s, std::uint32_t format)
+{
+    return Give(s->Report(In(0, format)));
+}
+EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_operands(TWebSession *s) { return Give(s->Operands()); }
+EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_forest(TWebSession *s, int entries, int rows)
+{
+    return Give(s->Forest(entries, rows));
+}
+EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_stack_change(TWebSession *s, std::uint32_t phase, int step)
+{
+    return Give(s->StackChange(In(0, phase), step));
+}
+EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_check_poliz(TWebSession *s, std::uint32_t typed)
+{
+    return Give(s->CheckPoliz(In(0, typed)));
+}
+EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_translation_summary(TWebSession *s)
+{
+    return Give(s->TranslationSummary());
+}
+EMSCRIPTEN_KEEPALIVE void arith_practice_start(TWebSession *s, std::uint32_t phase) { s->PracticeStart(In(0, phase)); }
+EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_practice_state(TWebSession *s, std::uint32_t phase)
+{
+    return Give(s->PracticeState(In(0, phase)));
+}
+EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_practice_choose(TWebSession *s, std::uint32_t phase, int index)
+{
+    return Give(s->PracticeChoose(In(0, phase), index));
+}
+EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_practice_type(TWebSession *s, std::uint32_t phase, std::uint32_t text)
+{
+    return Give(s->PracticeType(In(0, phase), In(1, text)));
+}
+EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_practice_show(TWebSession *s, std::uint32_t phase)
+{
+    return Give(s->PracticeShow(In(0, phase)));
+}
+EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_exercise(int level, double seed)
+{
+    return Give(TWebSession::Exercise(level, seed));
+}
+EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_version() { return Give(TWebSession::Version()); }
+
+} // extern "C"

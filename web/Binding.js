@@ -1,0 +1,79 @@
+// The module's JavaScript face (linked after the module's own script, in its
+// scope): Session's commands as Binding.cpp exports them, strings in and out.
+//   const s = new M.Session(); s.build('a+b*2'); ... s.delete();
+//   M.exercise(level, seed), M.version() (also on a session)
+
+var arithEncoder = new TextEncoder();
+var arithDecoder = new TextDecoder();
+
+// A text as UTF-8 in the module's input buffer slot; its size in bytes.
+// A lone surrogate becomes U+FFFD, as the encoder writes it.
+function arithPut(slot, text) {
+  if (typeof text !== 'string') throw new TypeError('a text was expected, not ' + typeof text);
+  var n = text.length;
+  // At most three bytes a UTF-16 unit; the buffer is asked for before the
+  // heap is read, since asking may grow it.
+  var at = _arith_input(slot, n * 3);
+  var heap = HEAPU8;
+  // ASCII, the usual case, a byte a unit; the rest through the encoder.
+  var i = 0;
+  for (; i < n; ++i) {
+    var unit = text.charCodeAt(i);
+    if (unit >= 0x80) break;
+    heap[at + i] = unit;
+  }
+  if (i === n) return n;
+  return i + arithEncoder.encodeInto(text.substring(i), heap.subarray(at + i, at + n * 3)).written;
+}
+
+// The answer a command left: bytes and size at the address it returned.
+function arithTake(view) {
+  var data = HEAPU32[view >> 2];
+  var size = HEAPU32[(view >> 2) + 1];
+  return size ? arithDecoder.decode(HEAPU8.subarray(data, data + size)) : '';
+}
+
+function ArithSession() {
+  this.ptr = _arith_session_new();
+}
+
+ArithSession.prototype = {
+  constructor: ArithSession,
+  live: function () {
+    if (!this.ptr) throw new Error('the session was deleted');
+    return this.ptr;
+  },
+  delete: function () {
+    _arith_session_delete(this.live());
+    this.ptr = 0;
+  },
+  build: function (expression) { return arithTake(_arith_build(this.live(), arithPut(0, expression))); },
+  setValueText: function (name, text) {
+    var s = this.live();
+    return arithTake(_arith_set_value_text(s, arithPut(0, name), arithPut(1, text)));
+  },
+  reset: function () { _arith_reset(this.live()); },
+  evaluate: function () { return arithTake(_arith_evaluate(this.live())); },
+  report: function (format) { return arithTake(_arith_report(this.live(), arithPut(0, format))); },
+  operands: function () { return arithTake(_arith_operands(this.live())); },
+  forest: function (entries, rows) { return arithTake(_arith_forest(this.live(), entries, rows)); },
+  stackChange: function (phase, step) { return arithTake(_arith_stack_change(this.live(), arithPut(0, phase), step)); },
+  checkPoliz: function (typed) { return arithTake(_arith_check_poliz(this.live(), arithPut(0, typed))); },
+  translationSummary: function () { return arithTake(_arith_translation_summary(this.live())); },
+  practiceStart: function (phase) { _arith_practice_start(this.live(), arithPut(0, phase)); },
+  practiceState: function (phase) { return arithTake(_arith_practice_state(this.live(), arithPut(0, phase))); },
+  practiceChoose: function (phase, index) {
+    return arithTake(_arith_practice_choose(this.live(), arithPut(0, phase), index));
+  },
+  practiceType: function (phase, text) {
+    var s = this.live();
+    return arithTake(_arith_practice_type(s, arithPut(0, phase), arithPut(1, text)));
+  },
+  practiceShow: function (phase) { return arithTake(_arith_practice_show(this.live(), arithPut(0, phase))); },
+  exercise: function (level, seed) { return arithTake(_arith_exercise(level, seed)); },
+  version: function () { return arithTake(_arith_version()); },
+};
+
+Module['Session'] = ArithSession;
+Module['exercise'] = function (level, seed) { return arithTake(_arith_exercise(level, seed)); };
+Module['version'] = function () { return arithTake(_arith_version()); };
