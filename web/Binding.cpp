@@ -33,10 +33,12 @@ const TAnswerView *Give(std::string text)
     return &AnswerView;
 }
 
+std::string &Input(int slot) { return Inputs[slot & 1]; }
+
 // The argument the script wrote into the buffer: its first size bytes.
 const std::string &In(int slot, std::uint32_t size)
 {
-    std::string &input = Inputs[slot];
+    std::string &input = Input(slot);
     input.resize(size);
     return input;
 }
@@ -49,7 +51,7 @@ extern "C" {
 // pointer is good until the next call into the module.
 EMSCRIPTEN_KEEPALIVE char *arith_input(int slot, std::uint32_t capacity)
 {
-    std::string &input = Inputs[slot & 1];
+    std::string &input = Input(slot);
     input.resize(capacity);
     return input.data();
 }
