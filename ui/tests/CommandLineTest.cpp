@@ -82,6 +82,18 @@ private slots:
             << QStringList{} << QStringList{"QT_QPA_PLATFORM=wayland;xcb", "DISPLAY=:9999", "WAYLAND_DISPLAY=nonesuch-0"}
             << 1 << none << unreachable("QT_QPA_PLATFORM=wayland;xcb, DISPLAY=:9999, WAYLAND_DISPLAY=nonesuch-0");
 
+        // Fontconfig is read beside the platform's start: its warnings are held
+        // back with the platform's, and the one line stays the only one.
+        QTest::newRow("DISPLAY not reached, the font configuration warns")
+            << QStringList{} << QStringList{"DISPLAY=:9999", "FONTCONFIG_FILE=%RUNTIME%/warns.conf"} << 1 << none
+            << unreachable("DISPLAY=:9999");
+        QTest::newRow("-platform xcb without DISPLAY, the font configuration warns")
+            << QStringList{"-platform", "xcb"} << QStringList{"FONTCONFIG_FILE=%RUNTIME%/warns.conf"} << 1 << none
+            << unreachable("-platform xcb");
+        QTest::newRow("WAYLAND_DISPLAY not there, the font configuration warns")
+            << QStringList{} << QStringList{"WAYLAND_DISPLAY=nonesuch-0", "FONTCONFIG_FILE=%RUNTIME%/warns.conf"} << 1
+            << none << unreachable("WAYLAND_DISPLAY=nonesuch-0");
+
         // A platform that needs no display: Qt's own words, which list the platforms there are.
         QTest::newRow("-platform reaches Qt") << QStringList{"-platform", "nonesuch"} << QStringList{} << 1 << none
                                               << QStringLiteral("\"nonesuch\"(.|\n)*") + qtFailed;
@@ -102,6 +114,11 @@ private slots:
         const QTemporaryDir runtime;
         QVERIFY(runtime.isValid());
         QVERIFY(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        {
+            QFile warns(runtime.filePath(QStringLiteral("warns.conf"))); // fontconfig warns of the unknown element
+            QVERIFY(warns.open(QIODevice::WriteOnly));
+            warns.write("<?xml version=\"1.0\"?>\n<fontconfig><nonesuch/></fontconfig>\n");
+        }
         for (const QString &assignment : environment) {
             const qsizetype equals = assignment.indexOf(u'=');
             session.insert(assignment.left(equals),
