@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -26,6 +28,9 @@ class FontConfigStartTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // What the thread read is let go at the end, as Qt's font database does.
+    void cleanupTestCase() { FcFini(); }
+
     void tokensGoLastAndKeepTheirValues_data()
     {
         QTest::addColumn<QStringList>("set"); // NAME=VALUE, set in this order
