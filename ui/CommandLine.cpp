@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "Application.h"
+#include "ReportFile.h"
 #include "Version.h"
 
 #include <QCommandLineOption>
@@ -9,7 +10,6 @@
 #include <QStringList>
 #include <QTranslator>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -79,18 +79,6 @@ void RestoreStderr(bool writeHeld)
     Opening.Held = nullptr;
 }
 
-void WriteAll(int fd, const QByteArray &bytes)
-{
-    for (qsizetype at = 0; at < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + at, static_cast<std::size_t>(bytes.size() - at));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        at += n;
-    }
-}
-
 void Forward(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (Opening.Previous)
@@ -107,17 +95,14 @@ void WatchFatal(QtMsgType type, const QMessageLogContext &context, const QString
         return;
     }
     // Qt could not open its platform, and would abort once this returns.
-    if (Opening.NeedsDisplay && Opening.Stderr >= 0) {
+    if (Opening.NeedsDisplay) {
         // The line goes straight to the real standard error; fd 2 stays held,
         // as the font configuration may still be read (and warned of) beside.
-        WriteAll(Opening.Stderr, Opening.Line);
+        WriteAll(Opening.Stderr >= 0 ? Opening.Stderr : STDERR_FILENO, Opening.Line);
         std::_Exit(1);
     }
-    RestoreStderr(!Opening.NeedsDisplay);
-    if (Opening.NeedsDisplay)
-        std::fputs(Opening.Line.constData(), stderr);
-    else
-        Forward(type, context, message);
+    RestoreStderr(true);
+    Forward(type, context, message);
     std::fflush(stderr);
     std::_Exit(1);
 }

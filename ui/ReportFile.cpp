@@ -53,9 +53,6 @@ TReportFile ReportFileFor(const QString &fileName, const QString &selectedFilter
     return file;
 }
 
-namespace {
-
-// Every byte or errno: write may take only part of it, or be interrupted.
 int WriteAll(int fd, const QByteArray &data)
 {
     const char *p = data.constData();
@@ -73,6 +70,8 @@ int WriteAll(int fd, const QByteArray &data)
     }
     return 0;
 }
+
+namespace {
 
 // Linux closes the descriptor even when close is interrupted, so that is no failure.
 int Close(int fd) { return ::close(fd) != 0 && errno != EINTR ? errno : 0; }

@@ -22,3 +22,7 @@ TReportFile ReportFileFor(const QString &fileName, const QString &selectedFilter
 // file itself is writable is it written in place, and a failure then loses the
 // old bytes. Empty on success, else the system's reason.
 QString WriteWholeFile(const QString &fileName, const QByteArray &data);
+
+// Every byte of data to fd, or the errno that stopped it: write may take
+// only part of it, or be interrupted.
+int WriteAll(int fd, const QByteArray &data);

@@ -33,6 +33,9 @@ function arithTake(view) {
   return size ? arithDecoder.decode(HEAPU8.subarray(data, data + size)) : '';
 }
 
+function arithExercise(level, seed) { return arithTake(_arith_exercise(level, seed)); }
+function arithVersion() { return arithTake(_arith_version()); }
+
 function ArithSession() {
   this.ptr = _arith_session_new();
 }
@@ -70,10 +73,10 @@ ArithSession.prototype = {
     return arithTake(_arith_practice_type(s, arithPut(0, phase), arithPut(1, text)));
   },
   practiceShow: function (phase) { return arithTake(_arith_practice_show(this.live(), arithPut(0, phase))); },
-  exercise: function (level, seed) { return arithTake(_arith_exercise(level, seed)); },
-  version: function () { return arithTake(_arith_version()); },
+  exercise: arithExercise,
+  version: arithVersion,
 };
 
 Module['Session'] = ArithSession;
-Module['exercise'] = function (level, seed) { return arithTake(_arith_exercise(level, seed)); };
-Module['version'] = function () { return arithTake(_arith_version()); };
+Module['exercise'] = arithExercise;
+Module['version'] = arithVersion;
