@@ -578,19 +578,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     case TKind::Run: break;
     }
     // stderr holds only warnings, one line each, safe for a terminal: those
-    // of the expressions, then those of --set names that none held.
+    // of --set values single precision keeps no digit of, those of the
+    // expressions, then those of --set names that none held.
     CHECK(status != 2);
     const std::string_view setWarning = "arith-trace: предупреждение: --set «";
-    bool setWarned = false;
+    const std::string_view lostValue = " не остаётся ни одной цифры, хранится ";
+    bool expressionWarned = false, setWarned = false;
     for (std::size_t at = 0; at < e.size();) {
         const std::size_t end = e.find('\n', at);
         CHECK(end != std::string::npos);
         const std::string_view line = std::string_view(e).substr(at, end - at);
-        if (StartsWith(line, setWarning))
-            setWarned = true;
-        else
+        if (!StartsWith(line, setWarning)) {
             CHECK(!setWarned && StartsWith(line, "arith-trace: выражение ") &&
                   line.find(": предупреждение: ") != std::string_view::npos);
+            expressionWarned = true;
+        } else if (expressionWarned || setWarned || line.find(lostValue) == std::string_view::npos) {
+            setWarned = true;
+        }
         CHECK(!HasControl(line, ""));
         at = end + 1;
     }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -71,9 +72,13 @@ const char *const Usage =
     "Имя, похожее на число (0.1, 10000: числа — только целые от 0 до 9999), и переменная\n"
     "без значения (взято -1) — предупреждение, строка на выражение в стандартный поток ошибок.\n"
     "Имя из --set, которого нет ни в одном выражении, — предупреждение и код выхода 1.\n"
+    "Значение из --set, от которого в одинарной точности не остаётся ни одной цифры (1e-50\n"
+    "хранится как 0), — предупреждение. В терминал любой формат выводится с управляющими\n"
+    "символами, экранированными, как в text.\n"
     "\n"
     "Код выхода: 0 — все выражения вычислены или лист упражнений записан; 1 — построение\n"
-    "отклонено, вычисление дало ошибку или имя из --set не нашлось; 2 — ошибка в параметрах.\n";
+    "отклонено, вычисление дало ошибку, имя из --set не нашлось или не удалось записать\n"
+    "вывод или предупреждение; 2 — ошибка в параметрах.\n";
 
 // The window's refusal of a full table names its button; here the way out is
 // another. The reason itself is the translator's, word for word.
@@ -107,6 +112,7 @@ struct TExerciseOptions {
 struct TSet {
     float Value;
     std::size_t Order;
+    std::string Lost; // the value as typed, when the single keeps no digit of it
 };
 
 struct TOptions {
@@ -121,8 +127,24 @@ struct TOptions {
     TExerciseOptions Exercises;
 };
 
+// Whether single precision keeps no digit of a value: it is not zero as
+// typed, yet it is stored as 0, or so small that the single's steps there
+// (1.4e-45, the least subnormal) are coarser than its first digit. Above
+// 1e-44 at least that digit stays; a normal single keeps seven.
+bool NoDigitKept(std::string_view typed, double read)
+{
+    const std::string_view digits = typed.substr(0, typed.find_first_of("eE"));
+    return digits.find_first_not_of("0.,+- ") != std::string_view::npos && std::fabs(read) < 1e-44;
+}
+
+struct TSetArgument {
+    std::string Name;
+    float Value;
+    std::string Lost; // see TSet
+};
+
 // NAME=VALUE split at the last "=": an operand's name may hold "=", a number cannot.
-std::pair<std::string, float> ParseSet(const std::string &text)
+TSetArgument ParseSet(const std::string &text)
 {
     const std::size_t at = text.rfind('=');
     if (at == std::string::npos)
@@ -130,8 +152,11 @@ std::pair<std::string, float> ParseSet(const std::string &text)
     std::string name = text.substr(0, at);
     if (name.empty())
         throw TUsageError{"в --set пустое имя: «" + text + "»"};
+    std::string typed = text.substr(at + 1);
     try {
-        return {std::move(name), static_cast<float>(StrToFloat(text.substr(at + 1)))};
+        const double read = StrToFloat(typed);
+        const float stored = static_cast<float>(read);
+        return {std::move(name), stored, NoDigitKept(typed, read) ? std::move(typed) : std::string()};
     } catch (const Exception &e) {
         throw TUsageError{"--set " + text + ": " + e.Message};
     }
@@ -214,10 +239,12 @@ TOptions ParseArguments(const std::vector<std::string> &args)
         };
 
         if (name == "--set") {
-            auto [setName, setValue] = ParseSet(value());
+            TSetArgument given = ParseSet(value());
             const std::size_t order = options.Sets.size();
-            if (const auto [set, added] = options.Sets.try_emplace(std::move(setName), TSet{setValue, order}); !added)
-                set->second.Value = setValue;
+            const auto [set, added] =
+                options.Sets.try_emplace(std::move(given.Name), TSet{given.Value, order, std::string()});
+            set->second.Value = given.Value;
+            set->second.Lost = std::move(given.Lost);
         } else if (name == "--format") {
             const std::string format = value();
             if (!ParseReportFormat(format, options.Format))
@@ -307,6 +334,88 @@ bool Flushed(std::ostream &out, std::ostream &err)
     return false;
 }
 
+// Says each --set value that single precision keeps no digit of, in the
+// order the names were given, and what is stored instead.
+void WarnLostValues(const TOptions &options, std::ostream &err)
+{
+    std::vector<const std::pair<const std::string, TSet> *> lost(options.Sets.size(), nullptr);
+    for (const auto &set : options.Sets)
+        if (!set.second.Lost.empty())
+            lost[set.second.Order] = &set;
+    for (const auto *set : lost)
+        if (set) {
+            err << Program << ": предупреждение: --set " << TNamedNote::Open;
+            WriteOneLine(err, set->first);
+            err << TNamedNote::Close << ": в одинарной точности от значения " << OneLine(set->second.Lost)
+                << " не остаётся ни одной цифры, хранится " << FloatToStr(set->second.Value) << '\n';
+        }
+}
+
+// What goes to a terminal in a format other than text: the control and
+// bidi characters that a name brings into a cell, escaped as the text
+// format escapes them, lest the terminal take them for commands; the
+// format's own line ends, LF or CR LF, as they are. Output to a file or a
+// pipe is not filtered: there the format is read as it stands.
+class TTerminalFilter : public std::streambuf {
+public:
+    explicit TTerminalFilter(std::streambuf *to) : To(to) { setp(Buffer.data(), Buffer.data() + Buffer.size()); }
+    TTerminalFilter(const TTerminalFilter &) = delete;
+    TTerminalFilter &operator=(const TTerminalFilter &) = delete;
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (!Pass(false))
+            return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+            sputc(traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+    int sync() override { return Pass(true) && To->pubsync() == 0 ? 0 : -1; }
+
+private:
+    // Escapes and passes on what the buffer holds; but for a flush, a
+    // character cut at its end, or a CR that a LF may follow, waits for the
+    // bytes after it.
+    bool Pass(bool all)
+    {
+        std::string_view text(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+        std::size_t kept = 0;
+        if (!all && !text.empty()) {
+            std::size_t start = text.size() - 1; // of the last character
+            while (start > 0 && text.size() - start < 4 && report::IsContinuation(text[start]))
+                --start;
+            const unsigned char lead = static_cast<unsigned char>(text[start]);
+            const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+            if (text.size() - start < length)
+                kept = text.size() - start;
+            else if (text.back() == '\r')
+                kept = 1;
+        }
+        text.remove_suffix(kept);
+        Escaped.clear();
+        for (std::size_t from = 0; from < text.size();) {
+            const std::size_t end = std::min(text.find('\n', from), text.size());
+            std::size_t line = end - from;
+            const bool crlf = end < text.size() && line > 0 && text[end - 1] == '\r';
+            report::AppendTerminalSafe(Escaped, text.substr(from, line - crlf), report::TNotation::Pictures);
+            if (end < text.size())
+                Escaped += crlf ? "\r\n" : "\n";
+            from = end + 1;
+        }
+        const bool written = To->sputn(Escaped.data(), static_cast<std::streamsize>(Escaped.size())) ==
+                             static_cast<std::streamsize>(Escaped.size());
+        std::copy(pptr() - kept, pptr(), Buffer.data());
+        setp(Buffer.data(), Buffer.data() + Buffer.size());
+        pbump(static_cast<int>(kept));
+        return written;
+    }
+
+    std::streambuf *To;
+    std::array<char, 64 << 10> Buffer;
+    std::string Escaped;
+};
+
 // Runs the window's commands on each expression in turn, over one translator:
 // by default with «Обнулить Таблицу» before each, so that a sheet of any
 // length and any names builds and each report holds its own operands.
@@ -332,6 +441,7 @@ public:
     bool Run(std::string expression)
     {
         if (expression.size() > MaxExpression) {
+            HoldNames(expression);
             Err << Program << ": выражение длиннее " << MaxExpression
                 << " байт не разобрать: смещения его лексем не поместятся\n";
             return false;
@@ -348,11 +458,12 @@ public:
         if (!Options.Sets.empty())
             for (int i = 0; i < Arith.TokenCount; ++i)
                 if (const std::string_view token = Arith.Tokens[i].View(); !IsOperation(token) && !IsBracket(token))
-                    if (const auto set = Options.Sets.find(token); set != Options.Sets.end()) {
-                        Held[set->second.Order] = true;
-                        if (built)
-                            Commands.SetValue(token, set->second.Value);
-                    }
+                    if (const TSet *set = Hold(token); set && built)
+                        Commands.SetValue(token, set->Value);
+        // Refused for its length, the expression has no tokens: its names are
+        // held all the same, lest a name it holds be warned of as held by none.
+        if (!built && Arith.Error == Messages::TooManyTokens)
+            HoldNames(Arith.Expression.View());
         if (built)
             Commands.Evaluate();
         const bool evaluated = built && Arith.Error.empty();
@@ -429,6 +540,31 @@ public:
     }
 
 private:
+    // The --set of an operand's name, now held; null when none names it.
+    const TSet *Hold(std::string_view name)
+    {
+        const auto set = Options.Sets.find(name);
+        if (set == Options.Sets.end())
+            return nullptr;
+        Held[set->second.Order] = true;
+        return &set->second;
+    }
+
+    // The names of an expression that the translator did not split: the runs
+    // between blanks, brackets and signs, as its lexer reads them.
+    void HoldNames(std::string_view text)
+    {
+        if (Options.Sets.empty())
+            return;
+        std::size_t word = 0; // where the pending name starts
+        for (std::size_t p = 0; p <= text.size(); ++p)
+            if (p == text.size() || text[p] == ' ' || IsBracket(text.substr(p, 1)) || IsOperationSign(text[p])) {
+                if (p > word)
+                    Hold(text.substr(word, p - word));
+                word = p + 1;
+            }
+    }
+
     const TOptions &Options;
     std::ostream &Out;
     std::ostream &Err;
@@ -718,20 +854,10 @@ int RunExercises(const TExerciseOptions &x, TReportFormat format, std::ostream &
     return Flushed(out, err) ? 0 : 1;
 }
 
-} // namespace
-
-int RunTrace(const std::vector<std::string> &args, std::istream &in, std::ostream &out, std::ostream &err,
-             std::size_t maxExpression)
+// The run once the arguments are read.
+int RunOptions(const TOptions &options, std::istream &in, std::ostream &out, std::ostream &err,
+               std::size_t maxExpression)
 {
-    TOptions options;
-    try {
-        options = ParseArguments(args);
-        if (!options.Help && !options.Version)
-            CheckExerciseOptions(options);
-    } catch (const TUsageError &e) {
-        err << Program << ": " << OneLine(e.Message) << '\n';
-        return 2;
-    }
     if (options.Help) {
         out << Usage;
         return Flushed(out, err) ? 0 : 1;
@@ -742,6 +868,7 @@ int RunTrace(const std::vector<std::string> &args, std::istream &in, std::ostrea
     }
     if (options.Exercises.Count > 0)
         return RunExercises(options.Exercises, options.Format, out, err);
+    WarnLostValues(options, err);
 
     bool allEvaluated = true;
     bool readFailed = false;
@@ -789,4 +916,47 @@ int RunTrace(const std::vector<std::string> &args, std::istream &in, std::ostrea
     if (!Flushed(out, err) || readFailed)
         return 1;
     return allEvaluated && allSetsHeld ? 0 : 1;
+}
+
+// Sets a terminal's filter between a stream and its buffer while it lives.
+class TFilteredOutput {
+public:
+    explicit TFilteredOutput(std::ostream &out) : Out(out), Filter(out.rdbuf()), To(out.rdbuf(&Filter)) {}
+    ~TFilteredOutput()
+    {
+        const std::ios_base::iostate state = Out.rdstate();
+        Out.rdbuf(To);
+        Out.setstate(state);
+    }
+    TFilteredOutput(const TFilteredOutput &) = delete;
+    TFilteredOutput &operator=(const TFilteredOutput &) = delete;
+
+private:
+    std::ostream &Out;
+    TTerminalFilter Filter;
+    std::streambuf *const To;
+};
+
+} // namespace
+
+int RunTrace(const std::vector<std::string> &args, std::istream &in, std::ostream &out, std::ostream &err,
+             std::size_t maxExpression, TOutputTo outputTo)
+{
+    TOptions options;
+    try {
+        options = ParseArguments(args);
+        if (!options.Help && !options.Version)
+            CheckExerciseOptions(options);
+    } catch (const TUsageError &e) {
+        err << Program << ": " << OneLine(e.Message) << '\n';
+        return 2;
+    }
+    // The text format and --brief lines are safe for a terminal as they are
+    // written. The rest is flushed before the run returns.
+    std::optional<TFilteredOutput> filtered;
+    if (outputTo == TOutputTo::Terminal && !options.Brief && options.Format != TReportFormat::Text)
+        filtered.emplace(out);
+    const int status = RunOptions(options, in, out, err, maxExpression);
+    // A warning that could not be written fails the run as the output does.
+    return status == 0 && !err.flush() ? 1 : status;
 }

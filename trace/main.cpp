@@ -22,7 +22,8 @@ int main(int argc, char **argv)
     // one line, not with the runtime's abort.
     try {
         const std::vector<std::string> args(argv + 1, argv + argc);
-        return RunTrace(args, std::cin, std::cout, std::cerr);
+        return RunTrace(args, std::cin, std::cout, std::cerr, MaxExpressionBytes,
+                        isatty(STDOUT_FILENO) ? TOutputTo::Terminal : TOutputTo::File);
     } catch (const std::bad_alloc &) {
         std::cerr << "arith-trace: не хватило памяти\n";
     } catch (const std::exception &e) {

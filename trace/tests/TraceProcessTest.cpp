@@ -68,6 +68,8 @@ struct TOutput {
     const char *InputPath = nullptr; // such as / (a directory), instead of the input
     bool InputClosed = false;        // no standard input at all
     rlim_t AddressSpace = 0;         // RLIMIT_AS of the tool, when not 0
+    const char *ErrPath = nullptr;   // where standard error goes, when not to a file the test reads
+    bool ErrClosed = false;          // no standard error at all
 };
 
 // Runs the tool with the environment of the tests but for the locale.
@@ -98,7 +100,7 @@ TRun RunTool(const std::vector<std::string> &args, const std::string &input = {}
     if (inputFd < 0)
         throw std::runtime_error("open failed");
     const int outFd = open(output.Path ? output.Path : out.Path.c_str(), O_WRONLY | O_TRUNC);
-    const int errFd = open(err.Path.c_str(), O_WRONLY | O_TRUNC);
+    const int errFd = open(output.ErrPath ? output.ErrPath : err.Path.c_str(), O_WRONLY | O_TRUNC);
     TRun run;
     // fork, not posix_spawn: a limit is set in the child alone.
     const pid_t pid = outFd < 0 || errFd < 0 ? -1 : fork();
@@ -108,7 +110,10 @@ TRun RunTool(const std::vector<std::string> &args, const std::string &input = {}
         else
             dup2(inputFd, 0);
         dup2(outFd, 1);
-        dup2(errFd, 2);
+        if (output.ErrClosed)
+            close(2);
+        else
+            dup2(errFd, 2);
         if (output.AddressSpace) {
             const rlimit limit{output.AddressSpace, output.AddressSpace};
             setrlimit(RLIMIT_AS, &limit);
@@ -168,6 +173,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, FullOutput, testing::Values(
     FullCase{"brief lines", {"--brief"}, true},
     FullCase{"text report", {}, true},
     FullCase{"json report", {"--format", "json"}, true}));
+
+// ---- warnings that cannot be written: status 1, as for the output -----------
+
+struct ErrCase {
+    const char *name;
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+};
+
+void PrintTo(const ErrCase &c, std::ostream *os) { *os << c.name; }
+
+class FailedWarnings : public testing::TestWithParam<ErrCase> {};
+
+TEST_P(FailedWarnings, GiveStatusOne)
+{
+    const ErrCase &c = GetParam();
+    for (const TOutput &err : {TOutput{.ErrPath = "/dev/full"}, TOutput{.ErrClosed = true}}) {
+        const TRun run = RunTool(c.args, "", "C", err);
+        EXPECT_EQ(run.Status, c.status) << (err.ErrClosed ? "closed" : "full");
+        EXPECT_EQ(run.Out, c.out) << (err.ErrClosed ? "closed" : "full");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailedWarnings, testing::Values(
+    ErrCase{"nothing to warn of", {"--brief", "1+2"}, "1+2\t12+\t3\n", 0},
+    ErrCase{"a variable without a value", {"--brief", "a"}, "a\ta\t-1\n", 1},
+    ErrCase{"a value no digit of which is kept", {"--brief", "--set", "a=1e-50", "a"}, "a\ta\t0\n", 1},
+    ErrCase{"a usage error keeps its status", {"--format", "pdf"}, "", 2}));
+
+TEST(TraceStderr, FullWithTheOutputFullGivesStatusOne)
+{
+    const TRun run = RunTool({"--brief", "a"}, "", "C", {.Path = "/dev/full", .ErrPath = "/dev/full"});
+    EXPECT_EQ(run.Status, 1);
+}
 
 // ---- standard input that cannot be read: an error, not an empty input --------
 
@@ -304,6 +344,23 @@ public:
         return got;
     }
 
+    // All the tool writes, until it ends.
+    std::string Rest()
+    {
+        std::string got;
+        for (;;) {
+            pollfd fd{Master, POLLIN, 0};
+            if (poll(&fd, 1, 10000) <= 0)
+                break;
+            char buffer[4096];
+            const ssize_t n = read(Master, buffer, sizeof buffer);
+            if (n <= 0) // EIO once the tool has closed the terminal
+                break;
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        return got;
+    }
+
     int Status()
     {
         int status = 0;
@@ -328,4 +385,36 @@ TEST(TraceTerminal, EachLineTypedIsAnsweredBeforeTheNext)
     EXPECT_EQ(terminal.Answer(2), "a-b\tab-\t-1\nb/a\tba/\t2\n");
     terminal.Type("\x04"); // the end of the input, as Ctrl+D gives it
     EXPECT_EQ(terminal.Status(), 0);
+}
+
+// A name that would command the terminal, or turn its line around, reaches
+// it escaped in every format; written to a file, each format is as it was.
+TEST(TraceTerminal, EveryFormatReachesTheTerminalEscaped)
+{
+    const std::string name = "x\x1B[31m\a\u202E\u009B\u0085y";
+    for (const std::string format : {"text", "markdown", "html", "csv", "json"}) {
+        const std::vector<std::string> args = {"--format", format, name + "+1"};
+        TTerminal terminal(args);
+        const std::string shown = terminal.Rest();
+        EXPECT_EQ(terminal.Status(), 0) << format;
+        for (const std::string raw : {"\x1B", "\a", "\u202E", "\u009B", "\u0085"})
+            EXPECT_EQ(shown.find(raw), std::string::npos) << format << "\n" << shown;
+        const std::string escaped =
+            format == "json" ? "x\\u001b[31m\\u0007\\u202E\\u009B\\u0085y" : "x␛[31m␇\\u202E\\u009B\\u0085y";
+        EXPECT_NE(shown.find(escaped), std::string::npos) << format << "\n" << shown;
+        const std::string written = RunTool(args).Out;
+        EXPECT_EQ(written.find("\u202E") != std::string::npos, format != "text") << format;
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), std::count(written.begin(), written.end(), '\n'))
+            << format;
+    }
+}
+
+TEST(TraceTerminal, PlainReportsReachTheTerminalAsWritten)
+{
+    for (const std::string format : {"text", "markdown", "html", "csv", "json"}) {
+        const std::vector<std::string> args = {"--format", format, "--set", "скорость=2", "скорость*(1+2)"};
+        TTerminal terminal(args);
+        EXPECT_EQ(terminal.Rest(), RunTool(args).Out) << format;
+        EXPECT_EQ(terminal.Status(), 0) << format;
+    }
 }

@@ -341,6 +341,80 @@ INSTANTIATE_TEST_SUITE_P(Cases, Formats, testing::Values(
                {"\"expression\":\"a+b*2\"", "\"polizText\":\"ab2*+\"", "\"status\":\"value\"", "\"value\":11,",
                 "{\"name\":\"a\",\"value\":3}"}}));
 
+// ---- to a terminal: every format escaped as the text format is --------------
+
+TRun RunTo(TOutputTo to, const std::vector<std::string> &args, const std::string &input = {})
+{
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    TRun run;
+    run.Status = RunTrace(args, in, out, err, MaxExpressionBytes, to);
+    run.Out = out.str();
+    run.Err = err.str();
+    return run;
+}
+
+// ESC [ 3 1 m, BEL, U+202E, U+009B (CSI), U+0085 (NEL), a tab and a lone CR;
+// then as the text format shows them.
+const std::string Hostile = "x\x1B[31m\a\u202E\u009B\u0085\t\ry";
+const std::string HostileShown = "x␛[31m␇\\u202E\\u009B\\u0085␉␍y";
+
+bool HoldsRaw(const std::string &text)
+{
+    for (const char *raw : {"\x1B", "\a", "\t", "\u202E", "\u009B", "\u0085"})
+        if (text.find(raw) != std::string::npos)
+            return true;
+    for (std::size_t cr = text.find('\r'); cr != std::string::npos; cr = text.find('\r', cr + 1))
+        if (cr + 1 == text.size() || text[cr + 1] != '\n')
+            return true;
+    return false;
+}
+
+TEST(TraceTerminal, EveryFormatReachesATerminalEscaped)
+{
+    const std::vector<std::string> args = {"--set", Hostile + "=1", Hostile + "+1", "a*" + Hostile};
+    EXPECT_NE(RunTo(TOutputTo::Terminal, With({"--format=text"}, args)).Out.find(HostileShown), std::string::npos);
+    for (const char *format : {"markdown", "html", "csv", "json"}) {
+        const TRun file = RunTo(TOutputTo::File, With({"--format", format}, args));
+        const TRun terminal = RunTo(TOutputTo::Terminal, With({"--format", format}, args));
+        EXPECT_TRUE(HoldsRaw(file.Out)) << format << ": a file gets the format as it stands";
+        EXPECT_FALSE(HoldsRaw(terminal.Out)) << format << "\n" << terminal.Out;
+        EXPECT_EQ(terminal.Status, file.Status) << format;
+        EXPECT_EQ(terminal.Err, file.Err) << format;
+        // The format's own line ends stay.
+        EXPECT_EQ(Occurrences(terminal.Out, "\n"), Occurrences(file.Out, "\n")) << format;
+        EXPECT_EQ(Occurrences(terminal.Out, "\r\n"), Occurrences(file.Out, "\r\n")) << format;
+        if (std::string(format) == "json") {
+            // Still JSON, and the escapes read back as the name itself.
+            const test_json::Json report = test_json::ReadJson(terminal.Out);
+            EXPECT_EQ(report[0]["expression"].String(), Hostile + "+1");
+            EXPECT_EQ(report[1]["operands"][1]["name"].String(), Hostile);
+        } else {
+            EXPECT_NE(terminal.Out.find(HostileShown), std::string::npos) << format << "\n" << terminal.Out;
+        }
+    }
+}
+
+TEST(TraceTerminal, PlainTextReachesATerminalAsItStands)
+{
+    // Names of two- and three-byte characters and CSV's CR LF, shifted from
+    // run to run, so that the filter's buffer ends inside a character and
+    // between CR and LF.
+    std::string sheet;
+    for (int i = 0; i < 300; ++i)
+        sheet += "скорость" + std::to_string(i) + "+漢" + std::string(static_cast<std::size_t>(i % 7), 'z') + "*2\n";
+    for (const char *format : {"markdown", "html", "csv", "json", "text"})
+        for (int shift = 0; shift < 24; ++shift) {
+            const std::vector<std::string> args = {"--format", format, "--set", "скорость1=" + std::to_string(shift)};
+            const std::string input = std::string(static_cast<std::size_t>(shift), 'w') + "\n" + sheet;
+            const TRun file = RunTo(TOutputTo::File, args, input);
+            const TRun terminal = RunTo(TOutputTo::Terminal, args, input);
+            ASSERT_EQ(terminal.Out, file.Out) << format << ", shift " << shift;
+        }
+    const std::vector<std::string> brief = {"--brief", "--set", "a=1", "a\tb"};
+    EXPECT_EQ(RunTo(TOutputTo::Terminal, brief).Out, RunTo(TOutputTo::File, brief).Out);
+}
+
 TEST(TraceReport, EachReportListsItsOwnOperands)
 {
     const TRun run = RunTool({"--format", "csv", "--set", "a=3", "a", "b"});
@@ -455,6 +529,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnheldSets, testing::Values(
     UnheldCase{"held by a line of the input", {"--set", "b=2"}, "a\nb\n", "", 0},
     UnheldCase{"a number held keeps its own value", {"--set", "2=5", "2"}, "", "", 0},
     UnheldCase{"held by a build refused", {"--set", "a20=1", Sum("a", 20)}, "", "", 1},
+    // Refused for its length, a build has no tokens, yet it holds its names.
+    UnheldCase{"held by a build refused for its tokens", {"--set", "b=1", Sum("a", 30) + "*(b)"}, "", "", 1},
+    UnheldCase{"held by a line refused for its tokens", {"--set", "b=1", "--set", "c=2"},
+               "c\n" + Sum("a", 30) + "-b\nc\n", "", 1},
+    UnheldCase{"a part of a name is no name of a refused build", {"--set", "a=1", Sum("a", 30)}, "", Unheld("a"), 1},
+    UnheldCase{"a sign is no operand of a refused build", {"--set", "+=1", Sum("a", 30)}, "", Unheld("+"), 1},
     UnheldCase{"a sign is no operand", {"--set", "+=1", "a+b"}, "", Unheld("+"), 1},
     UnheldCase{"no expression at all", {"--set", "a=1"}, "", Unheld("a"), 1},
     UnheldCase{"each once, in the order first given",
@@ -462,6 +542,58 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnheldSets, testing::Values(
                Unheld("zz") + Unheld("yy"), 1},
     UnheldCase{"escaped as the other warnings", {"--set", "x\n\x1B]0;y\x07=1", "a"}, "",
                Unheld("x\\n\\x1B]0;y\\x07"), 1}));
+
+// ---- a --set value single precision keeps no digit of: a warning ------------
+
+struct LostCase {
+    const char *typed;
+    const char *stored; // what the warning names; null: no warning
+};
+
+void PrintTo(const LostCase &c, std::ostream *os) { *os << c.typed; }
+
+class LostValues : public testing::TestWithParam<LostCase> {};
+
+TEST_P(LostValues, WarnedWithWhatIsStored)
+{
+    const LostCase &c = GetParam();
+    const TRun run = RunTool({"--brief", "--set", std::string("a=") + c.typed, "a"});
+    const std::string warning = c.stored ? std::string("arith-trace: предупреждение: --set «a»: в одинарной точности "
+                                                       "от значения ") + c.typed +
+                                               " не остаётся ни одной цифры, хранится " + c.stored + "\n"
+                                         : "";
+    EXPECT_EQ(run.Err, warning);
+    // The value stored is used all the same, as the grid would take it.
+    EXPECT_EQ(run.Status, 0);
+    if (c.stored) {
+        EXPECT_EQ(run.Out, std::string("a\ta\t") + c.stored + "\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LostValues, testing::Values(
+    LostCase{"1e-50", "0"},                     // rounds to 0
+    LostCase{"-1e-50", "0"},
+    LostCase{"1e-400", "0"},                    // 0 even as a double
+    LostCase{"0,00000000000000000000000000000000000000000000005", "0"},
+    LostCase{"1e-45", "1.40129846432482E-45"},  // the least single, 40 % off
+    LostCase{"9e-45", "8.4077907859489E-45"},   // steps of 1.4e-45 are coarser than a digit here
+    LostCase{"1e-44", nullptr},                 // from here on the first digit is kept
+    LostCase{"1e-40", nullptr},                 // subnormal, five digits kept
+    LostCase{"1e-38", nullptr},
+    LostCase{"0", nullptr},
+    LostCase{"-0,0e-50", nullptr},              // zero as typed
+    LostCase{"0.5", nullptr}));
+
+TEST(TraceSet, ALostValueIsWarnedOfByItsLastValueInTheOrderGiven)
+{
+    const TRun run = RunTool({"--brief", "--set", "b=1e-50", "--set", "a=1", "--set", "c=1e-60", "--set", "a=2e-50",
+                              "--set", "c=3", "a+b+c"});
+    EXPECT_EQ(run.Err, "arith-trace: предупреждение: --set «b»: в одинарной точности от значения 1e-50 не остаётся "
+                       "ни одной цифры, хранится 0\n"
+                       "arith-trace: предупреждение: --set «a»: в одинарной точности от значения 2e-50 не остаётся "
+                       "ни одной цифры, хранится 0\n");
+    EXPECT_EQ(run.Out, "a+b+c\tab+c+\t3\n");
+}
 
 // ---- --set: each name its last value, however many are given -----------------
 
@@ -528,6 +660,16 @@ TEST(TraceInput, ALineLongerThanTheBoundIsRefusedAndTheRunGoesOn)
     std::ostringstream out, err;
     EXPECT_EQ(RunTrace({"--brief", "--set", "a=1", "--set", "b=2"}, in, out, err, 5), 1);
     EXPECT_EQ(out.str(), "a+b\tab+\t3\nb\tb\t2\n");
+    EXPECT_EQ(err.str(), "arith-trace: выражение длиннее 5 байт не разобрать: смещения его лексем не поместятся\n");
+}
+
+TEST(TraceInput, ALineLongerThanTheBoundHoldsItsNames)
+{
+    std::istringstream in("x\n(abc)^2+d\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(RunTrace({"--brief", "--set", "abc=1", "--set", "x=2", "--set", "d=3", "--set", "2=4"}, in, out, err, 5),
+              1);
+    EXPECT_EQ(out.str(), "x\tx\t2\n");
     EXPECT_EQ(err.str(), "arith-trace: выражение длиннее 5 байт не разобрать: смещения его лексем не поместятся\n");
 }
 
