@@ -1151,6 +1151,25 @@ TEST_F(CommaLocale, JsonNumbersKeepThePointOthersShowTheComma)
     EXPECT_EQ(ReadCsv(Report(TReportFormat::Csv, e))[0][1][3], "0,75");
 }
 
+// A reader of doubles (Python's json, JavaScript) takes a number for the
+// double it reads: a single's own shortest digits, 0.33333334, read as
+// another number than the one stored. Every single goes as its double.
+TEST_F(Reports, JsonSinglesReadAsTheStoredValue)
+{
+    const TReportEntry e = Entry("a/3", {{"a", 1}});
+    const std::string json = Report(TReportFormat::Json, e);
+    for (const char *field : {"\"stored\":0.3333333432674408,", "\"stack\":[0.3333333432674408]",
+                              "\"value\":0.3333333432674408", "\"exact\":0.3333333333333333,"})
+        EXPECT_NE(json.find(field), std::string::npos) << field << '\n' << json;
+    const Json j = ReadJson(json);
+    EXPECT_EQ(j["value"].Number(), static_cast<double>(1.0f / 3));
+    EXPECT_EQ(j["evaluation"][2]["stored"].Number(), static_cast<double>(1.0f / 3));
+    EXPECT_EQ(ReadJson(Report(TReportFormat::Json, Entry("a", {{"a", 0.1f}})))["operands"][0]["value"].Number(),
+              static_cast<double>(0.1f));
+    // The tables keep the single's own digits.
+    EXPECT_EQ(Find(ReadCsv(Report(TReportFormat::Csv, e)), "Шаг вычисления")[3][5], "0.33333334");
+}
+
 // The texts of numbers are kept from entry to entry: in the separator of the
 // locale at the time of each entry, not of the first.
 TEST_F(CommaLocale, KeptNumbersFollowTheLocale)
