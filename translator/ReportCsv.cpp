@@ -22,6 +22,7 @@ namespace {
 // UnsafeAt names as its escape, as in the text format.
 void AppendCsvField(std::string &out, std::string_view text, bool number)
 {
+    constexpr std::size_t HandOn = std::size_t(1) << 20; // the pieces of InPieces
     static constexpr TAsciiSet quoted = AsciiSet(",;\"\t\r\n", false);
     static constexpr TAsciiSet formula = AsciiSet("=+-@\t\r", false);
     static constexpr TAsciiSet starts = AsciiSet(";\r\n", false); // where a semicolon reader starts a cell
@@ -40,12 +41,17 @@ void AppendCsvField(std::string &out, std::string_view text, bool number)
         out += '"';
     if (!number && !text.empty() && formula.Holds(text.front()))
         out += '\'';
-    std::size_t from = 0;
+    std::size_t from = 0, handed = 0;
     for (std::size_t i = 0; quote && i + 1 < text.size(); ++i) {
         if (starts.Holds(text[i]) && (formula.Holds(text[i + 1]) || text[i + 1] == '"')) {
             AppendEscaped(out, text.substr(from, i + 1 - from), special, escape, TUnsafeWide{});
             out += '\'';
             from = i + 1;
+            // A huge cell of many such parts is handed on as InPieces would (the memo keeps no such cell).
+            if (text.size() > TMemo::MaxKey && from - handed >= HandOn) {
+                TSpill::Now();
+                handed = from;
+            }
         }
     }
     AppendEscaped(out, text.substr(from), special, escape, TUnsafeWide{});
