@@ -11,28 +11,52 @@ namespace report {
 using namespace std::string_view_literals;
 namespace {
 
-// Valid UTF-8, quoted when it holds a comma, a quote or a line break. Text
-// that a spreadsheet would take for a formula gets a leading apostrophe, as
-// is the custom; a number the report wrote, as -1 is, stays a number.
+// Valid UTF-8, quoted when it holds a separator of any spreadsheet's list
+// (a comma, a semicolon, a tab), a quote or a line break. Text that a
+// spreadsheet would take for a formula gets a leading apostrophe, as is the
+// custom; a number the report wrote, as -1 is, stays a number. A reader that
+// splits on semicolons (a Russian spreadsheet) does not see the quotes of a
+// cell after the first and starts cells at a semicolon or a line break
+// inside one: a formula sign or a quote there gets the apostrophe too. The
+// controls but tab and the line breaks show as their pictures, what else
+// UnsafeAt names as its escape, as in the text format.
 void AppendCsvField(std::string &out, std::string_view text, bool number)
 {
-    static constexpr TAsciiSet none = AsciiSet("", false);
-    static constexpr TAsciiSet quote = AsciiSet("\"", false);
-    static constexpr TAsciiSet quoted = AsciiSet(",\"\r\n", false);
+    constexpr std::size_t HandOn = std::size_t(1) << 20; // the pieces of InPieces
+    static constexpr TAsciiSet quoted = AsciiSet(",;\"\t\r\n", false);
     static constexpr TAsciiSet formula = AsciiSet("=+-@\t\r", false);
-    const bool apostrophe = !number && !text.empty() && formula.Holds(text.front());
-    // A table lookup: find_first_of would search its four bytes at every byte.
-    if (std::none_of(text.begin(), text.end(), [](char c) { return quoted.Holds(c); })) {
-        if (apostrophe)
-            out += '\'';
-        AppendEscaped(out, text, none, [](std::string &, char) {});
-        return;
-    }
-    out += '"';
-    if (apostrophe)
+    static constexpr TAsciiSet starts = AsciiSet(";\r\n", false); // where a semicolon reader starts a cell
+    static const TAsciiSet bare = CheckingUnsafe(AsciiSet("", true, "\t\r\n"));
+    static const TAsciiSet inQuotes = CheckingUnsafe(AsciiSet("\"", true, "\t\r\n"));
+    const auto escape = [](std::string &o, char c) {
+        if (c == '"')
+            o += "\"\""sv;
+        else
+            AppendPicture(o, c);
+    };
+    // A table lookup: find_first_of would search its bytes at every byte.
+    const bool quote = std::any_of(text.begin(), text.end(), [](char c) { return quoted.Holds(c); });
+    const TAsciiSet &special = quote ? inQuotes : bare;
+    if (quote)
+        out += '"';
+    if (!number && !text.empty() && formula.Holds(text.front()))
         out += '\'';
-    AppendEscaped(out, text, quote, [](std::string &o, char) { o += "\"\""sv; });
-    out += '"';
+    std::size_t from = 0, handed = 0;
+    for (std::size_t i = 0; quote && i + 1 < text.size(); ++i) {
+        if (starts.Holds(text[i]) && (formula.Holds(text[i + 1]) || text[i + 1] == '"')) {
+            AppendEscaped(out, text.substr(from, i + 1 - from), special, escape, TUnsafeWide{});
+            out += '\'';
+            from = i + 1;
+            // A huge cell of many such parts is handed on as InPieces would (the memo keeps no such cell).
+            if (text.size() > TMemo::MaxKey && from - handed >= HandOn) {
+                TSpill::Now();
+                handed = from;
+            }
+        }
+    }
+    AppendEscaped(out, text.substr(from), special, escape, TUnsafeWide{});
+    if (quote)
+        out += '"';
 }
 
 // A field through the memo: the same cells recur.

@@ -110,12 +110,63 @@ bool Unsafe(char32_t c)
 {
     if (c < 0x20 || (c >= 0x7F && c < 0xA0))
         return true;
-    if (c < 0xAD || c == 0x200C || c == 0x200D || SimpleNarrow(c) || NarrowAfterSimple(c))
+    if (c < 0xAD || c == 0x200C || SimpleNarrow(c) || NarrowAfterSimple(c))
         return false;
     switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
     case UTF8PROC_CATEGORY_CF: case UTF8PROC_CATEGORY_ZL: case UTF8PROC_CATEGORY_ZP: return true;
     default: return false;
     }
+}
+
+namespace {
+
+int BoundClass(char32_t c) { return utf8proc_get_property(static_cast<utf8proc_int32_t>(c))->boundclass; }
+
+} // namespace
+
+bool JoinsEmoji(std::string_view text, std::size_t at)
+{
+    char32_t c = 0, after = 0;
+    std::size_t n = 0;
+    if (!Next(text, at, c, n) || c != 0x200D || !Next(text, at + n, after, n) ||
+        BoundClass(after) != UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC)
+        return false;
+    // Back over the marks and modifiers to the pictograph they follow.
+    std::size_t start = at;
+    for (;;) {
+        if (start == 0)
+            return false;
+        std::size_t lead = start - 1;
+        while (lead > 0 && start - lead < 4 && IsContinuation(text[lead]))
+            --lead;
+        if (!Next(text, lead, c, n) || lead + n != start)
+            return false;
+        start = lead;
+        const int boundclass = BoundClass(c);
+        if (boundclass == UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC)
+            break;
+        if (boundclass != UTF8PROC_BOUNDCLASS_EXTEND)
+            return false;
+    }
+    // From the pictograph to the one after the joiner, by the library's rules: one cluster.
+    utf8proc_int32_t state = 0;
+    char32_t previous = 0;
+    for (std::size_t i = start; i <= at + 3; i += n) { // each sequence was read above
+        Next(text, i, c, n);
+        if (i != start && utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous),
+                                                           static_cast<utf8proc_int32_t>(c), &state))
+            return false;
+        previous = c;
+    }
+    return true;
+}
+
+TAsciiSet CheckingUnsafe(TAsciiSet set)
+{
+    for (char32_t c = 0x80; c < 0x800; ++c)
+        if (Unsafe(c))
+            set.Pass[0xC0 | (c >> 6)] = 0;
+    return set;
 }
 
 namespace {
@@ -133,7 +184,7 @@ void AppendTerminalSafePiece(std::string &out, std::string_view text, TNotation 
         char32_t c = 0;
         std::size_t n = 1;
         const bool valid = NextFast(text, i, c, n);
-        if (valid && !Unsafe(c) && b != '\\') {
+        if (valid && !UnsafeAt(text, i, c) && b != '\\') {
             i += n;
             continue;
         }
@@ -236,7 +287,7 @@ std::size_t Columns(std::string_view text, bool strict)
                 continue;
             }
         }
-        if (!NextFast(text, i, c, n) || Unsafe(c)) {
+        if (!NextFast(text, i, c, n) || UnsafeAt(text, i, c)) {
             if (strict)
                 return std::string_view::npos;
             c = 0xFFFD; // counted as one column, as shown

@@ -54,10 +54,11 @@ constexpr TAsciiSet AsciiSet(std::string_view listed, bool controls, std::string
 // The code point of one well-formed sequence.
 char32_t Decode(std::string_view sequence);
 
-// What AppendEscaped replaces beyond ASCII: by default nothing.
+// What AppendEscaped replaces beyond ASCII: by default nothing. Replaced
+// is asked of the character c at text[at].
 struct TNoWide {
     static constexpr bool Any = false;
-    bool Replaced(char32_t) const { return false; }
+    bool Replaced(std::string_view, std::size_t, char32_t) const { return false; }
     void Replace(std::string &, char32_t) const {}
 };
 
@@ -97,7 +98,7 @@ void AppendEscapedPiece(std::string &out, std::string_view text, const TAsciiSet
         if (const std::size_t n = SequenceLength(text, i)) {
             if constexpr (Wide::Any) {
                 const char32_t code = Decode(text.substr(i, n));
-                if (wide.Replaced(code)) {
+                if (wide.Replaced(text, i, code)) {
                     out.append(p + from, i - from);
                     wide.Replace(out, code);
                     from = i += n;
@@ -142,8 +143,34 @@ void AppendCodeEscape(std::string &out, char32_t c);
 // What a terminal could take for a command or lay out otherwise than it
 // reads: the controls (C0, DEL, C1), the line and paragraph separators and
 // the format characters (bidi controls, zero-width ones, BOM), but the
-// joiners U+200C and U+200D, which emoji sequences and some scripts need.
+// joiner U+200C, which some scripts need. U+200D is unsafe alone: it hides
+// between letters, so two names could look the same.
 bool Unsafe(char32_t c);
+
+// Whether the U+200D at text[at] joins an emoji sequence (a pictograph, its
+// modifiers, the joiner and a pictograph), which the grapheme rules keep as
+// one cluster.
+bool JoinsEmoji(std::string_view text, std::size_t at);
+
+// Unsafe for the character c at text[at], but for a joiner inside an emoji
+// sequence: the one rule every format escapes by.
+inline bool UnsafeAt(std::string_view text, std::size_t at, char32_t c)
+{
+    return Unsafe(c) && !(c == 0x200D && JoinsEmoji(text, at));
+}
+
+// Beyond ASCII, what UnsafeAt names, as AppendCodeEscape writes it: for
+// AppendEscaped with a set made by CheckingUnsafe.
+struct TUnsafeWide {
+    static constexpr bool Any = true;
+    bool Replaced(std::string_view text, std::size_t at, char32_t c) const { return UnsafeAt(text, at, c); }
+    void Replace(std::string &out, char32_t c) const { AppendCodeEscape(out, c); }
+};
+
+// The set with the fast pass stopped at every lead of a two-byte character
+// that Unsafe names (C1 controls, the soft hyphen, Arabic format signs), so
+// that TUnsafeWide is asked of it.
+TAsciiSet CheckingUnsafe(TAsciiSet set);
 
 // How AppendTerminalSafe shows what it changes:
 //   Pictures  (the text format) C0 controls and DEL as their pictures, a

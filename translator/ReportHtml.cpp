@@ -12,7 +12,7 @@ namespace {
 // controls and the noncharacters (U+FDD0..U+FDEF, the last two of each plane).
 struct THtmlWide {
     static constexpr bool Any = true;
-    bool Replaced(char32_t c) const
+    bool Replaced(std::string_view, std::size_t, char32_t c) const
     {
         return (c >= 0x80 && c < 0xA0) || (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
     }

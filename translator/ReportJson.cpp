@@ -15,9 +15,10 @@ namespace report {
 using namespace std::string_view_literals;
 namespace {
 
-// The shortest text that reads back as the value, with a point whatever the
-// locale: a single as a single, the exact results as doubles. No NaN or
-// infinity in JSON.
+// The shortest text that a reader of doubles (any JSON reader) reads as the
+// value itself, with a point whatever the locale: a single widened first, as
+// the single's own shortest digits read as a double are another number. No
+// NaN or infinity in JSON.
 template <typename Real>
 void AppendJsonNumber(std::string &out, Real value)
 {
@@ -25,7 +26,7 @@ void AppendJsonNumber(std::string &out, Real value)
         out += "null"sv;
         return;
     }
-    out += step_columns::KeptDecimal(value).View();
+    out += step_columns::KeptDecimal(static_cast<double>(value)).View();
 }
 
 

@@ -36,10 +36,11 @@ char32_t Decode(std::string_view sequence)
 // before < as it stands), as are
 // an @, a . that could part a web address's names (not one ending a sentence
 // or in a number) and the : of a scheme's "://", which GFM would link. The
-// wide blanks are written as references, which no reader trims.
+// wide blanks are written as references, which no reader trims; the
+// controls as their pictures and what else UnsafeAt names as its escape.
 void AppendMdText(std::string &out, std::string_view text)
 {
-    static constexpr TAsciiSet special = AsciiSet("\\`*_[]<>&|~$#!@", true);
+    static const TAsciiSet special = CheckingUnsafe(AsciiSet("\\`*_[]<>&|~$#!@", true));
     const auto escaped = [&](std::string_view part) {
         AppendEscaped(out, part, special, [](std::string &o, char c) {
             if (Controls.Holds(c)) {
@@ -54,7 +55,7 @@ void AppendMdText(std::string &out, std::string_view text)
                 o += '\\';
                 o += c;
             }
-        });
+        }, TUnsafeWide{});
     };
     const auto digit = [&](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
     // The bytes the loop looks at: a point, a colon, and the first bytes of the wide blanks.
@@ -79,7 +80,7 @@ void AppendMdText(std::string &out, std::string_view text)
                 continue;
         } else if (static_cast<unsigned char>(c) >= 0xC2 && (n = SequenceLength(text, i)) != 0) {
             wide = Decode(text.substr(i, n));
-            if (!IsWideBlank(wide))
+            if (!IsWideBlank(wide) || Unsafe(wide)) // the unsafe ones escaped below, as elsewhere
                 continue;
         } else {
             continue;
@@ -121,13 +122,14 @@ void AppendMdCode(std::string &out, std::string_view text, bool cell = false)
     out.append(longest + 1, '`');
     if (!blanks)
         out += ' ';
-    static constexpr TAsciiSet controlsAndBar = AsciiSet("|", true);
-    AppendEscaped(out, text, cell ? controlsAndBar : Controls, [](std::string &o, char c) {
+    static const TAsciiSet controls = CheckingUnsafe(Controls);
+    static const TAsciiSet controlsAndBar = CheckingUnsafe(AsciiSet("|", true));
+    AppendEscaped(out, text, cell ? controlsAndBar : controls, [](std::string &o, char c) {
         if (c == '|')
             o += "\\|"sv;
         else
             AppendPicture(o, c);
-    });
+    }, TUnsafeWide{});
     if (!blanks)
         out += ' ';
     out.append(longest + 1, '`');

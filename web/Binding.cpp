@@ -112,5 +112,9 @@ EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_exercise(int level, double seed)
     return Give(TWebSession::Exercise(level, seed));
 }
 EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_version() { return Give(TWebSession::Version()); }
+EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_shortest_single(double value)
+{
+    return Give(TWebSession::ShortestSingle(value));
+}
 
 } // extern "C"

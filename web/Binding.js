@@ -1,7 +1,7 @@
 // The module's JavaScript face (linked after the module's own script, in its
 // scope): Session's commands as Binding.cpp exports them, strings in and out.
 //   const s = new M.Session(); s.build('a+b*2'); ... s.delete();
-//   M.exercise(level, seed), M.version() (also on a session)
+//   M.exercise(level, seed), M.version(), M.shortestSingle(value) (also on a session)
 
 var arithEncoder = new TextEncoder();
 var arithDecoder = new TextDecoder();
@@ -35,6 +35,7 @@ function arithTake(view) {
 
 function arithExercise(level, seed) { return arithTake(_arith_exercise(level, seed)); }
 function arithVersion() { return arithTake(_arith_version()); }
+function arithShortestSingle(value) { return arithTake(_arith_shortest_single(value)); }
 
 function ArithSession() {
   this.ptr = _arith_session_new();
@@ -75,8 +76,10 @@ ArithSession.prototype = {
   practiceShow: function (phase) { return arithTake(_arith_practice_show(this.live(), arithPut(0, phase))); },
   exercise: arithExercise,
   version: arithVersion,
+  shortestSingle: arithShortestSingle,
 };
 
 Module['Session'] = ArithSession;
 Module['exercise'] = arithExercise;
 Module['version'] = arithVersion;
+Module['shortestSingle'] = arithShortestSingle;

@@ -4,6 +4,7 @@
 #include "Exercise.h"
 #include "ExpressionForest.h"
 #include "PolizCheck.h"
+#include "DecimalText.h"
 #include "Report.h"
 #include "ReportEscape.h"
 #include "ReportWriters.h"
@@ -404,3 +405,9 @@ std::string TWebSession::Exercise(int level, double seed)
 }
 
 std::string TWebSession::Version() { return ARITH_VERSION; }
+
+std::string TWebSession::ShortestSingle(double value)
+{
+    const float single = static_cast<float>(value);
+    return std::isfinite(single) ? std::string(ShortestDecimal(single).View()) : FloatToStr(single);
+}

@@ -34,6 +34,9 @@ public:
 
     static std::string Exercise(int level, double seed);
     static std::string Version();
+    // The shortest text that reads back as the single nearest value, as the
+    // step tables write a stored value: the JSON holds the single as a double.
+    static std::string ShortestSingle(double value);
 
 private:
     TPractice *PracticeOf(const std::string &phase);

@@ -185,4 +185,19 @@ TEST(Session, ExerciseSeeds)
     EXPECT_NE(TWebSession::Exercise(1, 1), TWebSession::Exercise(1, 0));
 }
 
+// The JSON holds a single as the double it is; the page shows it as the
+// step tables do, in the single's own digits.
+TEST(Session, StoredValuesInTheSinglesDigits)
+{
+    TWebSession session;
+    ASSERT_TRUE(ReadJson(session.Build("1/3"))["built"].Bool());
+    session.Evaluate();
+    const double stored = ReadJson(session.Report("json"))["evaluation"][2]["stored"].Number();
+    EXPECT_EQ(stored, static_cast<double>(1.0f / 3));
+    EXPECT_EQ(TWebSession::ShortestSingle(stored), "0.33333334");
+    EXPECT_EQ(TWebSession::ShortestSingle(static_cast<double>(0.1f)), "0.1");
+    EXPECT_EQ(TWebSession::ShortestSingle(-0.0), "-0");
+    EXPECT_EQ(TWebSession::ShortestSingle(static_cast<double>(3.4028235e38f)), "3.4028235e+38");
+}
+
 } // namespace

@@ -824,7 +824,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Worksheets, testing::Values(
     WorksheetCase{"html", {"<!DOCTYPE html>", "<h2>Упражнения: уровень 1, зерно 1</h2>",
                            "<tr><td>1</td><td>c*x-y</td><td>c = 3.5; x = 1.5; y = -2</td></tr>",
                            "<tr><td>1</td><td>c x * y -</td><td>7.25</td></tr>", "</html>\n"}},
-    WorksheetCase{"csv", {"Задание,Выражение,Значения\r\n1,c*x-y,c = 3.5; x = 1.5; y = -2\r\n\r\n",
+    WorksheetCase{"csv", {"Задание,Выражение,Значения\r\n1,c*x-y,\"c = 3.5; x = 1.5; y = -2\"\r\n\r\n",
                           "Ответ,Полиз,Значение или ошибка\r\n1,c x * y -,7.25\r\n"}},
     WorksheetCase{"json", {"{\"level\":1,\"seed\":\"1\"", "{\"number\":1,\"expression\":\"c*x-y\"",
                            "{\"name\":\"c\",\"value\":\"3.5\"}", "\"poliz\":[\"c\",\"x\",\"*\",\"y\",\"-\"],\"value\":7.25}",

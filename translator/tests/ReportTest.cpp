@@ -599,7 +599,10 @@ TEST_F(Reports, CsvReadsBackCellForCell)
 {
     const TReportEntry e = Entry(AwkwardExpression());
     const auto tables = ReadCsv(Report(TReportFormat::Csv, e));
-    EXPECT_EQ(tables[0][1][0], AwkwardExpression());
+    // A semicolon reader would start a cell at the + after &amp; of the expression.
+    std::string expression = AwkwardExpression();
+    expression.insert(expression.find(";+") + 1, "'");
+    EXPECT_EQ(tables[0][1][0], expression);
     const CsvTable operands = Find(tables, "Операнд");
     ASSERT_EQ(operands.size(), Awkward.size() + 1);
     for (std::size_t i = 0; i < Awkward.size(); ++i)
@@ -662,6 +665,62 @@ TEST_F(Reports, CsvTextCannotBeTakenForAFormula)
         EXPECT_EQ(t[c.row], c.cells) << c.table << " row " << c.row;
     }
     EXPECT_EQ(Find(tables, "Шаг трансляции")[2][0], "2"); // a step's number
+}
+
+// A spreadsheet whose list separator is a semicolon (a Russian one) reads
+// the same file: it splits cells at a semicolon even inside another
+// reader's quotes, and ends a row at a line break there. Read both ways, no
+// cell starts as a formula would, but for a number the report wrote; read
+// by commas, each cell holds its text, an apostrophe before each such start.
+TEST_F(Reports, CsvTextCannotBeAFormulaWithEitherSeparator)
+{
+    const char *const expressions[] = {
+        "x;=1+1", "a;-b*c;@d", "e;+f", "g\n=h", "i\r+j", "k;\"=l\"", "m;\tn", "o\r\n@p", "q;;=r", "0-5", "-s",
+    };
+    std::vector<TReportEntry> entries;
+    for (const char *expression : expressions) {
+        commands.Reset();
+        entries.push_back(Entry(expression));
+    }
+    const std::string csv = Report(TReportFormat::Csv, entries);
+    const Json read = ReadJson(ReadWith("python3 -c 'import csv, json, sys; "
+                                        "print(json.dumps({d: list(csv.reader(open(sys.argv[1], newline=\"\", "
+                                        "encoding=\"utf-8\"), delimiter=d)) for d in \",;\"}, ensure_ascii=False))'",
+                                        csv));
+    // A number the report wrote, or a row of cells that starts with one.
+    const auto number = [](const std::string &cell) {
+        std::size_t i = cell[0] == '-' ? 1 : 0;
+        return i < cell.size() && cell[i] >= '0' && cell[i] <= '9';
+    };
+    for (const char *separator : {",", ";"}) {
+        for (const Json &row : read[separator].Array()) {
+            for (const Json &cell : row.Array()) {
+                const std::string &text = cell.String();
+                const bool sign = !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+                EXPECT_TRUE(!sign || number(text)) << "read by «" << separator << "»: " << text;
+            }
+        }
+    }
+    // Read by commas: the cells as the report means them, Python as the reader of the tests.
+    std::vector<std::vector<std::string>> rows;
+    for (const CsvTable &t : ReadCsv(csv)) {
+        rows.insert(rows.end(), t.begin(), t.end());
+        rows.emplace_back();
+    }
+    rows.pop_back();
+    std::size_t r = 0;
+    for (const Json &row : read[","].Array()) {
+        ASSERT_LT(r, rows.size());
+        std::vector<std::string> cells;
+        for (const Json &cell : row.Array())
+            cells.push_back(cell.String());
+        EXPECT_EQ(cells, rows[r++]);
+    }
+    EXPECT_EQ(r, rows.size());
+    const CsvTable tokens = Find(ReadCsv(csv), "№ лексемы");
+    EXPECT_EQ(tokens[1][1], "x;'=1");
+    EXPECT_EQ(Find(ReadCsv(csv), "Выражение", 5)[1][0], "k;'\"=l\"");
+    EXPECT_EQ(Find(ReadCsv(csv), "Выражение", 7)[1][0], "o\r\n'@p");
 }
 
 TEST_F(Reports, JsonReadsBackTheSame)
@@ -850,7 +909,7 @@ TEST_P(TextIsTerminalSafe, InSummaryAndTables)
     EXPECT_NE(text.find("\nq" + c.shown + "z  "), std::string::npos) << text; // the operand table
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TextIsTerminalSafe, testing::Values(
+const UnsafeCase UnsafeCases[] = {
     UnsafeCase{"OSC title", "\x1B]0;PWNED\x07", "\xE2\x90\x9B]0;PWNED\xE2\x90\x87"},
     UnsafeCase{"carriage return", "\r", "\xE2\x90\x8D"},
     UnsafeCase{"C1 CSI", "\xC2\x9B" "2J", "\\u009B" "2J"},
@@ -861,7 +920,55 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextIsTerminalSafe, testing::Values(
     UnsafeCase{"isolate", "\xE2\x81\xA6", "\\u2066"},
     UnsafeCase{"Arabic letter mark", "\xD8\x9C", "\\u061C"},
     UnsafeCase{"line separator", "\xE2\x80\xA8", "\\u2028"},
-    UnsafeCase{"a tag beyond the BMP", "\xF3\xA0\x80\x81", "\\U000E0001"}));
+    UnsafeCase{"a tag beyond the BMP", "\xF3\xA0\x80\x81", "\\U000E0001"},
+    UnsafeCase{"soft hyphen", "\xC2\xAD", "\\u00AD"},
+    UnsafeCase{"NUL, BEL and DEL", std::string("\0\x07\x7F", 3), "\xE2\x90\x80\xE2\x90\x87\xE2\x90\xA1"},
+    // A joiner outside an emoji sequence hides between letters: «a‍b» would look as «ab».
+    UnsafeCase{"joiner between letters", "a\xE2\x80\x8D" "b", "a\\u200Db"},
+    UnsafeCase{"joiner after an emoji, before a letter", "\xF0\x9F\x98\x80\xE2\x80\x8D" "b",
+               "\xF0\x9F\x98\x80\\u200Db"},
+    UnsafeCase{"joiner before an emoji, after a letter", "a\xE2\x80\x8D\xF0\x9F\x98\x80",
+               "a\\u200D\xF0\x9F\x98\x80"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextIsTerminalSafe, testing::ValuesIn(UnsafeCases));
+
+// Markdown and CSV, which a terminal shows as well when they are not
+// redirected, escape the same characters the same way; CSV keeps its own
+// line breaks and tabs, quoted.
+class EveryFormatIsTerminalSafe : public Reports, public testing::WithParamInterface<UnsafeCase> {};
+
+TEST_P(EveryFormatIsTerminalSafe, MarkdownAndCsv)
+{
+    const UnsafeCase &c = GetParam();
+    const TReportEntry e = Entry("q" + c.bytes + "z+1");
+    const std::string md = Report(TReportFormat::Markdown, e);
+    EXPECT_EQ(md.find(c.bytes), std::string::npos) << md;
+    EXPECT_EQ(MdTable(md, "Таблица операндов")[1][0], "q" + c.shown + "z");
+    const std::string csv = Report(TReportFormat::Csv, e);
+    const bool own = c.bytes == "\r";
+    EXPECT_EQ(csv.find(c.bytes) == std::string::npos, !own) << csv;
+    EXPECT_EQ(Find(ReadCsv(csv), "Операнд")[1][0], "q" + (own ? c.bytes : c.shown) + "z");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EveryFormatIsTerminalSafe, testing::ValuesIn(UnsafeCases));
+
+// Inside an emoji sequence the joiner stays: it makes one picture of several.
+TEST_F(Reports, JoinerInsideAnEmojiStaysInEveryFormat)
+{
+    const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"; // man, woman, girl
+    const std::string toned = "\xF0\x9F\x91\x8B\xF0\x9F\x8F\xBD\xE2\x80\x8D\xE2\x9D\xA4"; // a wave, a skin tone, a heart
+    const TReportEntry e = Entry(family + "+" + toned + "+ab");
+    for (const auto format : {TReportFormat::Text, TReportFormat::Markdown, TReportFormat::Csv}) {
+        const std::string report = Report(format, e);
+        EXPECT_NE(report.find(family), std::string::npos) << report;
+        EXPECT_NE(report.find(toned), std::string::npos) << report;
+        EXPECT_EQ(report.find("200D"), std::string::npos) << report;
+    }
+    // One cluster, two columns wide, as a terminal shows it.
+    EXPECT_NE(Report(TReportFormat::Text, e).find("\n" + family + "       -1\n"), std::string::npos)
+        << Report(TReportFormat::Text, e);
+}
 
 // The operand table's values start in one column however many code points,
 // bytes or columns a name's characters take.
@@ -1042,6 +1149,25 @@ TEST_F(CommaLocale, JsonNumbersKeepThePointOthersShowTheComma)
     EXPECT_EQ(static_cast<float>(row["stored"].Number()), 1.0f / 3);
     EXPECT_NE(Report(TReportFormat::Text, e).find("Значение:  0,75\n"), std::string::npos);
     EXPECT_EQ(ReadCsv(Report(TReportFormat::Csv, e))[0][1][3], "0,75");
+}
+
+// A reader of doubles (Python's json, JavaScript) takes a number for the
+// double it reads: a single's own shortest digits, 0.33333334, read as
+// another number than the one stored. Every single goes as its double.
+TEST_F(Reports, JsonSinglesReadAsTheStoredValue)
+{
+    const TReportEntry e = Entry("a/3", {{"a", 1}});
+    const std::string json = Report(TReportFormat::Json, e);
+    for (const char *field : {"\"stored\":0.3333333432674408,", "\"stack\":[0.3333333432674408]",
+                              "\"value\":0.3333333432674408", "\"exact\":0.3333333333333333,"})
+        EXPECT_NE(json.find(field), std::string::npos) << field << '\n' << json;
+    const Json j = ReadJson(json);
+    EXPECT_EQ(j["value"].Number(), static_cast<double>(1.0f / 3));
+    EXPECT_EQ(j["evaluation"][2]["stored"].Number(), static_cast<double>(1.0f / 3));
+    EXPECT_EQ(ReadJson(Report(TReportFormat::Json, Entry("a", {{"a", 0.1f}})))["operands"][0]["value"].Number(),
+              static_cast<double>(0.1f));
+    // The tables keep the single's own digits.
+    EXPECT_EQ(Find(ReadCsv(Report(TReportFormat::Csv, e)), "Шаг вычисления")[3][5], "0.33333334");
 }
 
 // The texts of numbers are kept from entry to entry: in the separator of the

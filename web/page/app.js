@@ -126,13 +126,17 @@
     return text;
   }
 
-  // The JSON of the report with the source text of the exact and stored
-  // values kept: they are shown digit for digit as written.
+  // The JSON of the report with the source text of the exact values kept:
+  // they are shown digit for digit as written. A stored value is a single,
+  // which the JSON holds as the double it is: shown in the single's own
+  // shortest digits, as the module writes them.
   function parseReport(text) {
     return JSON.parse(text, function (key, value, context) {
-      if ((key === 'exact' || key === 'stored') && typeof value === 'number' && context && typeof context.source === 'string')
+      if (key === 'stored' && typeof value === 'number')
+        return { raw: session.shortestSingle(value), value: value };
+      if (key === 'exact' && typeof value === 'number' && context && typeof context.source === 'string')
         return { raw: context.source, value: value };
-      if ((key === 'exact' || key === 'stored') && typeof value === 'number')
+      if (key === 'exact' && typeof value === 'number')
         return { raw: String(value), value: value };
       return value;
     });

@@ -57,10 +57,9 @@ require(modulePath)().then(M => {
         for (const [name, value] of Object.entries(c.values))
           assert.equal(session.setValueText(name, value), 'given', `${c.name}: ${name}`);
         const result = JSON.parse(session.evaluate());
-        // A value is written as the shortest text of its single: read back, rounded to single, it is the value.
+        // A value is written as the double its single is: read back, it is the single itself.
         for (const [key, value] of Object.entries(c.evaluated))
-          assert.equal(key === 'value' ? Math.fround(result[key]) : result[key],
-                       key === 'value' ? Math.fround(value) : value, `${c.name}: ${key}`);
+          assert.equal(result[key], key === 'value' ? Math.fround(value) : value, `${c.name}: ${key}`);
       } else {
         assert.notEqual(built.error, '', `${c.name}: a refused build says why`);
       }

@@ -14,6 +14,22 @@ const values = ['-8,654205322265625', '407,3594970703125', '0,1', '0,0000001', '
 
 const shared = h.sharedBrowser();
 
+// The JSON holds a single as the double it is (0.3333333432674408); the step
+// table shows it in the single's own digits, as the window does.
+test('the evaluation table shows a stored single in its own digits', async () => {
+  const g = await h.openGuarded(shared);
+  const { page } = g;
+  await page.locator('#Button5').click();
+  await h.build(page, '1/3');
+  await page.locator('#Button3').click();
+  await page.locator('#TabEvaluation').click();
+  const cells = await page.locator('#EvaluationView tbody tr').nth(2).locator('td').allTextContents();
+  assert.match(cells[4], /^0[.,]3333333333333333$/, 'the exact value');
+  assert.match(cells[5], /^0[.,]33333334$/, 'the stored value');
+  await g.check();
+  await g.context.close();
+});
+
 test('the status and the tree write a value as arith-trace does', async () => {
   const g = await h.openGuarded(shared);
   const { page } = g;

@@ -325,6 +325,8 @@ describe('reports', () => {
     { name: 'a+b*2 evaluated', expression: 'a+b*2', values: [['a', '3'], ['b', '4']] },
     { name: 'a failed evaluation with a Cyrillic name', expression: 'яя/0+b', values: [['b', '1,5']] },
     { name: 'markup in a name', expression: '<i>a</i>|b,"c"', values: [] },
+    // A spreadsheet that splits on semicolons would start a cell at each «;».
+    { name: 'formula signs after semicolons', expression: 'x;=1+y;@z', values: [] },
   ];
   for (const s of states) {
     for (const f of formats) {

@@ -101,6 +101,21 @@ int main(int argc, char **argv)
                           UTF8PROC_CATEGORY_CS, UTF8PROC_CATEGORY_CO};
     for (int i = 0; i < 30; ++i)
         std::fprintf(out, " \\\n    X(%s, %d)", categories[i], values[i]);
+    // The boundary classes' values, for the same.
+    std::fprintf(out, "\n\n#define UNICODE_TABLES_BOUNDCLASSES(X)");
+    const char *classes[Classes] = {"START", "OTHER", "CR", "LF", "CONTROL", "EXTEND", "L", "V", "T", "LV", "LVT",
+                                    "REGIONAL_INDICATOR", "SPACINGMARK", "PREPEND", "ZWJ", "E_BASE", "E_MODIFIER",
+                                    "GLUE_AFTER_ZWJ", "E_BASE_GAZ", "EXTENDED_PICTOGRAPHIC", "E_ZWG"};
+    const int classValues[Classes] = {
+        UTF8PROC_BOUNDCLASS_START, UTF8PROC_BOUNDCLASS_OTHER, UTF8PROC_BOUNDCLASS_CR, UTF8PROC_BOUNDCLASS_LF,
+        UTF8PROC_BOUNDCLASS_CONTROL, UTF8PROC_BOUNDCLASS_EXTEND, UTF8PROC_BOUNDCLASS_L, UTF8PROC_BOUNDCLASS_V,
+        UTF8PROC_BOUNDCLASS_T, UTF8PROC_BOUNDCLASS_LV, UTF8PROC_BOUNDCLASS_LVT,
+        UTF8PROC_BOUNDCLASS_REGIONAL_INDICATOR, UTF8PROC_BOUNDCLASS_SPACINGMARK, UTF8PROC_BOUNDCLASS_PREPEND,
+        UTF8PROC_BOUNDCLASS_ZWJ, UTF8PROC_BOUNDCLASS_E_BASE, UTF8PROC_BOUNDCLASS_E_MODIFIER,
+        UTF8PROC_BOUNDCLASS_GLUE_AFTER_ZWJ, UTF8PROC_BOUNDCLASS_E_BASE_GAZ,
+        UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC, UTF8PROC_BOUNDCLASS_E_ZWG};
+    for (int i = 0; i < Classes; ++i)
+        std::fprintf(out, " \\\n    X(%s, %d)", classes[i], classValues[i]);
     std::fprintf(out, "\n\nnamespace unicode_tables {\n\n");
     std::fprintf(out, "inline constexpr int BlockShift = %d;\ninline constexpr int Classes = %d;\n", BlockShift, Classes);
     std::fprintf(out, "inline constexpr unsigned Outside = %u; // the combination of a value past U+10FFFF\n", outside);

@@ -16,6 +16,9 @@ constexpr std::int32_t CodePoints = 0x110000;
 #define SAME_CATEGORY(name, value) static_assert(UTF8PROC_CATEGORY_##name == value);
 UNICODE_TABLES_CATEGORIES(SAME_CATEGORY)
 #undef SAME_CATEGORY
+#define SAME_BOUNDCLASS(name, value) static_assert(UTF8PROC_BOUNDCLASS_##name == value);
+UNICODE_TABLES_BOUNDCLASSES(SAME_BOUNDCLASS)
+#undef SAME_BOUNDCLASS
 
 TEST(UnicodeShim, PropertiesOfEveryCodePoint)
 {

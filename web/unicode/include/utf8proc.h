@@ -4,6 +4,7 @@
 // functions the reports call, answered by UnicodeShim.h's tables.
 #include "UnicodeShim.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -15,6 +16,26 @@ typedef bool utf8proc_bool;
 #define UNICODE_SHIM_CATEGORY(name, value) UTF8PROC_CATEGORY_##name = value,
 typedef enum { UNICODE_TABLES_CATEGORIES(UNICODE_SHIM_CATEGORY) } utf8proc_category_t;
 #undef UNICODE_SHIM_CATEGORY
+
+#define UNICODE_SHIM_BOUNDCLASS(name, value) UTF8PROC_BOUNDCLASS_##name = value,
+typedef enum { UNICODE_TABLES_BOUNDCLASSES(UNICODE_SHIM_BOUNDCLASS) } utf8proc_boundclass_t;
+#undef UNICODE_SHIM_BOUNDCLASS
+
+// Of the library's record of a code point, the field the reports read.
+struct utf8proc_property_t {
+    unsigned boundclass;
+};
+
+inline const utf8proc_property_t *utf8proc_get_property(utf8proc_int32_t codepoint)
+{
+    static const auto records = [] {
+        std::array<utf8proc_property_t, unicode_tables::Classes> r{};
+        for (std::size_t i = 0; i < r.size(); ++i)
+            r[i].boundclass = static_cast<unsigned>(i);
+        return r;
+    }();
+    return &records[static_cast<std::size_t>(unicode_shim::BoundClass(codepoint))];
+}
 
 inline utf8proc_ssize_t utf8proc_iterate(const utf8proc_uint8_t *str, utf8proc_ssize_t strlen, utf8proc_int32_t *codepoint_ref)
 {
