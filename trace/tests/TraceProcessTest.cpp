@@ -388,7 +388,7 @@ TEST(TraceTerminal, EachLineTypedIsAnsweredBeforeTheNext)
 }
 
 // A name that would command the terminal, or turn its line around, reaches
-// it escaped in every format; written to a file, each format is as it was.
+// it escaped in every format; written to a file, HTML and JSON carry it as it is.
 TEST(TraceTerminal, EveryFormatReachesTheTerminalEscaped)
 {
     const std::string name = "x\x1B[31m\a\u202E\u009B\u0085y";
@@ -403,7 +403,7 @@ TEST(TraceTerminal, EveryFormatReachesTheTerminalEscaped)
             format == "json" ? "x\\u001b[31m\\u0007\\u202E\\u009B\\u0085y" : "x␛[31m␇\\u202E\\u009B\\u0085y";
         EXPECT_NE(shown.find(escaped), std::string::npos) << format << "\n" << shown;
         const std::string written = RunTool(args).Out;
-        EXPECT_EQ(written.find("\u202E") != std::string::npos, format != "text") << format;
+        EXPECT_EQ(written.find("\u202E") != std::string::npos, format == "html" || format == "json") << format;
         EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), std::count(written.begin(), written.end(), '\n'))
             << format;
     }

@@ -377,7 +377,10 @@ TEST(TraceTerminal, EveryFormatReachesATerminalEscaped)
     for (const char *format : {"markdown", "html", "csv", "json"}) {
         const TRun file = RunTo(TOutputTo::File, With({"--format", format}, args));
         const TRun terminal = RunTo(TOutputTo::Terminal, With({"--format", format}, args));
-        EXPECT_TRUE(HoldsRaw(file.Out)) << format << ": a file gets the format as it stands";
+        // HTML and JSON carry these in files as they are; Markdown and CSV escape most of them anyway.
+        if (std::string(format) == "html" || std::string(format) == "json") {
+            EXPECT_TRUE(HoldsRaw(file.Out)) << format << ": a file gets the format as it stands";
+        }
         EXPECT_FALSE(HoldsRaw(terminal.Out)) << format << "\n" << terminal.Out;
         EXPECT_EQ(terminal.Status, file.Status) << format;
         EXPECT_EQ(terminal.Err, file.Err) << format;
