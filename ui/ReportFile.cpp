@@ -208,6 +208,7 @@ const char *const SaveElsewhere = "; сохраните разбор под др
 // reservation cannot guard against is any other failure part-way through (an
 // I/O error, a file system that goes away, the program killed, the power cut):
 // then the file holds the start of the new bytes over the rest of the old ones.
+// On a network file system the reservation is only as good as the server's.
 // Where no reservation can be made, or it would not cover overwriting, the save
 // is refused before anything is written.
 TFailure WriteInPlace(const QByteArray &path, const QByteArray &data)

@@ -1,8 +1,8 @@
-// Saving a report: the dialog asks before anything is replaced, and whatever
-// is in the way (a full disk, a read-only folder, a link, another owner, a FIFO)
-// leaves the old file's bytes, names and owner, or the save says why not. The full disks are small tmpfs
-// mounts in a mount namespace of the test's own; without the right to mount
-// those cases are skipped, and /dev/full stands in for a disk that fills up.
+// Saving a report: the dialog asks before anything is replaced, and whatever is
+// in the way (a full disk, a read-only folder, a link, another owner, a FIFO)
+// leaves the old file's bytes, names and owner, or the save says why not. The
+// full disks are small tmpfs mounts in a mount namespace of the test's own;
+// without the right to mount those cases are skipped.
 #include "FormFixture.h"
 #include "ReportFile.h"
 
@@ -36,6 +36,9 @@ namespace {
 
 // Why the test cannot mount, empty when it can.
 QString CannotMount;
+// Root outside the test's own user namespace, as root in it may not hand files
+// to another user nor make devices.
+bool RealRoot = false;
 
 bool WriteSmallFile(const char *path, const QByteArray &text)
 {
@@ -46,6 +49,7 @@ bool WriteSmallFile(const char *path, const QByteArray &text)
 // Must run before any thread starts: unshare refuses a process with threads.
 void EnterOwnMountNamespace()
 {
+    RealRoot = geteuid() == 0;
     if (geteuid() != 0) {
         // Without root, a user namespace may still grant mounting tmpfs.
         const QByteArray uid = QByteArray::number(geteuid()), gid = QByteArray::number(getegid());
@@ -108,10 +112,13 @@ public:
     // Empty on success, else why not.
     QString Tmpfs(const QString &dir, int kib)
     {
+        return FileSystem("tmpfs", dir, "size=" + QByteArray::number(kib) + "k,mode=0755");
+    }
+    QString FileSystem(const char *type, const QString &dir, const QByteArray &options)
+    {
         if (!QDir().mkpath(dir))
             return QStringLiteral("cannot make ") + dir;
-        const QByteArray options = "size=" + QByteArray::number(kib) + "k,mode=0755";
-        return Done(dir, mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, options.constData()));
+        return Done(dir, mount(type, QFile::encodeName(dir).constData(), type, 0, options.constData()));
     }
     QString Bind(const QString &from, const QString &onto)
     {
@@ -423,7 +430,7 @@ private slots:
         QFETCH(gid_t, group);
         QFETCH(qsizetype, size);
         QFETCH(bool, inPlace);
-        if ((owner != geteuid() || group != getegid()) && geteuid() != 0)
+        if ((owner != geteuid() || group != getegid()) && !RealRoot)
             QSKIP("needs root to give a file to another user or group");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -492,7 +499,7 @@ private slots:
         } else {
             // A device of the test's own, so that a fault never replaces the real one.
             const dev_t number = makedev(1, kind == "null" ? 3 : 7);
-            if (geteuid() == 0) {
+            if (RealRoot) {
                 QCOMPARE(mknod(name.constData(), S_IFCHR | 0666, number), 0);
             } else {
                 SKIP_WITHOUT_MOUNTS();
@@ -644,6 +651,28 @@ private slots:
             QCOMPARE(FreeBytes(disk), left);
         }
         QCOMPARE(Entries(dir.filePath("folder")), QStringList{"разбор.md"});
+    }
+
+    // ramfs reserves no space ahead: what must be written in place is refused
+    // there rather than risked, and the old bytes stay.
+    void inPlaceWithoutAReservationIsRefused()
+    {
+        SKIP_WITHOUT_MOUNTS();
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        TMounts mounts;
+        const QString disk = dir.filePath("disk"), path = disk + "/разбор.md";
+        const QString reason = mounts.FileSystem("ramfs", disk, "mode=0755");
+        if (!reason.isEmpty())
+            QSKIP(qPrintable("no ramfs here: " + reason));
+        QVERIFY(Write(path, OldReport));
+        QCOMPARE(link(QFile::encodeName(path).constData(), QFile::encodeName(disk + "/имя.md").constData()), 0);
+        QCOMPARE(WriteWholeFile(path, Bytes(10000, 'n')),
+                 QStringLiteral("файл нельзя заменить целиком, а его файловая система не умеет заранее отводить "
+                                "место: при нехватке места старый файл был бы испорчен; сохраните разбор под другим "
+                                "именем или в другую папку"));
+        QCOMPARE(ReadAll(path), OldReport);
+        QCOMPARE(IdOf(path).Links, nlink_t(2));
     }
 
     // Through «Сохранить…», typing the name as a user does: whatever would be
