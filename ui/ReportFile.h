@@ -17,11 +17,18 @@ struct TReportFile {
 };
 TReportFile ReportFileFor(const QString &fileName, const QString &selectedFilter);
 
-// Writes the whole file or leaves the old one as it was: a file beside it,
-// synced, then renamed over it. Only where the folder takes no new file but the
-// file itself is writable is it written in place, and a failure then loses the
-// old bytes. Empty on success, else the system's reason.
+// Writes the whole file: a file beside it, synced, then renamed over it with
+// the old one's mode and group, so that a failure leaves the old one as it was.
+// Through a symbolic link the file it names is written (a dangling one's is
+// created). A file with other names or of another owner, and one in a folder
+// that takes no new file, is written in place so that its names and owner stay:
+// its space is reserved before its old bytes are touched, and where it cannot
+// be the save is refused. A terminal is written; a FIFO, a socket or another
+// device is refused unopened. Empty on success, else the reason.
 QString WriteWholeFile(const QString &fileName, const QByteArray &data);
+
+// What to ask before the save replaces fileName, empty when nothing is replaced.
+QString ReplaceQuestion(const QString &fileName);
 
 // Every byte of data to fd, or the errno that stopped it: write may take
 // only part of it, or be interrupted.

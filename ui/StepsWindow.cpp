@@ -204,6 +204,14 @@ void ShowError(QWidget *parent, const QString &text)
     box.exec();
 }
 
+bool AskYesNo(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Yes;
+}
+
 } // namespace
 
 TStepsWindow::TStepsWindow(const TCommands &commands, QWidget *owner)
@@ -952,15 +960,25 @@ bool TStepsWindow::SaveTo(const QString &fileName, TReportFormat format)
 
 void TStepsWindow::Save()
 {
-    QString filter = DefaultReportFilter();
-    const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить разбор"),
-                                                        QDir(SaveFolder).filePath(QStringLiteral("разбор.md")),
-                                                        ReportFilters(), &filter);
-    if (chosen.isEmpty())
-        return;
-    const TReportFile file = ReportFileFor(chosen, filter);
-    SaveFolder = QFileInfo(file.FileName).absolutePath();
-    SaveTo(file.FileName, file.Format);
+    const QString title = QStringLiteral("Сохранить разбор");
+    QFileDialog dialog(this, title, QDir(SaveFolder).filePath(QStringLiteral("разбор.md")), ReportFilters());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The dialog would ask about the name as typed; the question comes once the
+    // extension is on it, and a «Нет» goes back to the dialog.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.selectNameFilter(DefaultReportFilter());
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        const TReportFile file = ReportFileFor(dialog.selectedFiles().constFirst(), dialog.selectedNameFilter());
+        const QString question = ReplaceQuestion(file.FileName);
+        if (question.isEmpty() || AskYesNo(this, title, question)) {
+            SaveFolder = QFileInfo(file.FileName).absolutePath();
+            SaveTo(file.FileName, file.Format);
+            return;
+        }
+        dialog.selectFile(file.FileName);
+    }
 }
 
 void TStepsWindow::Copy()
