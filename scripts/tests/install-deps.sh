@@ -100,7 +100,7 @@ setup 1000 all refused
 check "nothing missing: sudo is not asked" 0 '^$' '^$' '^$' --run
 
 # The sets as a user reads them before anything is installed.
-for set_name in --run --package --web --test; do
+for set_name in --run --package --web --test --fresh; do
   setup 1000 none refused
   check "--list $set_name: one package a line, nothing run" 0 $'^[a-z0-9][a-z0-9.+-]*(\n[a-z0-9][a-z0-9.+-]*)+$' '^$' '^$' \
     --list "$set_name"
