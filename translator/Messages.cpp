@@ -1,11 +1,13 @@
 #include "Messages.h"
 
+#include "Elide.h"
+
 namespace Messages {
 
 std::string Quoted(std::string_view text)
 {
     std::string out = "«";
-    out += text;
+    out += Elided(text); // a message stays short, whatever was pasted
     out += "»";
     return out;
 }
