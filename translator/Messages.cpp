@@ -1,13 +1,11 @@
 #include "Messages.h"
 
-#include "Elide.h"
-
 namespace Messages {
 
 std::string Quoted(std::string_view text)
 {
     std::string out = "«";
-    out += Elided(text); // a message stays short, whatever was pasted
+    out += text;
     out += "»";
     return out;
 }

@@ -9,7 +9,7 @@
 namespace Messages {
 
 inline constexpr std::string_view ErrorPrefix = "Ошибка: ";
-std::string Quoted(std::string_view text); // «text», as the messages name what the user wrote, cut short past QuoteLimit characters
+std::string Quoted(std::string_view text); // «text», as the messages name what the user wrote
 std::string EvaluationError(std::string_view fault); // ErrorPrefix + fault
 // The fault an evaluation's error names: the error without ErrorPrefix.
 std::string_view FaultOf(std::string_view error);
