@@ -1,5 +1,6 @@
 #include "SysUtils.h"
 
+#include "Elide.h"
 #include "Exception.h"
 #include "PortableDecimal.h"
 
@@ -15,12 +16,12 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 [[noreturn]] void ThrowNotANumber(const std::string &text)
 {
-    throw Exception("Значение «" + text + "» не является числом");
+    throw Exception("Значение «" + Elided(text) + "» не является числом");
 }
 
 [[noreturn]] void ThrowOutOfRange(const std::string &text)
 {
-    throw Exception("Значение «" + text + "» вне диапазона чисел одинарной точности");
+    throw Exception("Значение «" + Elided(text) + "» вне диапазона чисел одинарной точности");
 }
 
 // The parts of a number as the user wrote it, checked for syntax only.

@@ -2,6 +2,7 @@
 
 #include "Arith.h"
 #include "Commands.h"
+#include "Elide.h"
 #include "Exception.h"
 #include "Exercise.h"
 #include "Messages.h"
@@ -148,17 +149,17 @@ TSetArgument ParseSet(const std::string &text)
 {
     const std::size_t at = text.rfind('=');
     if (at == std::string::npos)
-        throw TUsageError{"в --set нет «=»: «" + text + "»"};
+        throw TUsageError{"в --set нет «=»: «" + Elided(text) + "»"};
     std::string name = text.substr(0, at);
     if (name.empty())
-        throw TUsageError{"в --set пустое имя: «" + text + "»"};
+        throw TUsageError{"в --set пустое имя: «" + Elided(text) + "»"};
     std::string typed = text.substr(at + 1);
     try {
         const double read = StrToFloat(typed);
         const float stored = static_cast<float>(read);
         return {std::move(name), stored, NoDigitKept(typed, read) ? std::move(typed) : std::string()};
     } catch (const Exception &e) {
-        throw TUsageError{"--set " + text + ": " + e.Message};
+        throw TUsageError{"--set " + Elided(text) + ": " + e.Message};
     }
 }
 
@@ -181,11 +182,11 @@ bool ParseExerciseOption(const std::string &name, Value value, TExerciseOptions 
         return false;
     const std::string text = value();
     if (name == "--exercises" && !ParseWhole(text, 1, MaxExercises, x.Count))
-        throw TUsageError{"--exercises: нужно целое от 1 до " + std::to_string(MaxExercises) + ": «" + text + "»"};
+        throw TUsageError{"--exercises: нужно целое от 1 до " + std::to_string(MaxExercises) + ": «" + Elided(text) + "»"};
     if (name == "--level" && !ParseWhole(text, MinExerciseLevel, MaxExerciseLevel, x.Level))
         throw TUsageError{"--level: нужен уровень 1, 2 или 3: «" + text + "»"};
     if (name == "--seed" && !ParseWhole(text, std::uint64_t{0}, UINT64_MAX, x.Seed))
-        throw TUsageError{"--seed: нужно целое от 0 до " + std::to_string(UINT64_MAX) + ": «" + text + "»"};
+        throw TUsageError{"--seed: нужно целое от 0 до " + std::to_string(UINT64_MAX) + ": «" + Elided(text) + "»"};
     x.Given.push_back(name);
     return true;
 }
@@ -235,7 +236,7 @@ TOptions ParseArguments(const std::vector<std::string> &args)
         };
         auto noValue = [&] {
             if (inlineValue)
-                throw TUsageError{"параметр " + name + " не принимает значения: «" + arg + "»"};
+                throw TUsageError{"параметр " + name + " не принимает значения: «" + Elided(arg) + "»"};
         };
 
         if (name == "--set") {
@@ -248,7 +249,7 @@ TOptions ParseArguments(const std::vector<std::string> &args)
         } else if (name == "--format") {
             const std::string format = value();
             if (!ParseReportFormat(format, options.Format))
-                throw TUsageError{"неизвестный формат «" + format + "» (text, markdown, html, csv, json)"};
+                throw TUsageError{"неизвестный формат «" + Elided(format) + "» (text, markdown, html, csv, json)"};
         } else if (ParseExerciseOption(name, value, options.Exercises)) {
         } else if (name == "--brief") {
             noValue();
@@ -265,7 +266,7 @@ TOptions ParseArguments(const std::vector<std::string> &args)
             options.Version = true;
             return options;
         } else {
-            throw TUsageError{"неизвестный параметр «" + arg + "» (выражение, начинающееся с «-», пишите после «--»)"};
+            throw TUsageError{"неизвестный параметр «" + Elided(arg) + "» (выражение, начинающееся с «-», пишите после «--»)"};
         }
     }
     return options;
@@ -345,8 +346,8 @@ void WarnLostValues(const TOptions &options, std::ostream &err)
     for (const auto *set : lost)
         if (set) {
             err << Program << ": предупреждение: --set " << TNamedNote::Open;
-            WriteOneLine(err, set->first);
-            err << TNamedNote::Close << ": в одинарной точности от значения " << OneLine(set->second.Lost)
+            WriteOneLine(err, Elided(set->first));
+            err << TNamedNote::Close << ": в одинарной точности от значения " << OneLine(Elided(set->second.Lost))
                 << " не остаётся ни одной цифры, хранится " << FloatToStr(set->second.Value) << '\n';
         }
 }
@@ -473,7 +474,7 @@ public:
             Err << Program << ": выражение " << Count << ": предупреждение: ";
             for (std::size_t i = 0; i < warnings.size(); ++i) {
                 Err << (i ? "; " : "") << warnings[i].Note->Before << TNamedNote::Open;
-                WriteOneLine(Err, warnings[i].Name);
+                WriteOneLine(Err, Elided(warnings[i].Name.View()));
                 Err << TNamedNote::Close << warnings[i].Note->After;
             }
             Err << '\n';
@@ -532,7 +533,7 @@ public:
         for (const std::string *name : unheld)
             if (name) {
                 Err << Program << ": предупреждение: --set " << TNamedNote::Open;
-                WriteOneLine(Err, *name);
+                WriteOneLine(Err, Elided(*name));
                 Err << TNamedNote::Close << ": такого операнда нет ни в одном выражении, значение не использовано\n";
                 all = false;
             }

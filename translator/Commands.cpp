@@ -1,5 +1,7 @@
 #include "Commands.h"
 
+#include "Elide.h"
+
 #include "Bits.h"
 #include "Report.h"
 #include "SysUtils.h"
@@ -143,7 +145,7 @@ std::string TWarning::Text() const
 {
     std::string out(Note->Before);
     out += TNamedNote::Open;
-    out += Name.View();
+    out += Elided(Name.View());
     out += TNamedNote::Close;
     out += Note->After;
     return out;

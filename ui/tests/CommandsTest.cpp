@@ -1,5 +1,7 @@
 #include "FormFixture.h"
 
+#include <QClipboard>
+
 #include <QtTest>
 
 using namespace FormFixture;
@@ -142,6 +144,31 @@ private slots:
         TypeIntoCell(form->StringGrid2, 1, 2, "2,5");
         QVERIFY(Click(form->Button4).isEmpty());
         QCOMPARE(Evaluate(), QStringLiteral("6.5"));
+    }
+
+    // A huge value pasted into a cell: the box quotes its start and says how much
+    // is left out, while the cell and the expression keep every character.
+    void hugeValueIsQuotedShort()
+    {
+        const QString name = QString(300, QLatin1Char('n'));
+        Build(name);
+        const QString value = QStringLiteral("1x") + QString(100'000, QLatin1Char('9'));
+        QApplication::clipboard()->setText(value);
+        QLineEdit *editor = OpenCellEditor(form->StringGrid2, 1, 1);
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const auto boxes = Click(form->Button4);
+        QCOMPARE(boxes.size(), 1);
+        const QString text = boxes.first().text;
+        QVERIFY2(text.size() < 400, qPrintable(text.left(500)));
+        QVERIFY(text.startsWith(QStringLiteral("Значение «1x999")));
+        QVERIFY(text.endsWith(QStringLiteral("…(ещё 99802 символа)» не является числом")));
+        QCOMPARE(form->StringGrid2->Cell(1, 1), value);
+        QCOMPARE(form->Edit1->text(), name);
+        QCOMPARE(form->StringGrid2->Cell(0, 1), name);
     }
 
     void valuesOutOfRangeAreRefused()
