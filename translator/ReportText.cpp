@@ -66,10 +66,18 @@ private:
 
     // Width of the text made safe, each piece's copy measured on its own: a
     // cluster cut between two pieces counts twice, in a cell too wide to pad
-    // anything unless it is made of marks.
+    // anything unless it is made of marks. Any width past WidestPadded lays
+    // the table out alike, and a beginning is no wider than the whole: the
+    // first kilobytes mostly tell (the text is over Huge).
     static std::size_t HugeWidth(std::string_view text)
     {
         std::string safe;
+        std::size_t cut = 4096; // where a character starts, or past the three continuations one may have
+        for (int k = 0; k < 3 && IsContinuation(text[cut]); ++k)
+            ++cut;
+        AppendTerminalSafe(safe, text.substr(0, cut), TNotation::Pictures);
+        if (const std::size_t width = report::Width(safe); width > WidestPadded)
+            return width;
         std::size_t width = 0;
         InPieces(text, [&](std::string_view piece) {
             safe.clear();
