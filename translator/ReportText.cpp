@@ -17,8 +17,7 @@ constexpr std::size_t WidestPadded = 80;
 // Cells as shown, with their widths. A cell that holds an unsafe character
 // or a broken sequence is shown through a copy made safe for a terminal;
 // most hold none, and are shown as they are. A huge one is made safe as it
-// is written instead, and measured a piece at a time: a copy would be up to
-// six times its text.
+// is written instead: a copy would be up to six times its text.
 class TShownRow {
 public:
     void Set(const std::vector<std::string_view> &cells)
