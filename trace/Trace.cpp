@@ -290,10 +290,16 @@ public:
             Out.write(text.data(), static_cast<std::streamsize>(text.size()));
             return;
         }
-        if (plain)
+        if (plain) {
             Line += text;
-        else
-            report::AppendTerminalSafe(Line, text, report::TNotation::Backslash);
+        } else {
+            // A piece at a time: made safe, a byte may take four.
+            report::InPieces(text, [&](std::string_view piece) {
+                report::AppendTerminalSafe(Line, piece, report::TNotation::Backslash);
+                if (Line.size() >= Kept)
+                    Write();
+            });
+        }
         if (Line.size() >= Kept)
             Write();
     }

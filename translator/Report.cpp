@@ -64,18 +64,32 @@ std::string_view OperandsNote(const TReportEntry &entry)
     return {};
 }
 
-// Each entry made valid on its own: joined first, the halves of a broken
-// sequence in two entries would make a character that neither holds.
+// The entries as they stand, broken bytes and all: each writer's escape
+// makes them valid as it writes, a piece at a time, where a copy made valid
+// here would be three times a huge entry of broken bytes. Only a sequence
+// left unfinished at the end of an entry is made valid here, lest the next
+// entry's first bytes finish it into a character that neither holds.
 std::string PolizText(const TReportEntry &entry)
 {
     static constexpr report::TAsciiSet none = report::AsciiSet("", false);
     std::string out;
-    std::size_t size = 0; // room made once: a huge POLIZ would otherwise be held twice as it grows
+    // Room made once: a huge POLIZ would otherwise be held twice as it grows.
+    // An unfinished sequence is at most three bytes, each made three.
+    std::size_t size = 0;
     for (const TReportPolizEntry &p : entry.Poliz)
-        size += p.Text.size();
+        size += p.Text.size() + 6;
     out.reserve(size);
-    for (const TReportPolizEntry &p : entry.Poliz)
-        report::AppendEscaped(out, p.Text, none, [](std::string &, char) {});
+    for (std::size_t k = 0; k < entry.Poliz.size(); ++k) {
+        const std::string_view text = entry.Poliz[k].Text;
+        std::size_t tail = text.size(); // where the last character starts, when within reach of the next entry
+        for (std::size_t i = text.size(); k + 1 < entry.Poliz.size() && i > 0 && text.size() - i < 3;)
+            if (!report::IsContinuation(text[--i])) {
+                tail = i;
+                break;
+            }
+        out.append(text.substr(0, tail));
+        report::AppendEscaped(out, text.substr(tail), none, [](std::string &, char) {});
+    }
     return out;
 }
 

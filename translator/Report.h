@@ -116,7 +116,9 @@ std::string Report(TReportFormat format, const TReportEntry &entry);
 // reason the translator's error says.
 std::string TranslationSummary(const TReportEntry &entry);
 
-// The POLIZ written together, as the window shows it, in valid UTF-8.
+// The POLIZ written together, as the window shows it. A byte that starts no
+// well-formed sequence is left for the writer to show as U+FFFD, but no two
+// entries' halves make a character together.
 std::string PolizText(const TReportEntry &entry);
 
 // The line that says where the expression is not UTF-8, which the report

@@ -31,9 +31,10 @@ private:
 inline bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // Calls part(piece) on the pieces of a long text, each of about a megabyte
-// and cut where a character starts, and TSpill::Now after each: an escape
-// that works a character at a time then holds a piece, not the text. A
-// short text is one piece.
+// and cut where a character starts (or, in a run of continuation bytes,
+// past the three that a character can have), and TSpill::Now after each:
+// an escape that works a character at a time then holds a piece, not the
+// text. A short text is one piece.
 template <typename Part>
 void InPieces(std::string_view text, Part part)
 {
@@ -44,7 +45,7 @@ void InPieces(std::string_view text, Part part)
     }
     for (std::size_t from = 0; from < text.size();) {
         std::size_t to = std::min(text.size(), from + piece);
-        while (to < text.size() && IsContinuation(text[to]))
+        for (int k = 0; k < 3 && to < text.size() && IsContinuation(text[to]); ++k)
             ++to;
         part(text.substr(from, to - from));
         TSpill::Now();

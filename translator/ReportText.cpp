@@ -16,7 +16,8 @@ constexpr std::size_t WidestPadded = 80;
 
 // Cells as shown, with their widths. A cell that holds an unsafe character
 // or a broken sequence is shown through a copy made safe for a terminal;
-// most hold none, and are shown as they are.
+// most hold none, and are shown as they are. A huge one is made safe as it
+// is written instead: a copy would be up to six times its text.
 class TShownRow {
 public:
     void Set(const std::vector<std::string_view> &cells)
@@ -26,14 +27,20 @@ public:
             Visible.Text.shrink_to_fit();
         Shown.assign(cells.begin(), cells.end());
         Width.resize(cells.size());
+        Escaped.assign(cells.size(), false);
         std::vector<std::size_t> copied;
         for (std::size_t i = 0; i < Shown.size(); ++i) {
             Width[i] = PlainWidth(Shown[i]);
-            if (Width[i] == std::string_view::npos) {
-                AppendTerminalSafe(Visible.Text, Shown[i], TNotation::Pictures);
-                Visible.End();
-                copied.push_back(i);
+            if (Width[i] != std::string_view::npos)
+                continue;
+            if (Shown[i].size() > Huge) {
+                Escaped[i] = true;
+                Width[i] = HugeWidth(Shown[i]);
+                continue;
             }
+            AppendTerminalSafe(Visible.Text, Shown[i], TNotation::Pictures);
+            Visible.End();
+            copied.push_back(i);
         }
         for (std::size_t k = 0; k < copied.size(); ++k) { // Visible.Text grows no more
             Shown[copied[k]] = Visible[k];
@@ -41,11 +48,46 @@ public:
         }
     }
 
+    // Appends cell i as shown.
+    void Append(std::string &out, std::size_t i) const
+    {
+        if (Escaped[i])
+            AppendTerminalSafe(out, Shown[i], TNotation::Pictures);
+        else
+            InPieces(Shown[i], [&](std::string_view piece) { out += piece; });
+    }
+
     std::vector<std::string_view> Shown;
     std::vector<std::size_t> Width;
 
 private:
+    static constexpr std::size_t Huge = std::size_t(1) << 20;
+
+    // Width of the text made safe, each piece's copy measured on its own: a
+    // cluster cut between two pieces counts twice, in a cell too wide to pad
+    // anything unless it is made of marks. Any width past WidestPadded lays
+    // the table out alike, and a beginning is no wider than the whole: the
+    // first kilobytes mostly tell (the text is over Huge).
+    static std::size_t HugeWidth(std::string_view text)
+    {
+        std::string safe;
+        std::size_t cut = 4096; // where a character starts, or past the three continuations one may have
+        for (int k = 0; k < 3 && IsContinuation(text[cut]); ++k)
+            ++cut;
+        AppendTerminalSafe(safe, text.substr(0, cut), TNotation::Pictures);
+        if (const std::size_t width = report::Width(safe); width > WidestPadded)
+            return width;
+        std::size_t width = 0;
+        InPieces(text, [&](std::string_view piece) {
+            safe.clear();
+            AppendTerminalSafe(safe, piece, TNotation::Pictures);
+            width += report::Width(safe);
+        });
+        return width;
+    }
+
     TCells Visible;
+    std::vector<bool> Escaped; // shown through AppendTerminalSafe as it is written, not through a copy
 };
 
 // The shown cells of a table's rows kept from the pass that finds the
@@ -141,7 +183,10 @@ void WriteTextTable(std::string &out, const TTable &t)
                 pending += 2;
             if (!cell.empty()) {
                 out.append(pending, ' ');
-                InPieces(cell, [&](std::string_view piece) { out += piece; });
+                if (kept.Whole)
+                    out += cell;
+                else
+                    shown.Append(out, c);
                 pending = 0;
             }
             pending += width[c] - std::min(width[c], cellWidth);

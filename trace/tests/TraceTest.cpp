@@ -60,6 +60,16 @@ std::string Sum(const std::string &name, int n)
     return s;
 }
 
+// The text n times: with n of a million and more, longer than the pieces a
+// field goes out in.
+std::string Repeated(const std::string &text, std::size_t n)
+{
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i)
+        out += text;
+    return out;
+}
+
 // ---- --brief: the whole output is known -------------------------------------
 
 struct BriefCase {
@@ -168,6 +178,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, Brief, testing::Values(
               "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB\t\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB\t-1\n", 0},
     // Each POLIZ entry on its own: the halves of «а» in two entries make no «а».
     BriefCase{"broken bytes as hex", {"\xD0+\xB0"}, "", "\\xD0+\\xB0\t\\xD0\\xB0+\t-2\n", 0},
+    // A huge field goes out a piece at a time; a cut changes nothing.
+    BriefCase{"a huge run of broken bytes", {}, Repeated("\x80", 1'500'000) + "\n",
+              Repeated("\\x80", 1'500'000) + "\t" + Repeated("\\x80", 1'500'000) + "\t-1\n", 0},
+    BriefCase{"a huge run of NUL", {}, std::string(1'500'000, '\0') + "\n",
+              Repeated("\\x00", 1'500'000) + "\t" + Repeated("\\x00", 1'500'000) + "\t-1\n", 0},
+    BriefCase{"a huge run of U+202E", {}, Repeated("\xE2\x80\xAE", 500'000) + "\n",
+              Repeated("\\u202E", 500'000) + "\t" + Repeated("\\u202E", 500'000) + "\t-1\n", 0},
     BriefCase{"too many tokens: the refusal, not «выражение пусто»", {Sum("a", 26)}, "",
               Sum("a", 26) + "\t\tВыражение слишком длинное: не более 50 лексем.\n", 1},
     // Each expression its own table: 10 variables, then 10 others, build both.

@@ -3,6 +3,7 @@
 #include "Arith.h"
 #include "Commands.h"
 #include "JsonReader.h"
+#include "ReportEscape.h"
 #include "Steps.h"
 
 #include <gtest/gtest.h>
@@ -764,6 +765,64 @@ TEST_F(Reports, ANameOfMegabytesReadsBackWhole)
     EXPECT_NE(text.find("Выражение: " + name + "\n"), std::string::npos);
 }
 
+// Names of megabytes of bytes that every format writes otherwise than as
+// they are, longer than the pieces they are written in: a cut inside a run
+// of broken bytes or of whole characters changes nothing, and the text
+// tables show a huge escaped cell whole, unpadded.
+struct EscapedRunCase {
+    const char *name;
+    std::string bytes;
+    std::string shown; // in the text format
+    std::string json;  // read back from JSON
+};
+
+void PrintTo(const EscapedRunCase &c, std::ostream *os) { *os << c.name; }
+
+class HugeEscapedName : public Reports, public testing::WithParamInterface<EscapedRunCase> {};
+
+std::string Repeated(const std::string &text, std::size_t n)
+{
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i)
+        out += text;
+    return out;
+}
+
+TEST_P(HugeEscapedName, WrittenWholeInEveryFormat)
+{
+    const EscapedRunCase &c = GetParam();
+    const std::size_t n = 1'500'000 / c.bytes.size(); // a megabyte and a half
+    const std::string name = Repeated(c.bytes, n);
+    const TReportEntry e = Entry(name);
+
+    const std::string text = "\n" + Report(TReportFormat::Text, e);
+    const std::string shown = Repeated(c.shown, n);
+    for (const std::string label : {"\nВыражение:", "\nПолиз:"}) { // padded as the labels are
+        const std::size_t at = text.find(label);
+        ASSERT_NE(at, std::string::npos) << label;
+        EXPECT_TRUE(text.compare(text.find_first_not_of(' ', at + label.size()), shown.size() + 1, shown + "\n") == 0)
+            << label;
+    }
+    EXPECT_NE(text.find("\n" + shown + "  -1\n"), std::string::npos); // the operand table
+    if (static_cast<unsigned char>(c.bytes[0]) < 0x80) { // a continuation byte is in any Cyrillic text
+        EXPECT_EQ(text.find(c.bytes), std::string::npos);
+    }
+
+    const std::string json = Repeated(c.json, n);
+    const Json j = ReadJson(Report(TReportFormat::Json, e));
+    EXPECT_TRUE(j["expression"].String() == json);
+    EXPECT_TRUE(j["polizText"].String() == json);
+    EXPECT_TRUE(j["operands"][0]["name"].String() == json);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HugeEscapedName, testing::Values(
+    EscapedRunCase{"broken bytes", "\x80", "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+    EscapedRunCase{"NUL", std::string(1, '\0'), "\xE2\x90\x80", std::string(1, '\0')},
+    EscapedRunCase{"ESC", "\x1B", "\xE2\x90\x9B", "\x1B"},
+    EscapedRunCase{"right-to-left override", "\xE2\x80\xAE", "\\u202E", "\xE2\x80\xAE"},
+    EscapedRunCase{"a lone surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD",
+                   "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}));
+
 TEST_F(Reports, JsonEscapesControlsAndKeepsUtf8Valid)
 {
     const TReportEntry e = Entry(std::string("\x01q+\xD0\xB6\xF0\x9F\x98\x80+bad\xFF\xC0"));
@@ -1026,7 +1085,9 @@ TEST_P(NotUtf8, NotedOnceAndNotJoined)
 {
     const BrokenCase &c = GetParam();
     const TReportEntry e = Entry(c.expression);
-    EXPECT_EQ(PolizText(e), c.polizText);
+    std::string polizText; // a broken byte as the writers show it
+    report::AppendEscaped(polizText, PolizText(e), report::AsciiSet("", false), [](std::string &, char) {});
+    EXPECT_EQ(polizText, c.polizText);
     const Json j = ReadJson(Report(TReportFormat::Json, e));
     EXPECT_EQ(j["polizText"].String(), c.polizText);
     const std::string text = Report(TReportFormat::Text, e);
@@ -1050,6 +1111,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, NotUtf8, testing::Values(
                "выражение не в UTF-8: байт 4 заменён"},
     BrokenCase{"a surrogate", "x\xED\xA0\x80", "x\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD",
                "выражение не в UTF-8: байт 2 заменён"},
+    BrokenCase{"the bytes of U+202E apart", "\xE2\x80+\xAE", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD+",
+               "выражение не в UTF-8: байт 1 заменён"},
+    BrokenCase{"the bytes of an emoji apart", "\xF0\x9F\x98+\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD+",
+               "выражение не в UTF-8: байт 1 заменён"},
+    BrokenCase{"a character whole before a broken one", "\xD0\xB6\xE2+\x80\xAE",
+               "\xD0\xB6\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD+", "выражение не в UTF-8: байт 3 заменён"},
     BrokenCase{"valid", "\xD0\xB0+b", "\xD0\xB0" "b+", ""}));
 
 // ---- documents of several entries ---------------------------------------------------
