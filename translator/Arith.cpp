@@ -59,6 +59,7 @@ void TArith::SplitTokens()
     Error.clear();
     ErrorEntry = -1;
     TokenCount = 0;
+    AnalysisRefused = false;
     bool tooLong = false;
     IArithObserver *const observer = Observer;
     if (observer)
@@ -98,6 +99,7 @@ void TArith::SplitTokens()
 
     if (tooLong) {
         TokenCount = 0;
+        AnalysisRefused = true;
         Refuse(Messages::TooManyTokens);
     }
 }
@@ -141,8 +143,9 @@ void TArith::PlaceOperation(const TElement<int> &op, int token)
 {
     IArithObserver *const observer = Observer;
     const int priority = OpTable.PriorityOf(op.Name);
-    // ">=" makes equal priorities leave in arrival order (left-associative);
-    // "(" has priority -1 and so stops the popping.
+    // ">=" makes equal priorities leave in arrival order (left-associative).
+    // A stacked "(" stops the popping: it is no name of OpTable, so PriorityOf
+    // gives it -1 (its element's Value, 0, is never read).
     int stacked = 0;
     while (!OpStack.IsEmpty()) {
         stacked = OpTable.PriorityOf(OpStack.Top().Name);
@@ -162,8 +165,13 @@ void TArith::BuildPoliz()
 {
     static const TElement<int> bracket(OpeningBracket, 0);
     PolizCount = 0;
-    Error.clear();
     ErrorEntry = -1;
+    // The tokens of a refused analysis are none: building them is no
+    // success, and the analysis's reason is what the build answers.
+    if (AnalysisRefused)
+        Refuse(Messages::TooManyTokens);
+    else
+        Error.clear();
     IArithObserver *const observer = Observer;
     if (observer)
         observer->BuildStarted(*this);

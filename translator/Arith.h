@@ -36,7 +36,8 @@ public:
     // (PopOperation, and PushOperation onto a non-empty stack); else 0.
     virtual void BuildStep(const TArith &, TBuildAction, int /*token*/, int /*stackPriority*/, int /*priority*/) {}
     // refused: the build was undone (Error says why), PolizCount is 0. A
-    // build after a refused analysis has no tokens and is not refused itself.
+    // build after a refused analysis has no tokens and is not refused itself;
+    // Error keeps the analysis's reason.
     virtual void BuildFinished(const TArith &, bool /*refused*/) {}
 
     virtual void EvaluationStarted(const TArith &) {}
@@ -113,6 +114,8 @@ private:
     [[gnu::cold, gnu::noinline]] void Refuse(std::string_view reason);
     [[gnu::cold, gnu::noinline]] float Fail(std::string_view fault, int entry = -1);
     [[gnu::cold, gnu::noinline]] float Fail(std::string (*fault)(std::string_view entry), int entry);
+
+    bool AnalysisRefused = false; // the last SplitTokens was refused: a build keeps its reason
 
     // The token of each OpStack element, by slot.
     std::array<int, CStack<TElement<int>>::DefaultCapacity> OpStackToken;

@@ -42,15 +42,7 @@ TBuildOutcome TCommands::BuildStored()
     EvaluatedSinceBuild = false;
     Arith.FillOpTable();
     Arith.SplitTokens();
-    if (Arith.Error.empty()) {
-        Arith.BuildPoliz();
-    } else {
-        // A refused analysis leaves no tokens: the build makes an empty
-        // POLIZ of them, and the analysis's reason stands.
-        std::string refusal = std::move(Arith.Error);
-        Arith.BuildPoliz();
-        Arith.Error = std::move(refusal);
-    }
+    Arith.BuildPoliz();
 
     // The operands kept from before keep their mark; those added have none.
     GivenValues.resize(static_cast<std::size_t>(Arith.OperandTable.Count), false);

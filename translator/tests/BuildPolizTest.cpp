@@ -1,6 +1,7 @@
 #include "Arith.h"
 
 #include "Commands.h"
+#include "Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <set>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -185,5 +187,69 @@ TEST(BuildPoliz, StartsWithoutTheLastRefusal)
     EXPECT_EQ(arith.Error, "");
     EXPECT_EQ(arith.PolizCount, 19);
 }
+
+// The translator's own calls, one after another, and the error they leave.
+enum class Call { Analyse, Build, Evaluate, EmptyTable };
+
+struct Step {
+    Call call;
+    std::string expression; // Analyse: SetExpression, FillOpTable, SplitTokens
+};
+
+Step Analyse(std::string expression) { return {Call::Analyse, std::move(expression)}; }
+const Step Built{Call::Build, ""};
+const Step Evaluated{Call::Evaluate, ""};
+const Step Emptied{Call::EmptyTable, ""}; // «Обнулить Таблицу»
+
+struct ErrorCase {
+    const char *why;
+    std::vector<Step> steps;
+    std::string_view error;
+    int polizCount;
+};
+
+void PrintTo(const ErrorCase &c, std::ostream *os) { *os << c.why; }
+
+class BuildError : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(BuildError, IsTheRefusalOfTheTokensBuilt)
+{
+    const ErrorCase &c = GetParam();
+    TArith arith;
+    for (const Step &step : c.steps) {
+        switch (step.call) {
+        case Call::Analyse:
+            arith.SetExpression(step.expression);
+            arith.FillOpTable();
+            arith.SplitTokens();
+            break;
+        case Call::Build: arith.BuildPoliz(); break;
+        case Call::Evaluate: arith.Evaluate(); break;
+        case Call::EmptyTable: arith.OperandTable.Clear(); break;
+        }
+    }
+    EXPECT_EQ(arith.Error, c.error) << c.why;
+    EXPECT_EQ(arith.PolizCount, c.polizCount) << c.why;
+    EXPECT_TRUE(arith.OpStack.IsEmpty()) << c.why;
+}
+
+const std::string Tokens51 = Sum(1, 26); // 26 operands and 25 signs
+
+INSTANTIATE_TEST_SUITE_P(Cases, BuildError, testing::Values(
+    ErrorCase{"a refused analysis: its build keeps the refusal", {Analyse(Tokens51), Built},
+              Messages::TooManyTokens, 0},
+    ErrorCase{"built again after an evaluation", {Analyse(Tokens51), Built, Evaluated, Built},
+              Messages::TooManyTokens, 0},
+    ErrorCase{"an emptied table gives it no tokens", {Analyse(Tokens51), Built, Emptied, Built},
+              Messages::TooManyTokens, 0},
+    ErrorCase{"a new analysis ends it", {Analyse(Tokens51), Built, Analyse("a+b"), Built}, "", 3},
+    ErrorCase{"a refused build", {Analyse(Sum(1, 10, "w")), Built, Analyse(Sum(1, 10)), Built},
+              Messages::TooManyOperands, 0},
+    ErrorCase{"a refused build, the table emptied, built again",
+              {Analyse(Sum(1, 10, "w")), Built, Analyse(Sum(1, 10)), Built, Emptied, Built}, "", 19},
+    ErrorCase{"the same after a refused analysis",
+              {Analyse(Sum(1, 10, "w")), Built, Analyse(Tokens51), Built, Analyse(Sum(1, 10)), Built, Emptied,
+               Built}, "", 19},
+    ErrorCase{"a failed evaluation is not the build's", {Analyse("a+"), Built, Evaluated, Built}, "", 2}));
 
 } // namespace

@@ -101,6 +101,7 @@ TEST(SplitTokens, FiftyOneTokensAreRefused)
         arith.BuildPoliz();
         EXPECT_EQ(arith.PolizCount, 0);
         EXPECT_EQ(arith.OperandTable.Count, 0);
+        EXPECT_EQ(arith.Error, tooLong); // the build of no tokens is no success
 
         arith.SetExpression("a");
         arith.SplitTokens(); // a new analysis starts without the old error
