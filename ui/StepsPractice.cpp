@@ -129,12 +129,12 @@ TPracticePhase TStepsWindow::CurrentPhase() const
 
 TPractice &TStepsWindow::PracticeOf(TPracticePhase phase)
 {
-    return phase == TPracticePhase::Translation ? TranslationPractice : EvaluationPractice;
+    return View.Practice(phase);
 }
 
 const TPractice &TStepsWindow::CurrentPractice() const
 {
-    return CurrentPhase() == TPracticePhase::Translation ? TranslationPractice : EvaluationPractice;
+    return View.Practice(CurrentPhase());
 }
 
 void TStepsWindow::SetPractice(bool on)
@@ -160,8 +160,7 @@ void TStepsWindow::SetPractice(bool on)
 
 void TStepsWindow::StartPractice(TPracticePhase phase)
 {
-    TPractice &practice = PracticeOf(phase);
-    practice.Start(State, phase);
+    View.StartPractice(phase);
     QTableView *view = phase == TPracticePhase::Translation ? TranslationView : EvaluationView;
     // The rows to come are what the student is asked to find.
     ShowRows(phase, 0);
@@ -180,7 +179,7 @@ void TStepsWindow::ShowPractice()
     const std::vector<TPracticeChoice> choices = practice.Active() ? practice.Choices() : std::vector<TPracticeChoice>();
     QString question;
     if (!practice.Active())
-        question = State.Status == TReportStatus::Refused
+        question = View.Entry().Status == TReportStatus::Refused
                        ? QStringLiteral("Полиз не построен: решать нечего.")
                    : translation ? QStringLiteral("Решать нечего: введите выражение и нажмите «Создать Полиз».")
                                  : QStringLiteral("Решать нечего: нажмите «ВЫЧИСЛИТЬ!!!» в главном окне.");

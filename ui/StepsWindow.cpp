@@ -603,20 +603,20 @@ void TStepsWindow::Open()
 
 void TStepsWindow::Refresh()
 {
-    State = Commands.Report();
+    View.SetEntry(Commands.Report());
     DrawnTranslation = DrawnEvaluation = DrawnTab = -2;
 
-    if (TranslationModel->SetRows(State.Translation, State.Poliz)) {
+    if (TranslationModel->SetRows(View.Entry().Translation, View.Entry().Poliz)) {
         FitColumns(TranslationView);
         SelectStep(TranslationView, 0);
         if (Practising())
             StartPractice(TPracticePhase::Translation);
     }
-    if (EvaluationModel->SetRows(State.Evaluation)) {
+    if (EvaluationModel->SetRows(View.Entry().Evaluation)) {
         FitColumns(EvaluationView);
         // After a failure the row that names it is the one to read first.
-        const bool failed = State.Status == TReportStatus::Failed && !State.Evaluation.empty();
-        SelectStep(EvaluationView, failed ? static_cast<int>(State.Evaluation.size()) - 1 : 0);
+        const bool failed = View.Entry().Status == TReportStatus::Failed && !View.Entry().Evaluation.empty();
+        SelectStep(EvaluationView, failed ? static_cast<int>(View.Entry().Evaluation.size()) - 1 : 0);
         if (Practising())
             StartPractice(TPracticePhase::Evaluation);
     }
@@ -629,57 +629,44 @@ void TStepsWindow::Refresh()
 
 void TStepsWindow::UpdateTreeText()
 {
-    const bool refused = State.Status == TReportStatus::Refused;
-    const QString refusal = Refusal(State);
+    const bool refused = View.Entry().Status == TReportStatus::Refused;
+    const QString refusal = Refusal(View.Entry());
     Tree->SetEmptyText(refused ? refusal : QStringLiteral("Полиз пуст: нажмите «Создать Полиз»"));
-    const TExpressionForest forest = BuildForest(State.Poliz);
-    if (forest.Nodes.empty()) {
-        TreeStatus->setText(refused ? refusal
-                                    : QStringLiteral("Полиз пуст: введите выражение и нажмите «Создать Полиз»."));
-    } else if (forest.IsTree()) {
-        if (State.Evaluation.empty())
-            TreeStatus->setText(QStringLiteral("Дерево выражения. Значения узлов появятся после «ВЫЧИСЛИТЬ!!!»."));
-        else if (State.Status == TReportStatus::Failed)
-            TreeStatus->setText(QStringLiteral("Дерево выражения; вычисление остановилось: ") + Text(State.Error));
-        else
-            TreeStatus->setText(QStringLiteral("Дерево выражения; значение узла появляется на шаге вычисления, "
-                                               "который его вычислил."));
-    } else {
-        QStringList problems;
-        for (const std::string &problem : forest.Problems)
-            problems << Text(problem);
-        TreeStatus->setText(QStringLiteral("Полиз не образует одного дерева, построено что можно: ") +
-                            problems.join(QStringLiteral("; ")) + QLatin1Char('.'));
-    }
-    // The values in the nodes are the ones the evaluation read.
-    if (const std::string_view note = OperandsNote(State); !note.empty())
-        TreeStatus->setText(TreeStatus->text() + QLatin1Char('\n') + Text(std::string(note)));
 }
 
 void TStepsWindow::UpdateStatus()
 {
-    QString status;
-    switch (State.Status) {
-    case TReportStatus::Built:
-        status = State.Poliz.empty() ? QStringLiteral("Полиз пуст.")
-                                     : QStringLiteral("Вычисления ещё не было: нажмите «ВЫЧИСЛИТЬ!!!» в главном окне.");
-        break;
-    case TReportStatus::Refused: status = Refusal(State); break;
-    case TReportStatus::Value:
-        status = QStringLiteral("Значение выражения: ") + Text(FloatToStr(State.Value));
-        break;
-    case TReportStatus::Failed: status = Text(State.Error); break;
-    }
-    if (const std::string_view note = OperandsNote(State); !note.empty())
-        status += QLatin1Char('\n') + Text(std::string(note));
-    EvaluationStatus->setText(status);
-    const bool refused = State.Status == TReportStatus::Refused;
-    TranslationStatus->setText(refused ? Refusal(State) : Text(TranslationSummary(State)));
+    const TStepStatus status = View.Status();
+    EvaluationStatus->setText(Text(status.Evaluation));
+    TranslationStatus->setText(Text(status.Translation));
     TranslationStatus->setVisible(!TranslationStatus->text().isEmpty());
     QPalette palette = EvaluationStatus->palette();
-    palette.setColor(QPalette::WindowText, State.Status == TReportStatus::Failed ? QColor(176, 0, 32)
-                                                                                 : this->palette().color(QPalette::WindowText));
+    palette.setColor(QPalette::WindowText,
+                     status.Failed ? QColor(176, 0, 32) : this->palette().color(QPalette::WindowText));
     EvaluationStatus->setPalette(palette);
+    TreeStatus->setText(Text(status.Tree));
+}
+
+TStepView &TStepsWindow::Synced()
+{
+    const int tab = Tabs->currentIndex();
+    View.SetTab(tab == TranslationTab ? TStepTab::Translation : tab == EvaluationTab ? TStepTab::Evaluation : TStepTab::Tree);
+    View.SetPractising(Practising());
+    for (auto [phase, view] : {std::pair{TPracticePhase::Translation, TranslationView},
+                               std::pair{TPracticePhase::Evaluation, EvaluationView}}) {
+        const QModelIndex current = view->currentIndex();
+        View.Select(phase, current.isValid() ? current.row() : -1);
+    }
+    return View;
+}
+
+void TStepsWindow::UpdateStepBar()
+{
+    const TStepBar bar = Synced().Bar();
+    StepLabel->setText(Text(bar.Label));
+    ButtonPrevious->setEnabled(bar.Previous);
+    ButtonNext->setEnabled(bar.Next);
+    ButtonPlay->setEnabled(bar.Play);
 }
 
 QTableView *TStepsWindow::CurrentView() const
@@ -714,7 +701,7 @@ int TStepsWindow::ShownRow(const QTableView *view) const
 {
     const bool translation = view == TranslationView;
     if (Practising()) {
-        const TPractice &practice = translation ? TranslationPractice : EvaluationPractice;
+        const TPractice &practice = View.Practice(translation ? TPracticePhase::Translation : TPracticePhase::Evaluation);
         return practice.Active() ? practice.Revealed() - 1 : -1;
     }
     const QModelIndex current = view->currentIndex();
@@ -734,7 +721,7 @@ void TStepsWindow::UpdateMarks()
 
     int token = -1;
     int entry = -1;
-    int reached = static_cast<int>(State.Poliz.size());
+    int reached = static_cast<int>(View.Entry().Poliz.size());
     QString rule;
     if (building) {
         reached = 0;
@@ -748,7 +735,7 @@ void TStepsWindow::UpdateMarks()
             if (!remark.isEmpty())
                 rule += QStringLiteral("\n") + remark;
         } else if (!Practising()) {
-            reached = static_cast<int>(State.Poliz.size());
+            reached = static_cast<int>(View.Entry().Poliz.size());
         }
         if (asked >= 0) {
             token = translationRows[static_cast<std::size_t>(asked)].Token;
@@ -758,8 +745,8 @@ void TStepsWindow::UpdateMarks()
         const int row = asked >= 0 ? asked : evaluationRow;
         if (row >= 0) {
             entry = evaluationRows[static_cast<std::size_t>(row)].Entry;
-            if (entry >= 0 && entry < static_cast<int>(State.Poliz.size())) {
-                token = State.Poliz[static_cast<std::size_t>(entry)].Token;
+            if (entry >= 0 && entry < static_cast<int>(View.Entry().Poliz.size())) {
+                token = View.Entry().Poliz[static_cast<std::size_t>(entry)].Token;
                 reached = entry + 1;
             }
         }
@@ -768,11 +755,11 @@ void TStepsWindow::UpdateMarks()
     SetLabel(RuleLine, rule);
     UpdatePictures(translationRow, evaluationRow);
 
-    const QString expression = Text(State.Expression);
-    if (token >= 0 && token < static_cast<int>(State.Tokens.size()) && State.Tokens[token].Offset >= 0) {
-        const TReportToken &t = State.Tokens[static_cast<std::size_t>(token)];
-        const int start = Utf16Position(State.Expression, t.Offset);
-        const int end = Utf16Position(State.Expression, t.Offset + t.Length);
+    const QString expression = Text(View.Entry().Expression);
+    if (token >= 0 && token < static_cast<int>(View.Entry().Tokens.size()) && View.Entry().Tokens[token].Offset >= 0) {
+        const TReportToken &t = View.Entry().Tokens[static_cast<std::size_t>(token)];
+        const int start = Utf16Position(View.Entry().Expression, t.Offset);
+        const int end = Utf16Position(View.Entry().Expression, t.Offset + t.Length);
         ExpressionLine->SetPieces({{expression.left(start)}, {expression.mid(start, end - start), true},
                                    {expression.mid(end)}},
                                   QString());
@@ -785,15 +772,15 @@ void TStepsWindow::UpdateMarks()
     // While the translation builds it, the POLIZ to come is not shown: it
     // would give away what a student is asked to find. The evaluation reads all of it.
     QList<TMarkedLine::Piece> pieces;
-    for (int i = 0; i < static_cast<int>(State.Poliz.size()); ++i) {
+    for (int i = 0; i < static_cast<int>(View.Entry().Poliz.size()); ++i) {
         if (building && i >= reached) {
             pieces.append({QStringLiteral("…"), false, true});
             break;
         }
-        pieces.append({Text(State.Poliz[static_cast<std::size_t>(i)].Text), i == entry, i >= reached});
+        pieces.append({Text(View.Entry().Poliz[static_cast<std::size_t>(i)].Text), i == entry, i >= reached});
     }
     PolizLine->SetPieces(pieces, QStringLiteral(" "),
-                         State.Status == TReportStatus::Refused ? QStringLiteral("(Полиз не построен)")
+                         View.Entry().Status == TReportStatus::Refused ? QStringLiteral("(Полиз не построен)")
                                                                 : QStringLiteral("(Полиз пуст)"));
     for (auto [area, line] : {std::pair{ExpressionArea, ExpressionLine}, std::pair{PolizArea, PolizLine}})
         if (const QRect mark = line->MarkRect(); !mark.isEmpty())
@@ -805,24 +792,7 @@ void TStepsWindow::UpdateMarks()
                                     mark.height() / 2 + 12);
     });
 
-    const int rows = Rows(CurrentView());
-    const int step = CurrentStep();
-    if (Practising())
-        StepLabel->setText(practice.Active() ? QStringLiteral("Шаг %1 из %2")
-                                                   .arg(std::min(practice.Revealed() + 1, practice.Questions()))
-                                                   .arg(practice.Questions())
-                                             : QString());
-    else if (rows == 0 && State.Status == TReportStatus::Refused)
-        StepLabel->setText(QStringLiteral("Шагов нет: Полиз не построен"));
-    else if (rows == 0)
-        StepLabel->setText(Tabs->currentIndex() == TranslationTab
-                               ? QStringLiteral("Шагов нет: нажмите «Создать Полиз» в главном окне")
-                               : QStringLiteral("Шагов нет: нажмите «ВЫЧИСЛИТЬ!!!» в главном окне"));
-    else
-        StepLabel->setText(QStringLiteral("Шаг %1 из %2").arg(step + 1).arg(rows));
-    ButtonPrevious->setEnabled(!Practising() && rows > 0 && step > 0);
-    ButtonNext->setEnabled(!Practising() && rows > 0 && step < rows - 1);
-    ButtonPlay->setEnabled(!Practising() && rows > 1);
+    UpdateStepBar();
 }
 
 // The stacks as the shown steps leave them, and the trees as far as those steps have come.
@@ -862,7 +832,7 @@ void TStepsWindow::UpdatePictures(int translationRow, int evaluationRow)
         const std::span<const TEvaluationRow> computed =
             evaluated ? std::span(evaluationRows).first(static_cast<std::size_t>(evaluationRow + 1))
                       : std::span<const TEvaluationRow>();
-        Tree->SetForest(BuildForest(State.Poliz, computed));
+        Tree->SetForest(BuildForest(View.Entry().Poliz, computed));
         Tree->SetMarkedEntry(evaluatedEntry, failedHere);
     }
 
@@ -874,14 +844,14 @@ void TStepsWindow::UpdatePictures(int translationRow, int evaluationRow)
     if (tab == TranslationTab && (translationMoved || tab != previousTab)) {
         const int built = translationRow >= 0
                               ? translationRows[static_cast<std::size_t>(translationRow)].PolizCount
-                              : (Practising() ? 0 : static_cast<int>(State.Poliz.size()));
+                              : (Practising() ? 0 : static_cast<int>(View.Entry().Poliz.size()));
         GrowingTree->SetEmptyText(QStringLiteral("Полиз пока пуст"));
-        GrowingTree->SetForest(BuildForest(State.Poliz, {}, static_cast<std::size_t>(built)));
+        GrowingTree->SetForest(BuildForest(View.Entry().Poliz, {}, static_cast<std::size_t>(built)));
         GrowingTree->SetMarkedEntry(
             translationRow >= 0 ? translationRows[static_cast<std::size_t>(translationRow)].PolizEntry : -1, false);
         SetLabel(GrowingTreeCaption, QStringLiteral("Построено к этому шагу: записей Полиза %1 из %2")
                                          .arg(built)
-                                         .arg(State.Poliz.size()));
+                                         .arg(View.Entry().Poliz.size()));
     } else if (tab == EvaluationTab && (evaluationMoved || tab != previousTab)) {
         GrowingTree->SetEmptyText(QStringLiteral("Полиз пуст"));
         GrowingTree->SetForest(Tree->Forest());
@@ -920,7 +890,7 @@ void TStepsWindow::PlayNext()
 void TStepsWindow::CheckStudentPoliz()
 {
     std::vector<std::string> expected;
-    for (const TReportPolizEntry &entry : State.Poliz)
+    for (const TReportPolizEntry &entry : View.Entry().Poliz)
         expected.push_back(entry.Text.str());
     const TPolizCheck check = CheckPoliz(StudentPoliz->text().toStdString(), expected);
     Answer = check.Answer;
@@ -950,7 +920,7 @@ void TStepsWindow::CheckStudentPoliz()
 
 bool TStepsWindow::SaveTo(const QString &fileName, TReportFormat format)
 {
-    const std::string report = Report(format, State);
+    const std::string report = Report(format, View.Entry());
     const QString reason = WriteWholeFile(fileName, QByteArray::fromStdString(report));
     if (reason.isEmpty())
         return true;
@@ -983,6 +953,6 @@ void TStepsWindow::Save()
 
 void TStepsWindow::Copy()
 {
-    QGuiApplication::clipboard()->setText(Text(Report(TReportFormat::Markdown, State)));
+    QGuiApplication::clipboard()->setText(Text(Report(TReportFormat::Markdown, View.Entry())));
     CopyStatus->setText(QStringLiteral("Отчёт скопирован"));
 }

@@ -2,6 +2,7 @@
 
 #include "Practice.h"
 #include "Report.h"
+#include "StepView.h"
 #include "Steps.h"
 
 #include <QString>
@@ -57,7 +58,7 @@ public:
 
     // Writes the report; a failure is shown in an error box. False on failure.
     bool SaveTo(const QString &fileName, TReportFormat format);
-    const TReportEntry &Snapshot() const { return State; }
+    const TReportEntry &Snapshot() const { return View.Entry(); }
 
     TMarkedLine *ExpressionLine;
     TMarkedLine *PolizLine;
@@ -128,6 +129,7 @@ private:
     void SelectStep(QTableView *view, int row);
     void UpdateMarks();
     void UpdateStatus();
+    void UpdateStepBar();
     void UpdateTreeText();
     // The row whose state is drawn: the current one, or in practice the last revealed; -1 for none.
     int ShownRow(const QTableView *view) const;
@@ -147,7 +149,10 @@ private:
     void Copy();
 
     const TCommands &Commands;
-    TReportEntry State;
+    // The step view learns the tab, the rows and the practice from the widgets that hold them.
+    TStepView &Synced();
+
+    TStepView View;
     std::string Answer; // of the last check, given on «Показать ответ»
     TTranslationModel *TranslationModel;
     TEvaluationModel *EvaluationModel;
@@ -156,8 +161,6 @@ private:
     QScrollArea *TreeArea;
     QScrollArea *GrowingTreeArea;
     QString SaveFolder;
-    TPractice TranslationPractice;
-    TPractice EvaluationPractice;
     bool Animate = false; // the next drawing of a stack animates its change
     // What the stacks and trees were last drawn for: rows and tab; -2 when they must be drawn anew.
     int DrawnTranslation = -2, DrawnEvaluation = -2, DrawnTab = -2;
