@@ -195,6 +195,23 @@ QScrollArea *MakeLineArea(TMarkedLine *line, QWidget *parent)
     return area;
 }
 
+// A piece of the expression is cut from the whole in QString positions, so
+// that a broken UTF-8 sequence reads as it does in the whole.
+void Paint(TMarkedLine *line, const TStepLine &step, std::string_view expression)
+{
+    const QString whole = Text(expression);
+    QList<TMarkedLine::Piece> pieces;
+    for (const TLinePiece &piece : step.Pieces) {
+        QString text = Text(piece.Text);
+        if (piece.Offset >= 0) {
+            const int start = Utf16Position(expression, piece.Offset);
+            text = whole.mid(start, Utf16Position(expression, piece.Offset + static_cast<int>(piece.Text.size())) - start);
+        }
+        pieces.append({text, piece.Marked, piece.Dimmed});
+    }
+    line->SetPieces(pieces, Text(step.Separator), Text(step.Empty));
+}
+
 QString Refusal(const TReportEntry &state) { return QStringLiteral("Полиз не построен: ") + Text(state.Error); }
 
 void ShowError(QWidget *parent, const QString &text)
@@ -697,91 +714,14 @@ void TStepsWindow::FirstStep() { SelectStep(CurrentView(), 0); }
 
 void TStepsWindow::LastStep() { SelectStep(CurrentView(), Rows(CurrentView()) - 1); }
 
-int TStepsWindow::ShownRow(const QTableView *view) const
-{
-    const bool translation = view == TranslationView;
-    if (Practising()) {
-        const TPractice &practice = View.Practice(translation ? TPracticePhase::Translation : TPracticePhase::Evaluation);
-        return practice.Active() ? practice.Revealed() - 1 : -1;
-    }
-    const QModelIndex current = view->currentIndex();
-    return current.isValid() ? current.row() : -1;
-}
-
 void TStepsWindow::UpdateMarks()
 {
-    const bool building = Tabs->currentIndex() == TranslationTab;
-    const int translationRow = ShownRow(TranslationView);
-    const int evaluationRow = ShownRow(EvaluationView);
-    const auto &translationRows = TranslationModel->Rows();
-    const auto &evaluationRows = EvaluationModel->Rows();
-    // In practice the token or entry asked about is marked, not the last one revealed.
-    const TPractice &practice = CurrentPractice();
-    const int asked = Practising() && practice.Active() && !practice.Done() ? practice.Revealed() : -1;
+    const TStepView &view = Synced();
+    SetLabel(RuleLine, Text(view.RuleLine()));
+    UpdatePictures(view.ShownRow(TPracticePhase::Translation), view.ShownRow(TPracticePhase::Evaluation));
 
-    int token = -1;
-    int entry = -1;
-    int reached = static_cast<int>(View.Entry().Poliz.size());
-    QString rule;
-    if (building) {
-        reached = 0;
-        if (translationRow >= 0) {
-            const TTranslationRow &row = translationRows[static_cast<std::size_t>(translationRow)];
-            token = row.Token;
-            entry = row.PolizEntry;
-            reached = row.PolizCount;
-            rule = QStringLiteral("Шаг %1: ").arg(row.Number) + Text(TranslationRule(row));
-            const QString remark = TranslationModel->index(translationRow, TTranslationModel::RemarkColumn).data().toString();
-            if (!remark.isEmpty())
-                rule += QStringLiteral("\n") + remark;
-        } else if (!Practising()) {
-            reached = static_cast<int>(View.Entry().Poliz.size());
-        }
-        if (asked >= 0) {
-            token = translationRows[static_cast<std::size_t>(asked)].Token;
-            entry = -1;
-        }
-    } else {
-        const int row = asked >= 0 ? asked : evaluationRow;
-        if (row >= 0) {
-            entry = evaluationRows[static_cast<std::size_t>(row)].Entry;
-            if (entry >= 0 && entry < static_cast<int>(View.Entry().Poliz.size())) {
-                token = View.Entry().Poliz[static_cast<std::size_t>(entry)].Token;
-                reached = entry + 1;
-            }
-        }
-    }
-
-    SetLabel(RuleLine, rule);
-    UpdatePictures(translationRow, evaluationRow);
-
-    const QString expression = Text(View.Entry().Expression);
-    if (token >= 0 && token < static_cast<int>(View.Entry().Tokens.size()) && View.Entry().Tokens[token].Offset >= 0) {
-        const TReportToken &t = View.Entry().Tokens[static_cast<std::size_t>(token)];
-        const int start = Utf16Position(View.Entry().Expression, t.Offset);
-        const int end = Utf16Position(View.Entry().Expression, t.Offset + t.Length);
-        ExpressionLine->SetPieces({{expression.left(start)}, {expression.mid(start, end - start), true},
-                                   {expression.mid(end)}},
-                                  QString());
-    } else if (expression.isEmpty()) {
-        ExpressionLine->SetPieces({}, QString(), QStringLiteral("(выражение пусто)"));
-    } else {
-        ExpressionLine->SetPieces({{expression}}, QString());
-    }
-
-    // While the translation builds it, the POLIZ to come is not shown: it
-    // would give away what a student is asked to find. The evaluation reads all of it.
-    QList<TMarkedLine::Piece> pieces;
-    for (int i = 0; i < static_cast<int>(View.Entry().Poliz.size()); ++i) {
-        if (building && i >= reached) {
-            pieces.append({QStringLiteral("…"), false, true});
-            break;
-        }
-        pieces.append({Text(View.Entry().Poliz[static_cast<std::size_t>(i)].Text), i == entry, i >= reached});
-    }
-    PolizLine->SetPieces(pieces, QStringLiteral(" "),
-                         View.Entry().Status == TReportStatus::Refused ? QStringLiteral("(Полиз не построен)")
-                                                                : QStringLiteral("(Полиз пуст)"));
+    Paint(ExpressionLine, view.ExpressionLine(), view.Entry().Expression);
+    Paint(PolizLine, view.PolizLine(), view.Entry().Expression);
     for (auto [area, line] : {std::pair{ExpressionArea, ExpressionLine}, std::pair{PolizArea, PolizLine}})
         if (const QRect mark = line->MarkRect(); !mark.isEmpty())
             area->ensureVisible(mark.center().x(), mark.center().y(), mark.width() / 2 + 12, 0);

@@ -131,8 +131,6 @@ private:
     void UpdateStatus();
     void UpdateStepBar();
     void UpdateTreeText();
-    // The row whose state is drawn: the current one, or in practice the last revealed; -1 for none.
-    int ShownRow(const QTableView *view) const;
     void UpdatePictures(int translationRow, int evaluationRow);
     TPractice &PracticeOf(TPracticePhase phase);
     TPracticePhase CurrentPhase() const;
