@@ -91,6 +91,11 @@ struct TStepFeedback {
     int Row = -1; // the row the answer revealed, to select; -1 when it revealed none
 };
 
+struct TStepColumn {
+    std::string Heading;
+    std::string Tip; // what the column holds; empty when the heading says it
+};
+
 // The answer to «Проверить мой Полиз».
 struct TStepCheck {
     std::string Text;
@@ -151,6 +156,13 @@ public:
     // after «=», the marked node so said, trees apart by «;».
     static std::string TreeWords(const TExpressionForest &forest, int markedEntry, bool failed);
 
+    // The columns of a phase's table, in the order of TTranslationColumn or TEvaluationColumn.
+    static std::vector<TStepColumn> Columns(TPracticePhase phase);
+    // A cell of a phase's table, and its tip: the text whole, or what it means;
+    // empty past the rows.
+    std::string Cell(TPracticePhase phase, int row, int column) const;
+    std::string CellTip(TPracticePhase phase, int row, int column) const;
+
     static std::string TranslationCell(const TTranslationRow &row, TTranslationColumn column,
                                        const std::vector<TReportPolizEntry> &poliz,
                                        const std::vector<std::string> &stack);
@@ -164,6 +176,8 @@ private:
     int Asked() const;
 
     TReportEntry State;
+    std::vector<std::vector<std::string>> OperationStacks; // after each translation row
+    std::vector<std::vector<float>> ValueStacks;           // after each evaluation row
     TStepTab Shown = TStepTab::Translation;
     std::array<int, 2> Selected = {-1, -1};
     bool PracticeOn = false;

@@ -240,8 +240,8 @@ TStepsWindow::TStepsWindow(const TCommands &commands, QWidget *owner)
     setMinimumSize(640, 480);
     resize(1120, 700); // the stacks and the tree beside the tables
 
-    TranslationModel = new TTranslationModel(this);
-    EvaluationModel = new TEvaluationModel(this);
+    TranslationModel = new TTranslationModel(View, this);
+    EvaluationModel = new TEvaluationModel(View, this);
 
     QLayout *lines = MakeLines();
     Tabs = new QTabWidget(this);

@@ -342,3 +342,66 @@ TEST(StepView, ExerciseFeedsWhatAWorksheetWouldGive)
 }
 
 } // namespace
+
+namespace {
+
+struct CellCase {
+    const char *Name;
+    TPracticePhase Phase;
+    int Row;
+    int Column;
+    std::string Cell;
+    std::string Tip;
+};
+
+std::ostream &operator<<(std::ostream &out, const CellCase &c) { return out << c.Name; }
+
+class StepViewCells : public testing::TestWithParam<CellCase> {};
+
+constexpr auto Translation = TPracticePhase::Translation;
+constexpr auto Evaluation = TPracticePhase::Evaluation;
+constexpr int T(TTranslationColumn c) { return static_cast<int>(c); }
+constexpr int E(TEvaluationColumn c) { return static_cast<int>(c); }
+
+// a/b with a = 1, b = 3: translation a, /, b, the end; evaluation a, b, / (rounded).
+TEST_P(StepViewCells, GiveTheTablesTexts)
+{
+    const CellCase &c = GetParam();
+    TStepView view;
+    view.SetEntry(Entry("a/b", {{"a", 1}, {"b", 3}}, true));
+    EXPECT_EQ(view.Cell(c.Phase, c.Row, c.Column), c.Cell);
+    EXPECT_EQ(view.CellTip(c.Phase, c.Row, c.Column), c.Tip);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, StepViewCells,
+    testing::Values(
+        CellCase{"a token", Translation, 0, T(TTranslationColumn::Token), "a", "a"},
+        CellCase{"the end has no token", Translation, 3, T(TTranslationColumn::Token), "", "конец выражения"},
+        CellCase{"an empty operation stack", Translation, 0, T(TTranslationColumn::Stack), "", "стек пуст"},
+        CellCase{"the stack after a step", Translation, 2, T(TTranslationColumn::Stack), "/", "/"},
+        CellCase{"the POLIZ so far", Translation, 2, T(TTranslationColumn::Poliz), "a b", "a b"},
+        CellCase{"a value stack in brackets", Evaluation, 1, E(TEvaluationColumn::Stack), "[1][3]", "[1][3]"},
+        CellCase{"an operand's action and its bits", Evaluation, 0, E(TEvaluationColumn::Action), "a = 1 → в стек",
+                 "a = 1 → в стек\n1 в одинарной точности: 3F800000"},
+        CellCase{"bits", Evaluation, 0, E(TEvaluationColumn::Bits), "3F800000", "1 в одинарной точности: 3F800000"},
+        CellCase{"a rounded result", Evaluation, 2, E(TEvaluationColumn::Rounded), "да",
+                 "Округлено до одинарной точности: 0.333333333333333 → 0.333333343267441"},
+        CellCase{"an operand has no result", Evaluation, 0, E(TEvaluationColumn::Exact), "", ""},
+        CellCase{"past the rows", Evaluation, 3, E(TEvaluationColumn::Action), "", ""},
+        CellCase{"before the rows", Translation, -1, T(TTranslationColumn::Action), "", ""}));
+
+TEST(StepView, ColumnsAreTheReportsHeadingsWithTips)
+{
+    const std::vector<TStepColumn> translation = TStepView::Columns(TPracticePhase::Translation);
+    ASSERT_EQ(translation.size(), TranslationHeadings.size());
+    EXPECT_EQ(translation[T(TTranslationColumn::Token)].Heading, "Лексема");
+    EXPECT_EQ(translation[T(TTranslationColumn::Token)].Tip, "");
+    EXPECT_EQ(translation[T(TTranslationColumn::Poliz)].Tip, "Полиз после шага");
+    const std::vector<TStepColumn> evaluation = TStepView::Columns(TPracticePhase::Evaluation);
+    ASSERT_EQ(evaluation.size(), EvaluationHeadings.size());
+    EXPECT_EQ(evaluation[E(TEvaluationColumn::Entry)].Heading, "Элемент");
+    EXPECT_EQ(evaluation[E(TEvaluationColumn::Rounded)].Tip, "«да», где сохранённое значение отличается от точного");
+}
+
+} // namespace
