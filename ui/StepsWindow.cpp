@@ -7,7 +7,6 @@
 #include "Messages.h"
 #include "PolizCheck.h"
 #include "ReportFile.h"
-#include "StackChange.h"
 #include "StackView.h"
 #include "StepsModel.h"
 #include "StepIcons.h"
@@ -212,7 +211,12 @@ void Paint(TMarkedLine *line, const TStepLine &step, std::string_view expression
     line->SetPieces(pieces, Text(step.Separator), Text(step.Empty));
 }
 
-QString Refusal(const TReportEntry &state) { return QStringLiteral("Полиз не построен: ") + Text(state.Error); }
+void Paint(TExpressionTree *tree, const TStepTree &step)
+{
+    tree->SetForest(step.Forest);
+    tree->SetMarkedEntry(step.MarkedEntry, step.Failed);
+}
+
 
 void ShowError(QWidget *parent, const QString &text)
 {
@@ -646,9 +650,7 @@ void TStepsWindow::Refresh()
 
 void TStepsWindow::UpdateTreeText()
 {
-    const bool refused = View.Entry().Status == TReportStatus::Refused;
-    const QString refusal = Refusal(View.Entry());
-    Tree->SetEmptyText(refused ? refusal : QStringLiteral("Полиз пуст: нажмите «Создать Полиз»"));
+    Tree->SetEmptyText(Text(View.WholeTree().EmptyText));
 }
 
 void TStepsWindow::UpdateStatus()
@@ -738,8 +740,6 @@ void TStepsWindow::UpdateMarks()
 // The stacks as the shown steps leave them, and the trees as far as those steps have come.
 void TStepsWindow::UpdatePictures(int translationRow, int evaluationRow)
 {
-    const auto &translationRows = TranslationModel->Rows();
-    const auto &evaluationRows = EvaluationModel->Rows();
     const bool animate = Animate;
     Animate = false;
     const int tab = Tabs->currentIndex();
@@ -754,26 +754,10 @@ void TStepsWindow::UpdatePictures(int translationRow, int evaluationRow)
     DrawnEvaluation = evaluationRow;
     DrawnTab = tab;
     if (translationMoved)
-        OperationStack->SetChange(translationRow >= 0 ? TranslationStackChange(translationRows,
-                                                                               static_cast<std::size_t>(translationRow))
-                                                      : TStackChange{},
-                                  animate);
-
-    // Before an evaluation the whole tree stands, without values; after it, a
-    // value appears when the step that computed it is reached.
-    const bool evaluated = !evaluationRows.empty();
-    const bool failedHere = evaluationRow >= 0 && evaluationRows[static_cast<std::size_t>(evaluationRow)].IsError;
-    const int evaluatedEntry = evaluationRow >= 0 ? evaluationRows[static_cast<std::size_t>(evaluationRow)].Entry : -1;
+        OperationStack->SetChange(View.Stack(TPracticePhase::Translation), animate);
     if (evaluationMoved) {
-        ValueStack->SetChange(evaluationRow >= 0
-                                  ? EvaluationStackChange(evaluationRows, static_cast<std::size_t>(evaluationRow))
-                                  : TStackChange{},
-                              animate);
-        const std::span<const TEvaluationRow> computed =
-            evaluated ? std::span(evaluationRows).first(static_cast<std::size_t>(evaluationRow + 1))
-                      : std::span<const TEvaluationRow>();
-        Tree->SetForest(BuildForest(View.Entry().Poliz, computed));
-        Tree->SetMarkedEntry(evaluatedEntry, failedHere);
+        ValueStack->SetChange(View.Stack(TPracticePhase::Evaluation), animate);
+        Paint(Tree, View.WholeTree());
     }
 
     OperationStack->setVisible(tab == TranslationTab);
@@ -781,23 +765,12 @@ void TStepsWindow::UpdatePictures(int translationRow, int evaluationRow)
     const bool growing = tab != TreeTab;
     GrowingTreeArea->setVisible(growing);
     GrowingTreeCaption->setVisible(growing);
-    if (tab == TranslationTab && (translationMoved || tab != previousTab)) {
-        const int built = translationRow >= 0
-                              ? translationRows[static_cast<std::size_t>(translationRow)].PolizCount
-                              : (Practising() ? 0 : static_cast<int>(View.Entry().Poliz.size()));
-        GrowingTree->SetEmptyText(QStringLiteral("Полиз пока пуст"));
-        GrowingTree->SetForest(BuildForest(View.Entry().Poliz, {}, static_cast<std::size_t>(built)));
-        GrowingTree->SetMarkedEntry(
-            translationRow >= 0 ? translationRows[static_cast<std::size_t>(translationRow)].PolizEntry : -1, false);
-        SetLabel(GrowingTreeCaption, QStringLiteral("Построено к этому шагу: записей Полиза %1 из %2")
-                                         .arg(built)
-                                         .arg(View.Entry().Poliz.size()));
-    } else if (tab == EvaluationTab && (evaluationMoved || tab != previousTab)) {
-        GrowingTree->SetEmptyText(QStringLiteral("Полиз пуст"));
-        GrowingTree->SetForest(Tree->Forest());
-        GrowingTree->SetMarkedEntry(evaluatedEntry, failedHere);
-        SetLabel(GrowingTreeCaption, evaluated ? QStringLiteral("Вычислено к этому шагу")
-                                               : QStringLiteral("Вычисления ещё не было"));
+    if ((tab == TranslationTab && (translationMoved || tab != previousTab)) ||
+        (tab == EvaluationTab && (evaluationMoved || tab != previousTab))) {
+        const TStepTree tree = View.GrowingTree();
+        GrowingTree->SetEmptyText(Text(tree.EmptyText));
+        Paint(GrowingTree, tree);
+        SetLabel(GrowingTreeCaption, Text(tree.Caption));
     }
 }
 
