@@ -174,84 +174,50 @@ void TStepsWindow::StartPractice(TPracticePhase phase)
 // The question, its choices and the score, for the shown table's phase.
 void TStepsWindow::ShowPractice()
 {
-    const TPractice &practice = CurrentPractice();
-    const bool translation = CurrentPhase() == TPracticePhase::Translation;
-    const std::vector<TPracticeChoice> choices = practice.Active() ? practice.Choices() : std::vector<TPracticeChoice>();
-    QString question;
-    if (!practice.Active())
-        question = View.Entry().Status == TReportStatus::Refused
-                       ? QStringLiteral("Полиз не построен: решать нечего.")
-                   : translation ? QStringLiteral("Решать нечего: введите выражение и нажмите «Создать Полиз».")
-                                 : QStringLiteral("Решать нечего: нажмите «ВЫЧИСЛИТЬ!!!» в главном окне.");
-    else if (practice.Done())
-        question = QStringLiteral("Все шаги открыты.");
-    else
-        question = Text(practice.Question());
-    PracticeQuestion->setText(question);
+    const TStepPractice practice = Synced().PracticePanel();
+    PracticeQuestion->setText(Text(practice.Question));
     for (int i = 0; i < Choices.size(); ++i) {
         QPushButton *button = Choices[i];
-        const bool used = static_cast<std::size_t>(i) < choices.size();
+        const bool used = static_cast<std::size_t>(i) < practice.Choices.size();
         button->setVisible(used);
         if (!used)
             continue;
-        const QString label = Text(choices[static_cast<std::size_t>(i)].Label);
-        button->setText(QStringLiteral("%1  %2").arg(i + 1).arg(label));
+        const TStepChoice &choice = practice.Choices[static_cast<std::size_t>(i)];
+        button->setText(Text(choice.Button));
         button->setShortcut(QKeySequence(Qt::Key_1 + i)); // after the text, which sets a mnemonic or none
-        button->setAccessibleName(label);
-        button->setAccessibleDescription(QStringLiteral("клавиша %1").arg(i + 1));
+        button->setAccessibleName(Text(choice.Label));
+        button->setAccessibleDescription(Text(choice.KeyName));
     }
-    const bool asking = practice.Active() && !practice.Done();
-    PracticeValue->setVisible(!translation);
-    ButtonReply->setVisible(!translation);
-    PracticeValue->setEnabled(asking);
-    ButtonReply->setEnabled(asking);
-    ButtonShow->setEnabled(asking);
-    PracticeScore->setText(practice.Done() ? Text(practice.Score())
-                           : practice.Active()
-                               ? QStringLiteral("Открыто шагов: %1 из %2").arg(practice.Revealed()).arg(practice.Questions())
-                               : QString());
+    PracticeValue->setVisible(practice.Typed);
+    ButtonReply->setVisible(practice.Typed);
+    PracticeValue->setEnabled(practice.Asking);
+    ButtonReply->setEnabled(practice.Asking);
+    ButtonShow->setEnabled(practice.Asking);
+    PracticeScore->setText(Text(practice.Score));
 }
 
 void TStepsWindow::Answered(const TPracticeAnswer &answer)
 {
     const TPracticePhase phase = CurrentPhase();
-    const TPractice &practice = PracticeOf(phase);
-    QString text;
-    QColor colour(176, 0, 32);
-    switch (answer.Verdict) {
-    case TPracticeVerdict::Right:
-        text = QStringLiteral("Верно. ");
-        colour = QColor(27, 122, 43);
-        break;
-    case TPracticeVerdict::Wrong: text = QStringLiteral("Неверно. "); break;
-    case TPracticeVerdict::Shown:
-        text = QStringLiteral("Показано. ");
-        colour = palette().color(QPalette::WindowText);
-        break;
-    }
-    QString message = Text(answer.Message);
-    if (!message.isEmpty())
-        message[0] = message[0].toUpper(); // it follows a sentence's full stop
-    text += message;
-    if (practice.Done())
-        text += QStringLiteral("\n") + Text(practice.Score());
-    PracticeFeedback->setText(text);
+    const TStepFeedback feedback = Synced().Feedback(answer);
+    PracticeFeedback->setText(Text(feedback.Text));
     QPalette feedbackPalette = PracticeFeedback->palette();
-    feedbackPalette.setColor(QPalette::WindowText, colour);
+    feedbackPalette.setColor(QPalette::WindowText, feedback.Tone == TStepTone::Right   ? QColor(27, 122, 43)
+                                                   : feedback.Tone == TStepTone::Wrong ? QColor(176, 0, 32)
+                                                                                       : palette().color(QPalette::WindowText));
     PracticeFeedback->setPalette(feedbackPalette);
 
-    if (answer.Verdict != TPracticeVerdict::Wrong && practice.Revealed() > 0) {
+    if (feedback.Row >= 0) {
         QTableView *view = phase == TPracticePhase::Translation ? TranslationView : EvaluationView;
-        const int row = practice.Revealed() - 1;
-        ShowRows(phase, practice.Revealed());
+        ShowRows(phase, feedback.Row + 1);
         Animate = true; // the revealed step moves the stack
-        view->selectRow(row);
-        view->scrollTo(view->model()->index(row, 0));
+        view->selectRow(feedback.Row);
+        view->scrollTo(view->model()->index(feedback.Row, 0));
         PracticeValue->clear();
     }
     ShowPractice();
     UpdateMarks();
-    if (phase == TPracticePhase::Evaluation && !practice.Done())
+    if (phase == TPracticePhase::Evaluation && !PracticeOf(phase).Done())
         PracticeValue->setFocus();
 }
 
