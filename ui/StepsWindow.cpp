@@ -5,7 +5,6 @@
 #include "ExpressionTree.h"
 #include "MarkedLine.h"
 #include "Messages.h"
-#include "PolizCheck.h"
 #include "ReportFile.h"
 #include "StackView.h"
 #include "StepsModel.h"
@@ -514,7 +513,7 @@ void TStepsWindow::ConnectControls()
     connect(ButtonCopy, &QPushButton::clicked, this, &TStepsWindow::Copy);
     connect(ButtonCheck, &QPushButton::clicked, this, &TStepsWindow::CheckStudentPoliz);
     connect(ButtonAnswer, &QPushButton::clicked, this, [this] {
-        CheckResult->setText(CheckResult->text() + QStringLiteral("\nОтвет: ") + Text(Answer));
+        CheckResult->setText(CheckResult->text() + QLatin1Char('\n') + Text(Answer));
         ButtonAnswer->setEnabled(false);
     });
     connect(StudentPoliz, &QLineEdit::textChanged, this, [this] { ButtonAnswer->setEnabled(false); });
@@ -802,33 +801,17 @@ void TStepsWindow::PlayNext()
 
 void TStepsWindow::CheckStudentPoliz()
 {
-    std::vector<std::string> expected;
-    for (const TReportPolizEntry &entry : View.Entry().Poliz)
-        expected.push_back(entry.Text.str());
-    const TPolizCheck check = CheckPoliz(StudentPoliz->text().toStdString(), expected);
+    const TStepCheck check = View.Check(StudentPoliz->text().toStdString());
     Answer = check.Answer;
     ButtonAnswer->setEnabled(!Answer.empty());
-    CheckResult->setText(Text(check.Message));
+    CheckResult->setText(Text(check.Text));
     QPalette palette = CheckResult->palette();
-    palette.setColor(QPalette::WindowText,
-                     check.Verdict == TPolizVerdict::Correct ? QColor(27, 122, 43) : QColor(176, 0, 32));
+    palette.setColor(QPalette::WindowText, check.Correct ? QColor(27, 122, 43) : QColor(176, 0, 32));
     CheckResult->setPalette(palette);
-    if (check.Entry < 0)
+    if (!check.PointsAtStep)
         return;
-
-    // The step whose rule put the right entry there; past the end, the last one.
-    const auto &rows = TranslationModel->Rows();
-    int step = static_cast<int>(rows.size()) - 1;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].PolizEntry == check.Entry) {
-            step = static_cast<int>(i);
-            break;
-        }
-    if (step >= 0 && check.Verdict != TPolizVerdict::TooLong)
-        CheckResult->setText(CheckResult->text() + QStringLiteral("\nЭту запись ставит шаг %1: ").arg(step + 1) +
-                             Text(TranslationRule(rows[static_cast<std::size_t>(step)])));
     Tabs->setCurrentIndex(TranslationTab);
-    SelectStep(TranslationView, step);
+    SelectStep(TranslationView, check.Step);
 }
 
 bool TStepsWindow::SaveTo(const QString &fileName, TReportFormat format)

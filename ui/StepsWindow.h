@@ -151,7 +151,7 @@ private:
     TStepView &Synced();
 
     TStepView View;
-    std::string Answer; // of the last check, given on «Показать ответ»
+    std::string Answer; // of the last check, given on «Показать ответ»: «Ответ: ...»
     TTranslationModel *TranslationModel;
     TEvaluationModel *EvaluationModel;
     QScrollArea *ExpressionArea;
