@@ -2,7 +2,6 @@
 
 #include "StepsWindow.h"
 
-#include "Exercise.h"
 #include "StepsModel.h"
 
 #include <algorithm>
@@ -226,15 +225,12 @@ void TStepsWindow::NewExercise()
     const int level = ExerciseLevel->currentData().toInt();
     // A number short enough to write down: the same exercise comes again from it.
     const auto seed = static_cast<std::uint64_t>(QRandomGenerator::global()->bounded(1, 1000000));
-    const TExercise exercise = MakeExercise(level, seed);
+    const TStepExercise exercise = TStepView::Exercise(level, seed);
     QList<QPair<QString, QString>> values;
     for (const TExerciseValue &value : exercise.Values)
         values.append({Text(value.Name), Text(value.Value)});
     emit ExerciseWanted(Text(exercise.Expression), values);
     // The main window has built it, and the practice has started over.
     PracticeFeedback->setPalette(palette());
-    PracticeFeedback->setText(QStringLiteral("Упражнение уровня %1, номер %2; то же упражнение даёт "
-                                             "arith-trace --exercises 1 --level %1 --seed %2")
-                                  .arg(level)
-                                  .arg(seed));
+    PracticeFeedback->setText(Text(exercise.Note));
 }
