@@ -123,6 +123,8 @@ private:
     void ConnectControls();
     void ConnectKeys();
     void FitScreen();
+    // Each column as wide as its widest text, but no wider than a long name needs to be read.
+    static void FitColumns(QTableView *view);
 
     QTableView *CurrentView() const;
     int Rows(const QTableView *view) const;
