@@ -104,7 +104,33 @@ int TStepView::Selection(TPracticePhase phase) const
     return row >= 0 && row < Rows(phase) ? row : -1;
 }
 
+int TStepView::OpeningRow(TPracticePhase phase) const
+{
+    const bool failed = State.Status == TReportStatus::Failed && !State.Evaluation.empty();
+    return phase == TPracticePhase::Evaluation && failed ? Rows(phase) - 1 : 0;
+}
+
 void TStepView::StartPractice(TPracticePhase phase) { Practice(phase).Start(State, phase); }
+
+int TStepView::StopPractice(TPracticePhase phase)
+{
+    TPractice &practice = Practice(phase);
+    const int reached = practice.Active() ? practice.Revealed() - 1 : 0;
+    practice.Stop();
+    return std::max(0, reached);
+}
+
+std::optional<TStepFeedback> TStepView::Choose(std::size_t choice)
+{
+    const std::vector<TPracticeChoice> choices = Practice(Phase()).Choices();
+    if (choice >= choices.size())
+        return std::nullopt;
+    return Feedback(Practice(Phase()).Choose(choices[choice]));
+}
+
+TStepFeedback TStepView::Type(std::string_view value) { return Feedback(Practice(Phase()).Type(value)); }
+
+TStepFeedback TStepView::Reveal() { return Feedback(Practice(Phase()).Show()); }
 
 int TStepView::ShownRow(TPracticePhase phase) const
 {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,12 +126,21 @@ public:
     void Select(TPracticePhase phase, int row) { Selected[Index(phase)] = row; }
     int Selection(TPracticePhase phase) const;
     int Rows(TPracticePhase phase) const;
+    // The row a table opens at when its rows come: after a failure, the row that names it.
+    int OpeningRow(TPracticePhase phase) const;
 
     void SetPractising(bool on) { PracticeOn = on; }
     bool Practising() const { return PracticeOn; }
     TPractice &Practice(TPracticePhase phase) { return Practices[Index(phase)]; }
     const TPractice &Practice(TPracticePhase phase) const { return Practices[Index(phase)]; }
     void StartPractice(TPracticePhase phase);
+    // Back to watching: returns the row the practice had reached, to select.
+    int StopPractice(TPracticePhase phase);
+    // The answers to the tab's practice: a choice of PracticePanel().Choices
+    // (none past them), a value typed, or «Показать».
+    std::optional<TStepFeedback> Choose(std::size_t choice);
+    TStepFeedback Type(std::string_view value);
+    TStepFeedback Reveal();
     // The row whose state is drawn: the current one, or in practice the last revealed; -1 for none.
     int ShownRow(TPracticePhase phase) const;
 

@@ -47,9 +47,8 @@ QWidget *TStepsWindow::MakePracticePanel()
         choiceRow->addWidget(button);
         Choices.append(button);
         connect(button, &QPushButton::clicked, this, [this, i] {
-            const std::vector<TPracticeChoice> choices = CurrentPractice().Choices();
-            if (static_cast<std::size_t>(i) < choices.size())
-                Answered(PracticeOf(CurrentPhase()).Choose(choices[static_cast<std::size_t>(i)]));
+            if (const std::optional<TStepFeedback> feedback = Synced().Choose(static_cast<std::size_t>(i)))
+                Answered(*feedback);
         });
     }
     PracticeValue = new QLineEdit(PracticePanel);
@@ -103,9 +102,9 @@ QWidget *TStepsWindow::MakePracticePanel()
     PracticePanel->hide();
 
     connect(ButtonReply, &QPushButton::clicked, this,
-            [this] { Answered(PracticeOf(CurrentPhase()).Type(PracticeValue->text().toStdString())); });
+            [this] { Answered(Synced().Type(PracticeValue->text().toStdString())); });
     connect(PracticeValue, &QLineEdit::returnPressed, ButtonReply, &QPushButton::click);
-    connect(ButtonShow, &QPushButton::clicked, this, [this] { Answered(PracticeOf(CurrentPhase()).Show()); });
+    connect(ButtonShow, &QPushButton::clicked, this, [this] { Answered(Synced().Reveal()); });
     connect(ButtonExercise, &QPushButton::clicked, this, &TStepsWindow::NewExercise);
     connect(PracticeMode, &QCheckBox::toggled, this, &TStepsWindow::SetPractice);
     return PracticePanel;
@@ -126,11 +125,6 @@ TPracticePhase TStepsWindow::CurrentPhase() const
     return Tabs->currentIndex() == TranslationTab ? TPracticePhase::Translation : TPracticePhase::Evaluation;
 }
 
-TPractice &TStepsWindow::PracticeOf(TPracticePhase phase)
-{
-    return View.Practice(phase);
-}
-
 const TPractice &TStepsWindow::CurrentPractice() const
 {
     return View.Practice(CurrentPhase());
@@ -147,12 +141,9 @@ void TStepsWindow::SetPractice(bool on)
     }
     // Back to watching: every row, at the step the practice had reached.
     for (TPracticePhase phase : {TPracticePhase::Translation, TPracticePhase::Evaluation}) {
-        TPractice &practice = PracticeOf(phase);
         QTableView *view = phase == TPracticePhase::Translation ? TranslationView : EvaluationView;
         ShowRows(phase, -1);
-        const int reached = practice.Active() ? practice.Revealed() - 1 : 0;
-        practice.Stop();
-        SelectStep(view, std::max(0, reached));
+        SelectStep(view, View.StopPractice(phase));
     }
     UpdateMarks();
 }
@@ -195,10 +186,9 @@ void TStepsWindow::ShowPractice()
     PracticeScore->setText(Text(practice.Score));
 }
 
-void TStepsWindow::Answered(const TPracticeAnswer &answer)
+void TStepsWindow::Answered(const TStepFeedback &feedback)
 {
     const TPracticePhase phase = CurrentPhase();
-    const TStepFeedback feedback = Synced().Feedback(answer);
     PracticeFeedback->setText(Text(feedback.Text));
     QPalette feedbackPalette = PracticeFeedback->palette();
     feedbackPalette.setColor(QPalette::WindowText, feedback.Tone == TStepTone::Right   ? QColor(27, 122, 43)
@@ -216,7 +206,7 @@ void TStepsWindow::Answered(const TPracticeAnswer &answer)
     }
     ShowPractice();
     UpdateMarks();
-    if (phase == TPracticePhase::Evaluation && !PracticeOf(phase).Done())
+    if (phase == TPracticePhase::Evaluation && !View.Practice(phase).Done())
         PracticeValue->setFocus();
 }
 

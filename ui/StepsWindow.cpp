@@ -68,7 +68,6 @@ void Paint(TExpressionTree *tree, const TStepTree &step)
     tree->SetMarkedEntry(step.MarkedEntry, step.Failed);
 }
 
-
 void ShowError(QWidget *parent, const QString &text)
 {
     QMessageBox box(QMessageBox::Critical, parent->windowTitle(), text, QMessageBox::Ok, parent);
@@ -239,15 +238,13 @@ void TStepsWindow::Refresh()
 
     if (TranslationModel->SetRows(View.Entry().Translation, View.Entry().Poliz)) {
         FitColumns(TranslationView);
-        SelectStep(TranslationView, 0);
+        SelectStep(TranslationView, View.OpeningRow(TPracticePhase::Translation));
         if (Practising())
             StartPractice(TPracticePhase::Translation);
     }
     if (EvaluationModel->SetRows(View.Entry().Evaluation)) {
         FitColumns(EvaluationView);
-        // After a failure the row that names it is the one to read first.
-        const bool failed = View.Entry().Status == TReportStatus::Failed && !View.Entry().Evaluation.empty();
-        SelectStep(EvaluationView, failed ? static_cast<int>(View.Entry().Evaluation.size()) - 1 : 0);
+        SelectStep(EvaluationView, View.OpeningRow(TPracticePhase::Evaluation));
         if (Practising())
             StartPractice(TPracticePhase::Evaluation);
     }

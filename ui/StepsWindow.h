@@ -134,13 +134,13 @@ private:
     void UpdateStepBar();
     void UpdateTreeText();
     void UpdatePictures(int translationRow, int evaluationRow);
-    TPractice &PracticeOf(TPracticePhase phase);
     TPracticePhase CurrentPhase() const;
     void StartPractice(TPracticePhase phase);
     void ShowRows(TPracticePhase phase, int count);
     void SetPractice(bool on);
     void ShowPractice();
-    void Answered(const TPracticeAnswer &answer);
+    // Paints what the step view says of an answer, and reveals the row it opened.
+    void Answered(const TStepFeedback &feedback);
     void NewExercise();
     void Play(bool on);
     void PlayNext();

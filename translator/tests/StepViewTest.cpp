@@ -252,12 +252,13 @@ TEST(StepView, PracticePanelAndFeedback)
     EXPECT_TRUE(panel.Asking);
     EXPECT_EQ(panel.Score, "Открыто шагов: 0 из 4");
 
-    const TStepFeedback shown = view.Feedback(view.Practice(TPracticePhase::Translation).Show());
+    const TStepFeedback shown = view.Reveal();
     EXPECT_EQ(shown.Tone, TStepTone::Plain);
     // The message, «операнд → в Полиз — …», follows a full stop: its first letter is a capital.
     EXPECT_EQ(shown.Text.substr(0, std::string("Показано. Операнд → в Полиз").size()), "Показано. Операнд → в Полиз");
     EXPECT_EQ(shown.Row, 0);
-    const TStepFeedback wrong = view.Feedback(view.Practice(TPracticePhase::Translation).Choose({}));
+    EXPECT_FALSE(view.Choose(panel.Choices.size())); // past the choices: no answer
+    const TStepFeedback wrong = view.Feedback(view.Practice(TPracticePhase::Translation).Choose({})); // «в Полиз» for «+»
     EXPECT_EQ(wrong.Tone, TStepTone::Wrong);
     EXPECT_EQ(wrong.Row, -1);
     EXPECT_EQ(wrong.Text.substr(0, std::string("Неверно. ").size()), "Неверно. ");
@@ -266,9 +267,10 @@ TEST(StepView, PracticePanelAndFeedback)
     EXPECT_EQ(view.PracticePanel().Question, "Решать нечего: нажмите «ВЫЧИСЛИТЬ!!!» в главном окне.");
     view.StartPractice(TPracticePhase::Evaluation);
     TPractice &evaluation = view.Practice(TPracticePhase::Evaluation);
-    view.Feedback(evaluation.Type("1"));
-    view.Feedback(evaluation.Type("2"));
-    const TStepFeedback last = view.Feedback(evaluation.Type("3"));
+    EXPECT_EQ(view.Type("1").Row, 0);
+    EXPECT_EQ(view.Type("5").Tone, TStepTone::Wrong);
+    EXPECT_EQ(view.Type("2").Row, 1);
+    const TStepFeedback last = view.Type("3");
     EXPECT_EQ(last.Tone, TStepTone::Right);
     EXPECT_EQ(last.Text.substr(0, std::string("Верно. ").size()), "Верно. ");
     EXPECT_NE(last.Text.find("\n" + evaluation.Score()), std::string::npos);
@@ -278,9 +280,22 @@ TEST(StepView, PracticePanelAndFeedback)
     EXPECT_FALSE(panel.Asking);
     EXPECT_EQ(panel.Score, evaluation.Score());
 
+    EXPECT_EQ(view.StopPractice(TPracticePhase::Evaluation), 2); // back to watching at the last step revealed
+    EXPECT_EQ(view.StopPractice(TPracticePhase::Translation), 0);
+
     view.SetEntry(Entry(TooLong(), {}, false));
     view.StartPractice(TPracticePhase::Evaluation);
     EXPECT_EQ(view.PracticePanel().Question, "Полиз не построен: решать нечего.");
+}
+
+TEST(StepView, TablesOpenAtTheStepToReadFirst)
+{
+    TStepView view;
+    view.SetEntry(Entry("a/b+1", {{"a", 1}, {"b", 0}}, true));
+    EXPECT_EQ(view.OpeningRow(TPracticePhase::Translation), 0);
+    EXPECT_EQ(view.OpeningRow(TPracticePhase::Evaluation), view.Rows(TPracticePhase::Evaluation) - 1); // the failure
+    view.SetEntry(Entry("a/b+1", {{"a", 1}, {"b", 2}}, true));
+    EXPECT_EQ(view.OpeningRow(TPracticePhase::Evaluation), 0);
 }
 
 struct CheckCase {
