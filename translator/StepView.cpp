@@ -52,6 +52,14 @@ std::string Capitalized(std::string text)
     return text;
 }
 
+std::vector<std::string> ValueTexts(const TExpressionForest &forest)
+{
+    std::vector<std::string> values;
+    for (const TTreeNode &node : forest.Nodes)
+        values.push_back(node.Value ? FloatToStr(*node.Value) : std::string());
+    return values;
+}
+
 std::string NodeWords(const TExpressionForest &forest, int index, int markedEntry, bool failed)
 {
     const TTreeNode &node = forest.Nodes[static_cast<std::size_t>(index)];
@@ -335,6 +343,7 @@ TStepTree TStepView::WholeTree() const
         tree.Failed = State.Evaluation[static_cast<std::size_t>(row)].IsError;
     }
     tree.EmptyText = State.Status == TReportStatus::Refused ? Refusal() : "Полиз пуст: нажмите «Создать Полиз»";
+    tree.Values = ValueTexts(tree.Forest);
     tree.Words = tree.Forest.Nodes.empty() ? tree.EmptyText : TreeWords(tree.Forest, tree.MarkedEntry, tree.Failed);
     return tree;
 }
@@ -358,6 +367,7 @@ TStepTree TStepView::GrowingTree() const
         tree.MarkedEntry = row >= 0 ? State.Translation[static_cast<std::size_t>(row)].PolizEntry : -1;
         tree.EmptyText = "Полиз пока пуст";
         tree.Caption = "Построено к этому шагу: записей Полиза " + Number(built) + " из " + Number(all);
+        tree.Values = ValueTexts(tree.Forest);
     }
     tree.Words = tree.Forest.Nodes.empty() ? tree.EmptyText : TreeWords(tree.Forest, tree.MarkedEntry, tree.Failed);
     return tree;

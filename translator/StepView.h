@@ -62,6 +62,7 @@ struct TStepLine {
 struct TStepTree {
     bool Shown = true;
     TExpressionForest Forest;
+    std::vector<std::string> Values; // by node, as FloatToStr writes them; empty for a node without one
     int MarkedEntry = -1;
     bool Failed = false;   // the marked entry is where the evaluation failed
     std::string EmptyText; // when there is no node

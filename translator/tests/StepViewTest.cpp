@@ -221,6 +221,11 @@ TEST(StepView, TreesReadInWordsWithTheirMark)
     view.Select(TPracticePhase::Evaluation, 3);
     EXPECT_EQ(view.WholeTree().Words, "+ (a = 1, * = 4 [отмечен] (b = 2, 2 = 2))");
     EXPECT_EQ(view.GrowingTree().Caption, "Вычислено к этому шагу");
+    const TStepTree whole = view.WholeTree();
+    ASSERT_EQ(whole.Values.size(), whole.Forest.Nodes.size());
+    for (std::size_t i = 0; i < whole.Values.size(); ++i) // the root, +, is not reached at step 4
+        EXPECT_EQ(whole.Values[i], whole.Forest.Nodes[i].Text == "+" ? "" : whole.Forest.Nodes[i].Text == "*" ? "4"
+                                   : whole.Forest.Nodes[i].Text == "a" ? "1" : "2");
     view.SetTab(TStepTab::Translation);
     view.Select(TPracticePhase::Translation, 2);
     const TStepTree growing = view.GrowingTree();
