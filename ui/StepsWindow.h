@@ -148,11 +148,11 @@ private:
     void Save();
     void Copy();
 
-    const TCommands &Commands;
     // The step view learns the tab, the rows and the practice from the widgets that hold them.
     TStepView &Synced();
 
-    TStepView View;
+    const TCommands &Commands;
+    TStepView View; // what every handler paints; the models read their cells from it
     std::string Answer; // of the last check, given on «Показать ответ»: «Ответ: ...»
     TTranslationModel *TranslationModel;
     TEvaluationModel *EvaluationModel;
