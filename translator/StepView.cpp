@@ -230,6 +230,13 @@ TStepBar TStepView::Bar() const
     return bar;
 }
 
+TStepPlay TStepView::PlayButton(bool playing)
+{
+    if (playing)
+        return {"Пауза", "Остановить показ шагов"};
+    return {"Воспроизвести", "Показать шаги по одному; ещё раз — остановить"};
+}
+
 TStepMarks TStepView::Marks() const
 {
     TStepMarks marks;

@@ -38,6 +38,12 @@ struct TStepBar {
     bool Play = false;
 };
 
+// Воспроизвести, or Пауза while the steps play.
+struct TStepPlay {
+    std::string Name;
+    std::string Tip;
+};
+
 struct TStepMarks {
     int Token = -1;  // the token marked in the expression
     int Entry = -1;  // the POLIZ entry marked
@@ -147,6 +153,9 @@ public:
 
     TStepStatus Status() const;
     TStepBar Bar() const;
+    static TStepPlay PlayButton(bool playing);
+    // The tab's current row is its last (or it has none): a play starts from the first and stops here.
+    bool AtEnd() const { return Selection(Phase()) >= Rows(Phase()) - 1; }
     TStepMarks Marks() const;
     TStepLine ExpressionLine() const;
     TStepLine PolizLine() const;

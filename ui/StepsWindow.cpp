@@ -385,25 +385,25 @@ bool TStepsWindow::Playing() const { return PlayTimer->isActive(); }
 
 void TStepsWindow::Play(bool on)
 {
-    if (on && CurrentStep() >= Rows(CurrentView()) - 1)
+    if (on && Synced().AtEnd())
         FirstStep();
     if (on)
         PlayTimer->start();
     else
         PlayTimer->stop();
     ButtonPlay->setIcon(StepIcon(on ? TStepSign::Pause : TStepSign::Play));
-    ButtonPlay->setAccessibleName(on ? QStringLiteral("Пауза") : QStringLiteral("Воспроизвести"));
-    ButtonPlay->setToolTip(on ? QStringLiteral("Остановить показ шагов")
-                              : QStringLiteral("Показать шаги по одному; ещё раз — остановить"));
+    const TStepPlay button = TStepView::PlayButton(on);
+    ButtonPlay->setAccessibleName(Text(button.Name));
+    ButtonPlay->setToolTip(Text(button.Tip));
 }
 
 void TStepsWindow::PlayNext()
 {
-    if (CurrentStep() < Rows(CurrentView()) - 1) {
+    if (!Synced().AtEnd()) {
         Animate = true; // the stacks move as the step plays
         MoveStep(1);
     }
-    if (CurrentStep() >= Rows(CurrentView()) - 1)
+    if (Synced().AtEnd())
         Play(false);
 }
 

@@ -130,6 +130,7 @@ TEST_P(StepViewSelection, MarksTheStep)
     EXPECT_EQ(bar.Previous, c.Previous);
     EXPECT_EQ(bar.Next, c.Next);
     EXPECT_EQ(bar.Play, c.Play);
+    EXPECT_EQ(view.AtEnd(), !c.Practice && !c.Next);
     EXPECT_EQ(Read(view.ExpressionLine()), c.Expression);
     EXPECT_EQ(Read(view.PolizLine()), c.Poliz);
     const std::string rule = view.RuleLine();
@@ -175,6 +176,15 @@ TEST(StepView, EmptyLinesSayWhy)
     EXPECT_EQ(Read(view.PolizLine()), "(Полиз не построен)");
     EXPECT_EQ(view.Bar().Label, "Шагов нет: Полиз не построен");
     EXPECT_FALSE(view.Bar().Play);
+}
+
+TEST(StepView, PlayButtonSaysWhatItDoes)
+{
+    EXPECT_EQ(TStepView::PlayButton(false).Name, "Воспроизвести");
+    EXPECT_EQ(TStepView::PlayButton(true).Name, "Пауза");
+    EXPECT_EQ(TStepView::PlayButton(true).Tip, "Остановить показ шагов");
+    TStepView view;
+    EXPECT_TRUE(view.AtEnd()); // no rows: nothing to play
 }
 
 TEST(StepView, ExpressionPiecesKeepTheirByteOffsets)
