@@ -98,7 +98,7 @@ void TStepView::SetEntry(TReportEntry entry)
 
 TPracticePhase TStepView::Phase() const
 {
-    return Shown == TStepTab::Translation ? TPracticePhase::Translation : TPracticePhase::Evaluation;
+    return CurrentTab == TStepTab::Translation ? TPracticePhase::Translation : TPracticePhase::Evaluation;
 }
 
 int TStepView::Rows(TPracticePhase phase) const
@@ -220,7 +220,7 @@ TStepBar TStepView::Bar() const
     if (rows == 0 && State.Status == TReportStatus::Refused)
         bar.Label = "Шагов нет: Полиз не построен";
     else if (rows == 0)
-        bar.Label = Shown == TStepTab::Translation ? "Шагов нет: нажмите «Создать Полиз» в главном окне"
+        bar.Label = CurrentTab == TStepTab::Translation ? "Шагов нет: нажмите «Создать Полиз» в главном окне"
                                                    : "Шагов нет: нажмите «ВЫЧИСЛИТЬ!!!» в главном окне";
     else
         bar.Label = StepOf(step + 1, rows);
@@ -242,7 +242,7 @@ TStepMarks TStepView::Marks() const
     TStepMarks marks;
     const int poliz = static_cast<int>(State.Poliz.size());
     const int asked = Asked();
-    if (Shown == TStepTab::Translation) {
+    if (CurrentTab == TStepTab::Translation) {
         const int shown = ShownRow(TPracticePhase::Translation);
         if (shown >= 0) {
             const TTranslationRow &row = State.Translation[static_cast<std::size_t>(shown)];
@@ -300,7 +300,7 @@ TStepLine TStepView::PolizLine() const
     line.Separator = " ";
     line.Empty = State.Status == TReportStatus::Refused ? "(Полиз не построен)" : "(Полиз пуст)";
     const TStepMarks marks = Marks();
-    const bool building = Shown == TStepTab::Translation;
+    const bool building = CurrentTab == TStepTab::Translation;
     for (int i = 0; i < static_cast<int>(State.Poliz.size()); ++i) {
         if (building && i >= marks.Reached) {
             line.Pieces.push_back({"…", -1, false, true});
@@ -315,7 +315,7 @@ TStepLine TStepView::PolizLine() const
 std::string TStepView::RuleLine() const
 {
     const int shown = ShownRow(TPracticePhase::Translation);
-    if (Shown != TStepTab::Translation || shown < 0)
+    if (CurrentTab != TStepTab::Translation || shown < 0)
         return {};
     const TTranslationRow &row = State.Translation[static_cast<std::size_t>(shown)];
     std::string rule = "Шаг " + Number(row.Number) + ": " + TranslationRule(row);
@@ -358,11 +358,11 @@ TStepTree TStepView::WholeTree() const
 TStepTree TStepView::GrowingTree() const
 {
     TStepTree tree;
-    if (Shown == TStepTab::Tree) {
+    if (CurrentTab == TStepTab::Tree) {
         tree.Shown = false;
         return tree;
     }
-    if (Shown == TStepTab::Evaluation) {
+    if (CurrentTab == TStepTab::Evaluation) {
         tree = WholeTree();
         tree.EmptyText = "Полиз пуст";
         tree.Caption = State.Evaluation.empty() ? "Вычисления ещё не было" : "Вычислено к этому шагу";

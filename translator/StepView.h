@@ -66,7 +66,7 @@ struct TStepLine {
 
 // The whole tree or the one growing beside the tables.
 struct TStepTree {
-    bool Shown = true;
+    bool Shown = true; // false: the tree tab shows the whole tree instead
     TExpressionForest Forest;
     std::vector<std::string> Values; // by node, as FloatToStr writes them; empty for a node without one
     int MarkedEntry = -1;
@@ -108,7 +108,7 @@ struct TStepColumn {
 struct TStepCheck {
     std::string Text;
     bool Correct = false;
-    std::string Answer;      // «Ответ: ...», given when asked; empty when there is none
+    std::string Answer;        // «Ответ: ...», given when asked; empty when there is none
     bool PointsAtStep = false; // the translation tab opens at Step
     int Step = -1;
 };
@@ -125,8 +125,8 @@ public:
     void SetEntry(TReportEntry entry);
     const TReportEntry &Entry() const { return State; }
 
-    void SetTab(TStepTab tab) { Shown = tab; }
-    TStepTab Tab() const { return Shown; }
+    void SetTab(TStepTab tab) { CurrentTab = tab; }
+    TStepTab Tab() const { return CurrentTab; }
     // The phase of the tab: the tree tab reads the evaluation.
     TPracticePhase Phase() const;
     // The current row of a phase's table, -1 for none; a row past the entry's is none.
@@ -198,7 +198,7 @@ private:
     TReportEntry State;
     std::vector<std::vector<std::string>> OperationStacks; // after each translation row
     std::vector<std::vector<float>> ValueStacks;           // after each evaluation row
-    TStepTab Shown = TStepTab::Translation;
+    TStepTab CurrentTab = TStepTab::Translation;
     std::array<int, 2> Selected = {-1, -1};
     bool PracticeOn = false;
     std::array<TPractice, 2> Practices;
