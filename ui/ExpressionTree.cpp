@@ -1,5 +1,6 @@
 #include "ExpressionTree.h"
 
+#include "StepView.h"
 #include "SysUtils.h"
 
 #include <QFontMetrics>
@@ -37,29 +38,9 @@ void TExpressionTree::SetEmptyText(const QString &text)
     update();
 }
 
-QString TExpressionTree::NodeText(int index) const
-{
-    const TTreeNode &node = Trees.Nodes[static_cast<std::size_t>(index)];
-    QString text = node.Missing ? QStringLiteral("нет операнда") : QString::fromStdString(node.Text);
-    if (node.Value)
-        text += QStringLiteral(" = ") + QString::fromStdString(FloatToStr(*node.Value));
-    if (node.Entry >= 0 && node.Entry == Marked)
-        text += MarkedFailed ? QStringLiteral(" [ошибка]") : QStringLiteral(" [отмечен]");
-    QStringList children;
-    for (const int child : {node.Left, node.Right})
-        if (child >= 0)
-            children << NodeText(child);
-    if (!children.isEmpty())
-        text += QStringLiteral(" (") + children.join(QStringLiteral(", ")) + QLatin1Char(')');
-    return text;
-}
-
 QString TExpressionTree::TextForm() const
 {
-    QStringList trees;
-    for (const int root : Trees.Roots)
-        trees << NodeText(root);
-    return trees.join(QStringLiteral("; "));
+    return QString::fromStdString(TStepView::TreeWords(Trees, Marked, MarkedFailed));
 }
 
 void TExpressionTree::UpdateAccessibleText()

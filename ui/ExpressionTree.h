@@ -28,8 +28,7 @@ public:
     QString ValueText(int entry) const;
     // Where the marked node is drawn; empty when no node is marked.
     QRect MarkRect() const;
-    // The forest in words for a screen reader: each operation with its operands in brackets,
-    // «* (+ (a, b), c)», values after «=», trees apart by «;».
+    // The forest in words for a screen reader, as the step view reads it.
     QString TextForm() const;
     // Where a node of Forest() is drawn.
     QRect NodeRect(int node) const;
@@ -55,7 +54,6 @@ private:
     QTransform ToWidget() const;
     QRectF NodeBox(std::size_t node) const;
     QString NodeValue(const TTreeNode &node) const;
-    QString NodeText(int node) const;
     void UpdateAccessibleText();
 
     TExpressionForest Trees;

@@ -1,6 +1,6 @@
 #include "StackView.h"
 
-#include "Messages.h"
+#include "StepView.h"
 
 #include <QApplication>
 #include <QHash>
@@ -10,7 +10,6 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStringList>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -24,18 +23,6 @@ const QColor NewFill(255, 224, 130);
 const QColor NewFrame(190, 110, 0);
 
 constexpr int AnimationMs = 300;
-
-QString Quoted(const std::string &text) { return QString::fromStdString(Messages::Quoted(text)); }
-
-// The texts joined, the first of them given first.
-template <typename It>
-QString List(It first, It last)
-{
-    QStringList texts;
-    for (; first != last; ++first)
-        texts << Quoted(*first);
-    return texts.join(QStringLiteral(", "));
-}
 
 // An arrow along the middle of the area, its head at the top or the bottom.
 void DrawArrow(QPainter &painter, const QRectF &area, bool up, const QColor &colour, double width)
@@ -105,7 +92,7 @@ TStackView::TStackView(const QString &title, QWidget *parent) : QWidget(parent),
         update();
     });
     SetTitle(title);
-    setAccessibleDescription(Describe(Shown));
+    setAccessibleDescription(QString::fromStdString(TStepView::StackWords(Shown)));
 }
 
 void TStackView::SetTitle(const QString &title)
@@ -124,7 +111,7 @@ void TStackView::SetChange(const TStackChange &change, bool animate)
     Progress = 1;
     const QSize before = sizeHint();
     Shown = change;
-    setAccessibleDescription(Describe(Shown));
+    setAccessibleDescription(QString::fromStdString(TStepView::StackWords(Shown)));
     if (sizeHint() != before)
         updateGeometry();
     if (animate && !ReducedMotion() && (Shown.Pushed > 0 || !Shown.Gone.empty())) {
@@ -132,28 +119,6 @@ void TStackView::SetChange(const TStackChange &change, bool animate)
         Animation->start();
     }
     update();
-}
-
-QString TStackView::Describe(const TStackChange &change)
-{
-    const std::vector<std::string> &items = change.Items;
-    const std::size_t pushed = std::min<std::size_t>(static_cast<std::size_t>(std::max(change.Pushed, 0)), items.size());
-    QStringList parts;
-    parts << (items.empty() ? QStringLiteral("пусто")
-                            : QStringLiteral("сверху вниз: ") + List(items.rbegin(), items.rend()));
-    parts << QStringLiteral("пришло: ") +
-                 (pushed ? List(items.rbegin(), items.rbegin() + static_cast<std::ptrdiff_t>(pushed)) : QStringLiteral("нет"));
-    const QString goneTo = QString::fromStdString(change.GoneTo);
-    const QString gone = List(change.Gone.begin(), change.Gone.end());
-    if (change.Gone.empty())
-        parts << QStringLiteral("ушло: нет");
-    else if (goneTo.isEmpty())
-        parts << QStringLiteral("ушло: ") + gone;
-    else if (goneTo.startsWith(QStringLiteral("в ")))
-        parts << QStringLiteral("ушло ") + goneTo + QStringLiteral(": ") + gone;
-    else // «сброшена: «(»»
-        parts << goneTo + QStringLiteral(": ") + gone;
-    return parts.join(QStringLiteral("; "));
 }
 
 TStackView::Metrics TStackView::Measure() const

@@ -31,9 +31,6 @@ public:
     const TStackChange &Change() const { return Shown; }
     bool Animating() const;
 
-    // The stack from the top down and what changed, in words, every text whole.
-    static QString Describe(const TStackChange &change);
-
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -2,6 +2,7 @@
 
 #include "Report.h"
 #include "StepColumns.h"
+#include "StepView.h"
 #include "Steps.h"
 
 #include <QAbstractTableModel>
@@ -11,15 +12,18 @@
 #include <type_traits>
 #include <vector>
 
-// What the two step tables share: the rows, replaced whole, their count,
-// and the stack after each, replayed once when the rows come.
+// What the two step tables share: the rows, replaced whole, and their
+// count; the texts of the cells are the step view's, which holds the same rows.
 template <typename Row>
 class TStepsModel : public QAbstractTableModel {
 public:
-    using TReplay = std::conditional_t<std::is_same_v<Row, TTranslationRow>, TOperationStackReplay, TValueStackReplay>;
-    using TStack = std::vector<typename TReplay::TItem>;
+    static constexpr TPracticePhase Phase =
+        std::is_same_v<Row, TTranslationRow> ? TPracticePhase::Translation : TPracticePhase::Evaluation;
 
-    TStepsModel(int columns, QObject *parent) : QAbstractTableModel(parent), Columns(columns) {}
+    TStepsModel(int columns, const TStepView &view, QObject *parent)
+        : QAbstractTableModel(parent), View(view), Columns(columns)
+    {
+    }
 
     // Returns false, and keeps the views' selection, when the rows are the ones shown.
     bool SetRows(const std::vector<Row> &rows)
@@ -75,13 +79,17 @@ protected:
     {
         Steps = rows;
         Limit = -1;
-        Stacks.clear();
-        Stacks.reserve(Steps.size());
-        TReplay replay(Steps);
-        for (std::size_t i = 0; i < Steps.size(); ++i)
-            Stacks.push_back(replay.After(i));
     }
-    const TStack &StackAfter(const QModelIndex &index) const { return Stacks[static_cast<std::size_t>(index.row())]; }
+    QString Cell(const QModelIndex &index) const { return Text(View.Cell(Phase, index.row(), index.column())); }
+    QString CellTip(const QModelIndex &index) const { return Text(View.CellTip(Phase, index.row(), index.column())); }
+    QVariant Heading(int section, int role) const
+    {
+        if (section < 0 || section >= static_cast<int>(Headings.size()))
+            return {};
+        const TStepColumn &column = Headings[static_cast<std::size_t>(section)];
+        const std::string &text = role == Qt::DisplayRole ? column.Heading : column.Tip;
+        return text.empty() ? QVariant() : QVariant(Text(text));
+    }
 
     // The row an index of this model stands for; null for any other index.
     const Row *At(const QModelIndex &index) const
@@ -92,9 +100,12 @@ protected:
     }
 
 private:
+    static QString Text(const std::string &utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+    const TStepView &View;
+    const std::vector<TStepColumn> Headings = TStepView::Columns(Phase);
     const int Columns;
     std::vector<Row> Steps;
-    std::vector<TStack> Stacks; // by row
     int Limit = -1;
 };
 
@@ -114,7 +125,7 @@ public:
         ColumnCount = static_cast<int>(TranslationHeadings.size())
     };
 
-    explicit TTranslationModel(QObject *parent = nullptr) : TStepsModel(ColumnCount, parent) {}
+    explicit TTranslationModel(const TStepView &view, QObject *parent = nullptr) : TStepsModel(ColumnCount, view, parent) {}
 
     // The rows with the POLIZ their counts refer to.
     bool SetRows(const std::vector<TTranslationRow> &rows, const std::vector<TReportPolizEntry> &poliz);
@@ -148,7 +159,7 @@ public:
         ColumnCount = static_cast<int>(EvaluationHeadings.size())
     };
 
-    explicit TEvaluationModel(QObject *parent = nullptr) : TStepsModel(ColumnCount, parent) {}
+    explicit TEvaluationModel(const TStepView &view, QObject *parent = nullptr) : TStepsModel(ColumnCount, view, parent) {}
 
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 

@@ -2,7 +2,6 @@
 
 #include "StepsWindow.h"
 
-#include "Exercise.h"
 #include "StepsModel.h"
 
 #include <algorithm>
@@ -48,9 +47,8 @@ QWidget *TStepsWindow::MakePracticePanel()
         choiceRow->addWidget(button);
         Choices.append(button);
         connect(button, &QPushButton::clicked, this, [this, i] {
-            const std::vector<TPracticeChoice> choices = CurrentPractice().Choices();
-            if (static_cast<std::size_t>(i) < choices.size())
-                Answered(PracticeOf(CurrentPhase()).Choose(choices[static_cast<std::size_t>(i)]));
+            if (const std::optional<TStepFeedback> feedback = Synced().Choose(static_cast<std::size_t>(i)))
+                Answered(*feedback);
         });
     }
     PracticeValue = new QLineEdit(PracticePanel);
@@ -104,9 +102,9 @@ QWidget *TStepsWindow::MakePracticePanel()
     PracticePanel->hide();
 
     connect(ButtonReply, &QPushButton::clicked, this,
-            [this] { Answered(PracticeOf(CurrentPhase()).Type(PracticeValue->text().toStdString())); });
+            [this] { Answered(Synced().Type(PracticeValue->text().toStdString())); });
     connect(PracticeValue, &QLineEdit::returnPressed, ButtonReply, &QPushButton::click);
-    connect(ButtonShow, &QPushButton::clicked, this, [this] { Answered(PracticeOf(CurrentPhase()).Show()); });
+    connect(ButtonShow, &QPushButton::clicked, this, [this] { Answered(Synced().Reveal()); });
     connect(ButtonExercise, &QPushButton::clicked, this, &TStepsWindow::NewExercise);
     connect(PracticeMode, &QCheckBox::toggled, this, &TStepsWindow::SetPractice);
     return PracticePanel;
@@ -127,14 +125,9 @@ TPracticePhase TStepsWindow::CurrentPhase() const
     return Tabs->currentIndex() == TranslationTab ? TPracticePhase::Translation : TPracticePhase::Evaluation;
 }
 
-TPractice &TStepsWindow::PracticeOf(TPracticePhase phase)
-{
-    return phase == TPracticePhase::Translation ? TranslationPractice : EvaluationPractice;
-}
-
 const TPractice &TStepsWindow::CurrentPractice() const
 {
-    return CurrentPhase() == TPracticePhase::Translation ? TranslationPractice : EvaluationPractice;
+    return View.Practice(CurrentPhase());
 }
 
 void TStepsWindow::SetPractice(bool on)
@@ -148,20 +141,16 @@ void TStepsWindow::SetPractice(bool on)
     }
     // Back to watching: every row, at the step the practice had reached.
     for (TPracticePhase phase : {TPracticePhase::Translation, TPracticePhase::Evaluation}) {
-        TPractice &practice = PracticeOf(phase);
         QTableView *view = phase == TPracticePhase::Translation ? TranslationView : EvaluationView;
         ShowRows(phase, -1);
-        const int reached = practice.Active() ? practice.Revealed() - 1 : 0;
-        practice.Stop();
-        SelectStep(view, std::max(0, reached));
+        SelectStep(view, View.StopPractice(phase));
     }
     UpdateMarks();
 }
 
 void TStepsWindow::StartPractice(TPracticePhase phase)
 {
-    TPractice &practice = PracticeOf(phase);
-    practice.Start(State, phase);
+    View.StartPractice(phase);
     QTableView *view = phase == TPracticePhase::Translation ? TranslationView : EvaluationView;
     // The rows to come are what the student is asked to find.
     ShowRows(phase, 0);
@@ -175,84 +164,49 @@ void TStepsWindow::StartPractice(TPracticePhase phase)
 // The question, its choices and the score, for the shown table's phase.
 void TStepsWindow::ShowPractice()
 {
-    const TPractice &practice = CurrentPractice();
-    const bool translation = CurrentPhase() == TPracticePhase::Translation;
-    const std::vector<TPracticeChoice> choices = practice.Active() ? practice.Choices() : std::vector<TPracticeChoice>();
-    QString question;
-    if (!practice.Active())
-        question = State.Status == TReportStatus::Refused
-                       ? QStringLiteral("Полиз не построен: решать нечего.")
-                   : translation ? QStringLiteral("Решать нечего: введите выражение и нажмите «Создать Полиз».")
-                                 : QStringLiteral("Решать нечего: нажмите «ВЫЧИСЛИТЬ!!!» в главном окне.");
-    else if (practice.Done())
-        question = QStringLiteral("Все шаги открыты.");
-    else
-        question = Text(practice.Question());
-    PracticeQuestion->setText(question);
+    const TStepPractice practice = Synced().PracticePanel();
+    PracticeQuestion->setText(Text(practice.Question));
     for (int i = 0; i < Choices.size(); ++i) {
         QPushButton *button = Choices[i];
-        const bool used = static_cast<std::size_t>(i) < choices.size();
+        const bool used = static_cast<std::size_t>(i) < practice.Choices.size();
         button->setVisible(used);
         if (!used)
             continue;
-        const QString label = Text(choices[static_cast<std::size_t>(i)].Label);
-        button->setText(QStringLiteral("%1  %2").arg(i + 1).arg(label));
+        const TStepChoice &choice = practice.Choices[static_cast<std::size_t>(i)];
+        button->setText(Text(choice.Button));
         button->setShortcut(QKeySequence(Qt::Key_1 + i)); // after the text, which sets a mnemonic or none
-        button->setAccessibleName(label);
-        button->setAccessibleDescription(QStringLiteral("клавиша %1").arg(i + 1));
+        button->setAccessibleName(Text(choice.Label));
+        button->setAccessibleDescription(Text(choice.KeyName));
     }
-    const bool asking = practice.Active() && !practice.Done();
-    PracticeValue->setVisible(!translation);
-    ButtonReply->setVisible(!translation);
-    PracticeValue->setEnabled(asking);
-    ButtonReply->setEnabled(asking);
-    ButtonShow->setEnabled(asking);
-    PracticeScore->setText(practice.Done() ? Text(practice.Score())
-                           : practice.Active()
-                               ? QStringLiteral("Открыто шагов: %1 из %2").arg(practice.Revealed()).arg(practice.Questions())
-                               : QString());
+    PracticeValue->setVisible(practice.Typed);
+    ButtonReply->setVisible(practice.Typed);
+    PracticeValue->setEnabled(practice.Asking);
+    ButtonReply->setEnabled(practice.Asking);
+    ButtonShow->setEnabled(practice.Asking);
+    PracticeScore->setText(Text(practice.Score));
 }
 
-void TStepsWindow::Answered(const TPracticeAnswer &answer)
+void TStepsWindow::Answered(const TStepFeedback &feedback)
 {
     const TPracticePhase phase = CurrentPhase();
-    const TPractice &practice = PracticeOf(phase);
-    QString text;
-    QColor colour(176, 0, 32);
-    switch (answer.Verdict) {
-    case TPracticeVerdict::Right:
-        text = QStringLiteral("Верно. ");
-        colour = QColor(27, 122, 43);
-        break;
-    case TPracticeVerdict::Wrong: text = QStringLiteral("Неверно. "); break;
-    case TPracticeVerdict::Shown:
-        text = QStringLiteral("Показано. ");
-        colour = palette().color(QPalette::WindowText);
-        break;
-    }
-    QString message = Text(answer.Message);
-    if (!message.isEmpty())
-        message[0] = message[0].toUpper(); // it follows a sentence's full stop
-    text += message;
-    if (practice.Done())
-        text += QStringLiteral("\n") + Text(practice.Score());
-    PracticeFeedback->setText(text);
+    PracticeFeedback->setText(Text(feedback.Text));
     QPalette feedbackPalette = PracticeFeedback->palette();
-    feedbackPalette.setColor(QPalette::WindowText, colour);
+    feedbackPalette.setColor(QPalette::WindowText, feedback.Tone == TStepTone::Right   ? QColor(27, 122, 43)
+                                                   : feedback.Tone == TStepTone::Wrong ? QColor(176, 0, 32)
+                                                                                       : palette().color(QPalette::WindowText));
     PracticeFeedback->setPalette(feedbackPalette);
 
-    if (answer.Verdict != TPracticeVerdict::Wrong && practice.Revealed() > 0) {
+    if (feedback.Row >= 0) {
         QTableView *view = phase == TPracticePhase::Translation ? TranslationView : EvaluationView;
-        const int row = practice.Revealed() - 1;
-        ShowRows(phase, practice.Revealed());
+        ShowRows(phase, feedback.Row + 1);
         Animate = true; // the revealed step moves the stack
-        view->selectRow(row);
-        view->scrollTo(view->model()->index(row, 0));
+        view->selectRow(feedback.Row);
+        view->scrollTo(view->model()->index(feedback.Row, 0));
         PracticeValue->clear();
     }
     ShowPractice();
     UpdateMarks();
-    if (phase == TPracticePhase::Evaluation && !practice.Done())
+    if (phase == TPracticePhase::Evaluation && !View.Practice(phase).Done())
         PracticeValue->setFocus();
 }
 
@@ -261,15 +215,12 @@ void TStepsWindow::NewExercise()
     const int level = ExerciseLevel->currentData().toInt();
     // A number short enough to write down: the same exercise comes again from it.
     const auto seed = static_cast<std::uint64_t>(QRandomGenerator::global()->bounded(1, 1000000));
-    const TExercise exercise = MakeExercise(level, seed);
+    const TStepExercise exercise = TStepView::Exercise(level, seed);
     QList<QPair<QString, QString>> values;
     for (const TExerciseValue &value : exercise.Values)
         values.append({Text(value.Name), Text(value.Value)});
     emit ExerciseWanted(Text(exercise.Expression), values);
     // The main window has built it, and the practice has started over.
     PracticeFeedback->setPalette(palette());
-    PracticeFeedback->setText(QStringLiteral("Упражнение уровня %1, номер %2; то же упражнение даёт "
-                                             "arith-trace --exercises 1 --level %1 --seed %2")
-                                  .arg(level)
-                                  .arg(seed));
+    PracticeFeedback->setText(Text(exercise.Note));
 }

@@ -2,6 +2,7 @@
 
 #include "Practice.h"
 #include "Report.h"
+#include "StepView.h"
 #include "Steps.h"
 
 #include <QString>
@@ -57,7 +58,7 @@ public:
 
     // Writes the report; a failure is shown in an error box. False on failure.
     bool SaveTo(const QString &fileName, TReportFormat format);
-    const TReportEntry &Snapshot() const { return State; }
+    const TReportEntry &Snapshot() const { return View.Entry(); }
 
     TMarkedLine *ExpressionLine;
     TMarkedLine *PolizLine;
@@ -122,23 +123,24 @@ private:
     void ConnectControls();
     void ConnectKeys();
     void FitScreen();
+    // Each column as wide as its widest text, but no wider than a long name needs to be read.
+    static void FitColumns(QTableView *view);
 
     QTableView *CurrentView() const;
     int Rows(const QTableView *view) const;
     void SelectStep(QTableView *view, int row);
     void UpdateMarks();
     void UpdateStatus();
+    void UpdateStepBar();
     void UpdateTreeText();
-    // The row whose state is drawn: the current one, or in practice the last revealed; -1 for none.
-    int ShownRow(const QTableView *view) const;
     void UpdatePictures(int translationRow, int evaluationRow);
-    TPractice &PracticeOf(TPracticePhase phase);
     TPracticePhase CurrentPhase() const;
     void StartPractice(TPracticePhase phase);
     void ShowRows(TPracticePhase phase, int count);
     void SetPractice(bool on);
     void ShowPractice();
-    void Answered(const TPracticeAnswer &answer);
+    // Paints what the step view says of an answer, and reveals the row it opened.
+    void Answered(const TStepFeedback &feedback);
     void NewExercise();
     void Play(bool on);
     void PlayNext();
@@ -146,9 +148,12 @@ private:
     void Save();
     void Copy();
 
+    // The step view learns the tab, the rows and the practice from the widgets that hold them.
+    TStepView &Synced();
+
     const TCommands &Commands;
-    TReportEntry State;
-    std::string Answer; // of the last check, given on «Показать ответ»
+    TStepView View; // what every handler paints; the models read their cells from it
+    std::string Answer; // of the last check, given on «Показать ответ»: «Ответ: ...»
     TTranslationModel *TranslationModel;
     TEvaluationModel *EvaluationModel;
     QScrollArea *ExpressionArea;
@@ -156,8 +161,6 @@ private:
     QScrollArea *TreeArea;
     QScrollArea *GrowingTreeArea;
     QString SaveFolder;
-    TPractice TranslationPractice;
-    TPractice EvaluationPractice;
     bool Animate = false; // the next drawing of a stack animates its change
     // What the stacks and trees were last drawn for: rows and tab; -2 when they must be drawn anew.
     int DrawnTranslation = -2, DrawnEvaluation = -2, DrawnTab = -2;

@@ -1,0 +1,501 @@
+#include "StepView.h"
+
+#include "Messages.h"
+#include "SysUtils.h"
+
+#include <algorithm>
+#include <span>
+#include <utility>
+
+namespace {
+
+std::string Number(int value) { return std::to_string(value); }
+
+std::string StepOf(int step, int steps) { return "Шаг " + Number(step) + " из " + Number(steps); }
+
+// The texts quoted and joined, the first of them given first.
+template <typename It>
+std::string List(It first, It last)
+{
+    std::string out;
+    for (It it = first; it != last; ++it) {
+        if (it != first)
+            out += ", ";
+        out += Messages::Quoted(*it);
+    }
+    return out;
+}
+
+// The first letter as a capital: a practice's message follows a sentence's
+// full stop. The scripts a token or our texts start with: Latin, Greek, Cyrillic.
+std::string Capitalized(std::string text)
+{
+    if (text.empty())
+        return text;
+    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    if (byte(0) >= 'a' && byte(0) <= 'z') {
+        text[0] = static_cast<char>(byte(0) - 'a' + 'A');
+        return text;
+    }
+    if (text.size() < 2 || (byte(0) & 0xE0) != 0xC0 || (byte(1) & 0xC0) != 0x80)
+        return text;
+    char32_t c = ((byte(0) & 0x1Fu) << 6) | (byte(1) & 0x3Fu);
+    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) ||
+        (c >= 0x430 && c <= 0x44F))
+        c -= 0x20;
+    else if (c >= 0x450 && c <= 0x45F)
+        c -= 0x50;
+    else
+        return text;
+    text[0] = static_cast<char>(0xC0 | (c >> 6));
+    text[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return text;
+}
+
+std::vector<std::string> ValueTexts(const TExpressionForest &forest)
+{
+    std::vector<std::string> values;
+    for (const TTreeNode &node : forest.Nodes)
+        values.push_back(node.Value ? FloatToStr(*node.Value) : std::string());
+    return values;
+}
+
+std::string NodeWords(const TExpressionForest &forest, int index, int markedEntry, bool failed)
+{
+    const TTreeNode &node = forest.Nodes[static_cast<std::size_t>(index)];
+    std::string text = node.Missing ? "нет операнда" : node.Text;
+    if (node.Value)
+        text += " = " + FloatToStr(*node.Value);
+    if (node.Entry >= 0 && node.Entry == markedEntry)
+        text += failed ? " [ошибка]" : " [отмечен]";
+    std::string children;
+    for (const int child : {node.Left, node.Right})
+        if (child >= 0) {
+            if (!children.empty())
+                children += ", ";
+            children += NodeWords(forest, child, markedEntry, failed);
+        }
+    if (!children.empty())
+        text += " (" + children + ")";
+    return text;
+}
+
+} // namespace
+
+void TStepView::SetEntry(TReportEntry entry)
+{
+    State = std::move(entry);
+    // The stacks after each row, replayed once: the cells read them row after row.
+    OperationStacks.clear();
+    TOperationStackReplay operations(State.Translation);
+    for (std::size_t i = 0; i < State.Translation.size(); ++i)
+        OperationStacks.push_back(operations.After(i));
+    ValueStacks.clear();
+    TValueStackReplay values(State.Evaluation);
+    for (std::size_t i = 0; i < State.Evaluation.size(); ++i)
+        ValueStacks.push_back(values.After(i));
+}
+
+TPracticePhase TStepView::Phase() const
+{
+    return CurrentTab == TStepTab::Translation ? TPracticePhase::Translation : TPracticePhase::Evaluation;
+}
+
+int TStepView::Rows(TPracticePhase phase) const
+{
+    return static_cast<int>(phase == TPracticePhase::Translation ? State.Translation.size() : State.Evaluation.size());
+}
+
+int TStepView::Selection(TPracticePhase phase) const
+{
+    const int row = Selected[Index(phase)];
+    return row >= 0 && row < Rows(phase) ? row : -1;
+}
+
+int TStepView::OpeningRow(TPracticePhase phase) const
+{
+    const bool failed = State.Status == TReportStatus::Failed && !State.Evaluation.empty();
+    return phase == TPracticePhase::Evaluation && failed ? Rows(phase) - 1 : 0;
+}
+
+void TStepView::StartPractice(TPracticePhase phase) { Practice(phase).Start(State, phase); }
+
+int TStepView::StopPractice(TPracticePhase phase)
+{
+    TPractice &practice = Practice(phase);
+    const int reached = practice.Active() ? practice.Revealed() - 1 : 0;
+    practice.Stop();
+    return std::max(0, reached);
+}
+
+std::optional<TStepFeedback> TStepView::Choose(std::size_t choice)
+{
+    const std::vector<TPracticeChoice> choices = Practice(Phase()).Choices();
+    if (choice >= choices.size())
+        return std::nullopt;
+    return Feedback(Practice(Phase()).Choose(choices[choice]));
+}
+
+TStepFeedback TStepView::Type(std::string_view value) { return Feedback(Practice(Phase()).Type(value)); }
+
+TStepFeedback TStepView::Reveal() { return Feedback(Practice(Phase()).Show()); }
+
+int TStepView::ShownRow(TPracticePhase phase) const
+{
+    if (PracticeOn) {
+        const TPractice &practice = Practice(phase);
+        // A practice of an older entry shows nothing of this one.
+        const int row = practice.Active() ? practice.Revealed() - 1 : -1;
+        return row < Rows(phase) ? row : -1;
+    }
+    return Selection(phase);
+}
+
+int TStepView::Asked() const
+{
+    const TPractice &practice = Practice(Phase());
+    return PracticeOn && practice.Active() && !practice.Done() && practice.Revealed() < Rows(Phase())
+               ? practice.Revealed()
+               : -1;
+}
+
+std::string TStepView::Refusal() const { return "Полиз не построен: " + State.Error; }
+
+TStepStatus TStepView::Status() const
+{
+    TStepStatus status;
+    const bool refused = State.Status == TReportStatus::Refused;
+    switch (State.Status) {
+    case TReportStatus::Built:
+        status.Evaluation = State.Poliz.empty() ? "Полиз пуст."
+                                                : "Вычисления ещё не было: нажмите «ВЫЧИСЛИТЬ!!!» в главном окне.";
+        break;
+    case TReportStatus::Refused: status.Evaluation = Refusal(); break;
+    case TReportStatus::Value: status.Evaluation = "Значение выражения: " + FloatToStr(State.Value); break;
+    case TReportStatus::Failed: status.Evaluation = State.Error; break;
+    }
+    const std::string_view note = OperandsNote(State);
+    if (!note.empty()) {
+        status.Evaluation += '\n';
+        status.Evaluation += note;
+    }
+    status.Translation = refused ? Refusal() : TranslationSummary(State);
+    status.Failed = State.Status == TReportStatus::Failed;
+
+    const TExpressionForest forest = BuildForest(State.Poliz);
+    if (forest.Nodes.empty()) {
+        status.Tree = refused ? Refusal() : "Полиз пуст: введите выражение и нажмите «Создать Полиз».";
+    } else if (forest.IsTree()) {
+        if (State.Evaluation.empty())
+            status.Tree = "Дерево выражения. Значения узлов появятся после «ВЫЧИСЛИТЬ!!!».";
+        else if (State.Status == TReportStatus::Failed)
+            status.Tree = "Дерево выражения; вычисление остановилось: " + State.Error;
+        else
+            status.Tree = "Дерево выражения; значение узла появляется на шаге вычисления, который его вычислил.";
+    } else {
+        status.Tree = "Полиз не образует одного дерева, построено что можно: ";
+        for (std::size_t i = 0; i < forest.Problems.size(); ++i)
+            status.Tree += (i ? "; " : "") + forest.Problems[i];
+        status.Tree += '.';
+    }
+    // The values in the nodes are the ones the evaluation read.
+    if (!note.empty()) {
+        status.Tree += '\n';
+        status.Tree += note;
+    }
+    return status;
+}
+
+TStepBar TStepView::Bar() const
+{
+    TStepBar bar;
+    const int rows = Rows(Phase());
+    const int step = Selection(Phase());
+    if (PracticeOn) {
+        const TPractice &practice = Practice(Phase());
+        if (practice.Active())
+            bar.Label = StepOf(std::min(practice.Revealed() + 1, practice.Questions()), practice.Questions());
+        return bar;
+    }
+    if (rows == 0 && State.Status == TReportStatus::Refused)
+        bar.Label = "Шагов нет: Полиз не построен";
+    else if (rows == 0)
+        bar.Label = CurrentTab == TStepTab::Translation ? "Шагов нет: нажмите «Создать Полиз» в главном окне"
+                                                   : "Шагов нет: нажмите «ВЫЧИСЛИТЬ!!!» в главном окне";
+    else
+        bar.Label = StepOf(step + 1, rows);
+    bar.Previous = rows > 0 && step > 0;
+    bar.Next = rows > 0 && step < rows - 1;
+    bar.Play = rows > 1;
+    return bar;
+}
+
+TStepPlay TStepView::PlayButton(bool playing)
+{
+    if (playing)
+        return {"Пауза", "Остановить показ шагов"};
+    return {"Воспроизвести", "Показать шаги по одному; ещё раз — остановить"};
+}
+
+TStepMarks TStepView::Marks() const
+{
+    TStepMarks marks;
+    const int poliz = static_cast<int>(State.Poliz.size());
+    const int asked = Asked();
+    if (CurrentTab == TStepTab::Translation) {
+        const int shown = ShownRow(TPracticePhase::Translation);
+        if (shown >= 0) {
+            const TTranslationRow &row = State.Translation[static_cast<std::size_t>(shown)];
+            marks.Token = row.Token;
+            marks.Entry = row.PolizEntry;
+            marks.Reached = row.PolizCount;
+        } else if (!PracticeOn) {
+            marks.Reached = poliz;
+        }
+        // In practice the token asked about is marked, not the last one revealed.
+        if (asked >= 0) {
+            marks.Token = State.Translation[static_cast<std::size_t>(asked)].Token;
+            marks.Entry = -1;
+        }
+        return marks;
+    }
+    marks.Reached = poliz;
+    const int row = asked >= 0 ? asked : ShownRow(TPracticePhase::Evaluation);
+    if (row >= 0) {
+        marks.Entry = State.Evaluation[static_cast<std::size_t>(row)].Entry;
+        if (marks.Entry >= 0 && marks.Entry < poliz) {
+            marks.Token = State.Poliz[static_cast<std::size_t>(marks.Entry)].Token;
+            marks.Reached = marks.Entry + 1;
+        }
+    }
+    return marks;
+}
+
+TStepLine TStepView::ExpressionLine() const
+{
+    TStepLine line;
+    const std::string expression = State.Expression.str();
+    const int token = Marks().Token;
+    if (token >= 0 && token < static_cast<int>(State.Tokens.size()) &&
+        State.Tokens[static_cast<std::size_t>(token)].Offset >= 0) {
+        const TReportToken &t = State.Tokens[static_cast<std::size_t>(token)];
+        const std::size_t start = std::min(static_cast<std::size_t>(t.Offset), expression.size());
+        const std::size_t end = std::min(start + static_cast<std::size_t>(std::max(t.Length, 0)), expression.size());
+        line.Pieces = {{expression.substr(0, start), 0},
+                       {expression.substr(start, end - start), static_cast<int>(start), true},
+                       {expression.substr(end), static_cast<int>(end)}};
+    } else if (expression.empty()) {
+        line.Empty = "(выражение пусто)";
+    } else {
+        line.Pieces = {{expression, 0}};
+    }
+    return line;
+}
+
+TStepLine TStepView::PolizLine() const
+{
+    // While the translation builds it, the POLIZ to come is not shown: it
+    // would give away what a student is asked to find. The evaluation reads all of it.
+    TStepLine line;
+    line.Separator = " ";
+    line.Empty = State.Status == TReportStatus::Refused ? "(Полиз не построен)" : "(Полиз пуст)";
+    const TStepMarks marks = Marks();
+    const bool building = CurrentTab == TStepTab::Translation;
+    for (int i = 0; i < static_cast<int>(State.Poliz.size()); ++i) {
+        if (building && i >= marks.Reached) {
+            line.Pieces.push_back({"…", -1, false, true});
+            break;
+        }
+        line.Pieces.push_back({State.Poliz[static_cast<std::size_t>(i)].Text.str(), -1, i == marks.Entry,
+                               i >= marks.Reached});
+    }
+    return line;
+}
+
+std::string TStepView::RuleLine() const
+{
+    const int shown = ShownRow(TPracticePhase::Translation);
+    if (CurrentTab != TStepTab::Translation || shown < 0)
+        return {};
+    const TTranslationRow &row = State.Translation[static_cast<std::size_t>(shown)];
+    std::string rule = "Шаг " + Number(row.Number) + ": " + TranslationRule(row);
+    const std::string remark = TranslationCell(row, TTranslationColumn::Remark, State.Poliz, {});
+    if (!remark.empty())
+        rule += "\n" + remark;
+    return rule;
+}
+
+TStackChange TStepView::Stack(TPracticePhase phase) const
+{
+    const int row = ShownRow(phase);
+    if (row < 0)
+        return {};
+    return phase == TPracticePhase::Translation ? TranslationStackChange(State.Translation, static_cast<std::size_t>(row))
+                                                : EvaluationStackChange(State.Evaluation, static_cast<std::size_t>(row));
+}
+
+TStepTree TStepView::WholeTree() const
+{
+    // Before an evaluation the whole tree stands, without values; after it, a
+    // value appears when the step that computed it is reached.
+    TStepTree tree;
+    const int row = ShownRow(TPracticePhase::Evaluation);
+    const bool evaluated = !State.Evaluation.empty();
+    const std::span<const TEvaluationRow> computed =
+        evaluated ? std::span(State.Evaluation).first(static_cast<std::size_t>(row + 1))
+                  : std::span<const TEvaluationRow>();
+    tree.Forest = BuildForest(State.Poliz, computed);
+    if (row >= 0) {
+        tree.MarkedEntry = State.Evaluation[static_cast<std::size_t>(row)].Entry;
+        tree.Failed = State.Evaluation[static_cast<std::size_t>(row)].IsError;
+    }
+    tree.EmptyText = State.Status == TReportStatus::Refused ? Refusal() : "Полиз пуст: нажмите «Создать Полиз»";
+    tree.Values = ValueTexts(tree.Forest);
+    tree.Words = tree.Forest.Nodes.empty() ? tree.EmptyText : TreeWords(tree.Forest, tree.MarkedEntry, tree.Failed);
+    return tree;
+}
+
+TStepTree TStepView::GrowingTree() const
+{
+    TStepTree tree;
+    if (CurrentTab == TStepTab::Tree) {
+        tree.Shown = false;
+        return tree;
+    }
+    if (CurrentTab == TStepTab::Evaluation) {
+        tree = WholeTree();
+        tree.EmptyText = "Полиз пуст";
+        tree.Caption = State.Evaluation.empty() ? "Вычисления ещё не было" : "Вычислено к этому шагу";
+    } else {
+        const int row = ShownRow(TPracticePhase::Translation);
+        const int all = static_cast<int>(State.Poliz.size());
+        const int built = row >= 0 ? State.Translation[static_cast<std::size_t>(row)].PolizCount : (PracticeOn ? 0 : all);
+        tree.Forest = BuildForest(State.Poliz, {}, static_cast<std::size_t>(built));
+        tree.MarkedEntry = row >= 0 ? State.Translation[static_cast<std::size_t>(row)].PolizEntry : -1;
+        tree.EmptyText = "Полиз пока пуст";
+        tree.Caption = "Построено к этому шагу: записей Полиза " + Number(built) + " из " + Number(all);
+        tree.Values = ValueTexts(tree.Forest);
+    }
+    tree.Words = tree.Forest.Nodes.empty() ? tree.EmptyText : TreeWords(tree.Forest, tree.MarkedEntry, tree.Failed);
+    return tree;
+}
+
+TStepPractice TStepView::PracticePanel() const
+{
+    TStepPractice panel;
+    const TPractice &practice = Practice(Phase());
+    const bool translation = Phase() == TPracticePhase::Translation;
+    if (!practice.Active())
+        panel.Question = State.Status == TReportStatus::Refused ? "Полиз не построен: решать нечего."
+                         : translation ? "Решать нечего: введите выражение и нажмите «Создать Полиз»."
+                                       : "Решать нечего: нажмите «ВЫЧИСЛИТЬ!!!» в главном окне.";
+    else if (practice.Done())
+        panel.Question = "Все шаги открыты.";
+    else
+        panel.Question = practice.Question();
+    if (practice.Active())
+        for (const TPracticeChoice &choice : practice.Choices()) {
+            const std::string key(1, choice.Key);
+            panel.Choices.push_back({choice.Label, key + "  " + choice.Label, "клавиша " + key, choice.Key});
+        }
+    panel.Typed = !translation;
+    panel.Asking = practice.Active() && !practice.Done();
+    if (practice.Done())
+        panel.Score = practice.Score();
+    else if (practice.Active())
+        panel.Score = "Открыто шагов: " + Number(practice.Revealed()) + " из " + Number(practice.Questions());
+    return panel;
+}
+
+TStepFeedback TStepView::Feedback(const TPracticeAnswer &answer) const
+{
+    const TPractice &practice = Practice(Phase());
+    TStepFeedback feedback;
+    switch (answer.Verdict) {
+    case TPracticeVerdict::Right:
+        feedback.Text = "Верно. ";
+        feedback.Tone = TStepTone::Right;
+        break;
+    case TPracticeVerdict::Wrong:
+        feedback.Text = "Неверно. ";
+        feedback.Tone = TStepTone::Wrong;
+        break;
+    case TPracticeVerdict::Shown: feedback.Text = "Показано. "; break;
+    }
+    feedback.Text += Capitalized(answer.Message);
+    if (practice.Done())
+        feedback.Text += "\n" + practice.Score();
+    if (answer.Verdict != TPracticeVerdict::Wrong && practice.Revealed() > 0)
+        feedback.Row = practice.Revealed() - 1;
+    return feedback;
+}
+
+TStepCheck TStepView::Check(std::string_view typed) const
+{
+    std::vector<std::string> expected;
+    for (const TReportPolizEntry &entry : State.Poliz)
+        expected.push_back(entry.Text.str());
+    const TPolizCheck check = CheckPoliz(typed, expected);
+    TStepCheck result;
+    result.Text = check.Message;
+    result.Correct = check.Verdict == TPolizVerdict::Correct;
+    if (!check.Answer.empty())
+        result.Answer = "Ответ: " + check.Answer;
+    if (check.Entry < 0)
+        return result;
+
+    // The step whose rule put the right entry there; past the end, the last one.
+    const auto &rows = State.Translation;
+    int step = static_cast<int>(rows.size()) - 1;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].PolizEntry == check.Entry) {
+            step = static_cast<int>(i);
+            break;
+        }
+    if (step >= 0 && check.Verdict != TPolizVerdict::TooLong)
+        result.Text += "\nЭту запись ставит шаг " + Number(step + 1) + ": " +
+                       TranslationRule(rows[static_cast<std::size_t>(step)]);
+    result.PointsAtStep = true;
+    result.Step = step;
+    return result;
+}
+
+TStepExercise TStepView::Exercise(int level, std::uint64_t seed)
+{
+    const TExercise exercise = MakeExercise(level, seed);
+    const std::string l = Number(level);
+    const std::string s = std::to_string(seed);
+    return {exercise.Expression, exercise.Values,
+            "Упражнение уровня " + l + ", номер " + s + "; то же упражнение даёт arith-trace --exercises 1 --level " +
+                l + " --seed " + s};
+}
+
+std::string TStepView::StackWords(const TStackChange &change)
+{
+    const std::vector<std::string> &items = change.Items;
+    const std::size_t pushed = std::min<std::size_t>(static_cast<std::size_t>(std::max(change.Pushed, 0)), items.size());
+    std::string words = items.empty() ? "пусто" : "сверху вниз: " + List(items.rbegin(), items.rend());
+    words += "; пришло: ";
+    words += pushed ? List(items.rbegin(), items.rbegin() + static_cast<std::ptrdiff_t>(pushed)) : "нет";
+    const std::string gone = List(change.Gone.begin(), change.Gone.end());
+    if (change.Gone.empty())
+        words += "; ушло: нет";
+    else if (change.GoneTo.empty())
+        words += "; ушло: " + gone;
+    else if (change.GoneTo.starts_with("в "))
+        words += "; ушло " + change.GoneTo + ": " + gone;
+    else // «сброшена: «(»»
+        words += "; " + change.GoneTo + ": " + gone;
+    return words;
+}
+
+std::string TStepView::TreeWords(const TExpressionForest &forest, int markedEntry, bool failed)
+{
+    std::string words;
+    for (std::size_t i = 0; i < forest.Roots.size(); ++i) {
+        if (i)
+            words += "; ";
+        words += NodeWords(forest, forest.Roots[i], markedEntry, failed);
+    }
+    return words;
+}

@@ -1,0 +1,205 @@
+#pragma once
+
+#include "Exercise.h"
+#include "ExpressionForest.h"
+#include "PolizCheck.h"
+#include "Practice.h"
+#include "Report.h"
+#include "StackChange.h"
+#include "StepColumns.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What the step view shows of one report entry, worked out once for every
+// front end: each answer is a plain struct of texts, flags and offsets that a
+// window fills its widgets from and a page serializes. The view holds the
+// entry, the practice of both phases and the selection (the tab, the row of
+// each phase); a front end tells it what the student did and paints what it says.
+
+enum class TStepTab { Translation, Evaluation, Tree };
+
+struct TStepStatus {
+    std::string Translation; // empty: the line is not shown
+    std::string Evaluation;
+    bool Failed = false;     // the evaluation line tells of a failure
+    std::string Tree;
+};
+
+// The step label and which of Назад, Вперёд, Воспроизвести can be pressed.
+struct TStepBar {
+    std::string Label;
+    bool Previous = false;
+    bool Next = false;
+    bool Play = false;
+};
+
+// Воспроизвести, or Пауза while the steps play.
+struct TStepPlay {
+    std::string Name;
+    std::string Tip;
+};
+
+struct TStepMarks {
+    int Token = -1;  // the token marked in the expression
+    int Entry = -1;  // the POLIZ entry marked
+    int Reached = 0; // the POLIZ entries the step has reached; those after are dimmed
+};
+
+struct TLinePiece {
+    std::string Text;
+    int Offset = -1; // a piece of the expression: its byte offset there; -1 for a POLIZ piece
+    bool Marked = false;
+    bool Dimmed = false;
+};
+
+// The expression or the POLIZ as a line of pieces; Empty stands in for no pieces.
+struct TStepLine {
+    std::vector<TLinePiece> Pieces;
+    std::string Separator;
+    std::string Empty;
+};
+
+// The whole tree or the one growing beside the tables.
+struct TStepTree {
+    bool Shown = true; // false: the tree tab shows the whole tree instead
+    TExpressionForest Forest;
+    std::vector<std::string> Values; // by node, as FloatToStr writes them; empty for a node without one
+    int MarkedEntry = -1;
+    bool Failed = false;   // the marked entry is where the evaluation failed
+    std::string EmptyText; // when there is no node
+    std::string Caption;   // over the growing tree
+    std::string Words;     // the tree read aloud
+};
+
+struct TStepChoice {
+    std::string Label;
+    std::string Button;  // «1  в Полиз»: the key before the label
+    std::string KeyName; // «клавиша 1»
+    char Key = 0;
+};
+
+struct TStepPractice {
+    std::string Question;
+    std::vector<TStepChoice> Choices;
+    bool Typed = false;  // the answer is typed (a value box and «Ответить»), not chosen
+    bool Asking = false; // a question is open: the answer controls can be used
+    std::string Score;
+};
+
+enum class TStepTone { Plain, Right, Wrong };
+
+struct TStepFeedback {
+    std::string Text;
+    TStepTone Tone = TStepTone::Plain;
+    int Row = -1; // the row the answer revealed, to select; -1 when it revealed none
+};
+
+struct TStepColumn {
+    std::string Heading;
+    std::string Tip; // what the column holds; empty when the heading says it
+};
+
+// The answer to «Проверить мой Полиз».
+struct TStepCheck {
+    std::string Text;
+    bool Correct = false;
+    std::string Answer;        // «Ответ: ...», given when asked; empty when there is none
+    bool PointsAtStep = false; // the translation tab opens at Step
+    int Step = -1;
+};
+
+// What a front end types into the main window for a new exercise.
+struct TStepExercise {
+    std::string Expression;
+    std::vector<TExerciseValue> Values;
+    std::string Note; // how to get the same exercise again
+};
+
+class TStepView {
+public:
+    void SetEntry(TReportEntry entry);
+    const TReportEntry &Entry() const { return State; }
+
+    void SetTab(TStepTab tab) { CurrentTab = tab; }
+    TStepTab Tab() const { return CurrentTab; }
+    // The phase of the tab: the tree tab reads the evaluation.
+    TPracticePhase Phase() const;
+    // The current row of a phase's table, -1 for none; a row past the entry's is none.
+    void Select(TPracticePhase phase, int row) { Selected[Index(phase)] = row; }
+    int Selection(TPracticePhase phase) const;
+    int Rows(TPracticePhase phase) const;
+    // The row a table opens at when its rows come: after a failure, the row that names it.
+    int OpeningRow(TPracticePhase phase) const;
+
+    void SetPractising(bool on) { PracticeOn = on; }
+    bool Practising() const { return PracticeOn; }
+    TPractice &Practice(TPracticePhase phase) { return Practices[Index(phase)]; }
+    const TPractice &Practice(TPracticePhase phase) const { return Practices[Index(phase)]; }
+    void StartPractice(TPracticePhase phase);
+    // Back to watching: returns the row the practice had reached, to select.
+    int StopPractice(TPracticePhase phase);
+    // The answers to the tab's practice: a choice of PracticePanel().Choices
+    // (none past them), a value typed, or «Показать».
+    std::optional<TStepFeedback> Choose(std::size_t choice);
+    TStepFeedback Type(std::string_view value);
+    TStepFeedback Reveal();
+    // The row whose state is drawn: the current one, or in practice the last revealed; -1 for none.
+    int ShownRow(TPracticePhase phase) const;
+
+    TStepStatus Status() const;
+    TStepBar Bar() const;
+    static TStepPlay PlayButton(bool playing);
+    // The tab's current row is its last (or it has none): a play starts from the first and stops here.
+    bool AtEnd() const { return Selection(Phase()) >= Rows(Phase()) - 1; }
+    TStepMarks Marks() const;
+    TStepLine ExpressionLine() const;
+    TStepLine PolizLine() const;
+    // The current translation step's rule and remark, whole; empty off the translation tab.
+    std::string RuleLine() const;
+    TStackChange Stack(TPracticePhase phase) const;
+    TStepTree WholeTree() const;
+    TStepTree GrowingTree() const;
+    TStepPractice PracticePanel() const;
+    // What the answer just given to the tab's practice says.
+    TStepFeedback Feedback(const TPracticeAnswer &answer) const;
+    TStepCheck Check(std::string_view typed) const;
+    static TStepExercise Exercise(int level, std::uint64_t seed);
+
+    // The stack from the top down and what changed, every text whole.
+    static std::string StackWords(const TStackChange &change);
+    // Each operation with its operands in brackets, «* (+ (a, b), c)», values
+    // after «=», the marked node so said, trees apart by «;».
+    static std::string TreeWords(const TExpressionForest &forest, int markedEntry, bool failed);
+
+    // The columns of a phase's table, in the order of TTranslationColumn or TEvaluationColumn.
+    static std::vector<TStepColumn> Columns(TPracticePhase phase);
+    // A cell of a phase's table, and its tip: the text whole, or what it means;
+    // empty past the rows.
+    std::string Cell(TPracticePhase phase, int row, int column) const;
+    std::string CellTip(TPracticePhase phase, int row, int column) const;
+
+    static std::string TranslationCell(const TTranslationRow &row, TTranslationColumn column,
+                                       const std::vector<TReportPolizEntry> &poliz,
+                                       const std::vector<std::string> &stack);
+    static std::string EvaluationCell(const TEvaluationRow &row, TEvaluationColumn column,
+                                      const std::vector<float> &stack);
+
+private:
+    static std::size_t Index(TPracticePhase phase) { return phase == TPracticePhase::Translation ? 0 : 1; }
+    std::string Refusal() const;
+    // In practice the row asked about, whose token or entry is marked; -1 for none.
+    int Asked() const;
+
+    TReportEntry State;
+    std::vector<std::vector<std::string>> OperationStacks; // after each translation row
+    std::vector<std::vector<float>> ValueStacks;           // after each evaluation row
+    TStepTab CurrentTab = TStepTab::Translation;
+    std::array<int, 2> Selected = {-1, -1};
+    bool PracticeOn = false;
+    std::array<TPractice, 2> Practices;
+};

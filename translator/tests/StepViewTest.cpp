@@ -1,0 +1,437 @@
+#include "StepView.h"
+
+#include "Commands.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Values = std::vector<std::pair<std::string, float>>;
+
+// The entry as the step window gets it from the main window's commands.
+TReportEntry Entry(const std::string &expression, const Values &values, bool evaluate)
+{
+    TArith arith;
+    TCommands commands(arith);
+    commands.Build(expression);
+    for (const auto &[name, value] : values)
+        commands.SetValue(name, value);
+    if (evaluate)
+        commands.Evaluate();
+    return commands.Report();
+}
+
+std::string TooLong()
+{
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += "x+";
+    return text;
+}
+
+// A line as it reads, the marked piece in [], the dimmed ones in {}.
+std::string Read(const TStepLine &line)
+{
+    if (line.Pieces.empty())
+        return line.Empty;
+    std::string out;
+    for (std::size_t i = 0; i < line.Pieces.size(); ++i) {
+        const TLinePiece &piece = line.Pieces[i];
+        if (i)
+            out += line.Separator;
+        out += piece.Marked ? "[" + piece.Text + "]" : piece.Dimmed ? "{" + piece.Text + "}" : piece.Text;
+    }
+    return out;
+}
+
+struct StatusCase {
+    const char *Name;
+    std::string Expression;
+    Values Given;
+    bool Evaluate;
+    std::string Evaluation;
+    bool Failed;
+    std::string TreeStart;
+};
+
+std::ostream &operator<<(std::ostream &out, const StatusCase &c) { return out << c.Name; }
+
+class StepViewStatus : public testing::TestWithParam<StatusCase> {};
+
+TEST_P(StepViewStatus, SaysWhatTheEntryHolds)
+{
+    const StatusCase &c = GetParam();
+    TStepView view;
+    view.SetEntry(Entry(c.Expression, c.Given, c.Evaluate));
+    const TStepStatus status = view.Status();
+    EXPECT_EQ(status.Evaluation, c.Evaluation);
+    EXPECT_EQ(status.Failed, c.Failed);
+    EXPECT_EQ(status.Tree.substr(0, c.TreeStart.size()), c.TreeStart);
+    EXPECT_EQ(status.Translation, view.Entry().Status == TReportStatus::Refused
+                                      ? status.Evaluation
+                                      : TranslationSummary(view.Entry()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, StepViewStatus,
+    testing::Values(
+        StatusCase{"nothing typed", "", {}, false, "Полиз пуст.", false,
+                   "Полиз пуст: введите выражение и нажмите «Создать Полиз»."},
+        StatusCase{"built", "a+b*2", {}, false, "Вычисления ещё не было: нажмите «ВЫЧИСЛИТЬ!!!» в главном окне.", false,
+                   "Дерево выражения. Значения узлов появятся после «ВЫЧИСЛИТЬ!!!»."},
+        StatusCase{"evaluated", "a+b*2", {{"a", 1}, {"b", 2.5f}}, true, "Значение выражения: 6", false,
+                   "Дерево выражения; значение узла появляется на шаге вычисления, который его вычислил."},
+        StatusCase{"failed", "a/b", {{"a", 1}, {"b", 0}}, true, Entry("a/b", {{"a", 1}, {"b", 0}}, true).Error, true,
+                   "Дерево выражения; вычисление остановилось: "},
+        StatusCase{"refused", TooLong(), {}, false, "Полиз не построен: " + Entry(TooLong(), {}, false).Error, false,
+                   "Полиз не построен: "},
+        StatusCase{"not one tree", "a)+b", {}, false, "Вычисления ещё не было: нажмите «ВЫЧИСЛИТЬ!!!» в главном окне.",
+                   false, "Полиз не образует одного дерева, построено что можно: "}));
+
+// One row per selection: the tab, the row chosen (or practice), and what the step bar, the
+// marks, the lines and the rule say then.
+struct SelectionCase {
+    const char *Name;
+    TStepTab Tab;
+    int Row;        // the selected row of the tab's phase; in practice the steps shown first
+    bool Practice;
+    std::string Label;
+    bool Previous, Next, Play;
+    std::string Expression; // as Read gives it
+    std::string Poliz;
+    std::string RuleStart;
+};
+
+std::ostream &operator<<(std::ostream &out, const SelectionCase &c) { return out << c.Name; }
+
+class StepViewSelection : public testing::TestWithParam<SelectionCase> {};
+
+TEST_P(StepViewSelection, MarksTheStep)
+{
+    const SelectionCase &c = GetParam();
+    TStepView view;
+    view.SetEntry(Entry("a+b*2", {{"a", 1}, {"b", 2}}, true));
+    view.SetTab(c.Tab);
+    if (c.Practice) {
+        view.SetPractising(true);
+        view.StartPractice(view.Phase());
+        for (int i = 0; i < c.Row; ++i)
+            view.Practice(view.Phase()).Show();
+    } else {
+        view.Select(view.Phase(), c.Row);
+    }
+    const TStepBar bar = view.Bar();
+    EXPECT_EQ(bar.Label, c.Label);
+    EXPECT_EQ(bar.Previous, c.Previous);
+    EXPECT_EQ(bar.Next, c.Next);
+    EXPECT_EQ(bar.Play, c.Play);
+    EXPECT_EQ(view.AtEnd(), !c.Practice && !c.Next);
+    EXPECT_EQ(Read(view.ExpressionLine()), c.Expression);
+    EXPECT_EQ(Read(view.PolizLine()), c.Poliz);
+    const std::string rule = view.RuleLine();
+    EXPECT_EQ(rule.substr(0, c.RuleStart.size()), c.RuleStart);
+    EXPECT_EQ(rule.empty(), c.RuleStart.empty());
+}
+
+// a+b*2: translation rows a, +, b, *, 2, then the end pops * and +; POLIZ a b 2 * +.
+INSTANTIATE_TEST_SUITE_P(
+    States, StepViewSelection,
+    testing::Values(
+        SelectionCase{"first translation step", TStepTab::Translation, 0, false, "Шаг 1 из 7", false, true, true,
+                      "[a]+b*2", "[a] {…}", "Шаг 1: "},
+        SelectionCase{"third translation step", TStepTab::Translation, 2, false, "Шаг 3 из 7", true, true, true,
+                      "a+[b]*2", "a [b] {…}", "Шаг 3: "},
+        SelectionCase{"last translation step", TStepTab::Translation, 6, false, "Шаг 7 из 7", true, false, true,
+                      "a+b*2", "a b 2 * [+]", "Шаг 7: "},
+        SelectionCase{"no translation row", TStepTab::Translation, -1, false, "Шаг 0 из 7", false, true, true,
+                      "a+b*2", "a b 2 * +", ""},
+        SelectionCase{"an evaluation step", TStepTab::Evaluation, 3, false, "Шаг 4 из 5", true, true, true,
+                      "a+b[*]2", "a b 2 [*] {+}", ""},
+        SelectionCase{"the tree tab reads the evaluation", TStepTab::Tree, 4, false, "Шаг 5 из 5", true, false, true,
+                      "a[+]b*2", "a b 2 * [+]", ""},
+        SelectionCase{"practice asks the first token", TStepTab::Translation, 0, true, "Шаг 1 из 7", false, false,
+                      false, "[a]+b*2", "{…}", ""},
+        SelectionCase{"practice asks the second token", TStepTab::Translation, 1, true, "Шаг 2 из 7", false, false,
+                      false, "a[+]b*2", "a {…}", "Шаг 1: "},
+        SelectionCase{"practice marks the entry asked", TStepTab::Evaluation, 2, true, "Шаг 3 из 5", false, false,
+                      false, "a+b*[2]", "a b [2] {*} {+}", ""},
+        SelectionCase{"practice done", TStepTab::Evaluation, 5, true, "Шаг 5 из 5", false, false, false,
+                      "a[+]b*2", "a b 2 * [+]", ""}));
+
+TEST(StepView, EmptyLinesSayWhy)
+{
+    TStepView view;
+    view.SetEntry(Entry("", {}, false));
+    EXPECT_EQ(Read(view.ExpressionLine()), "(выражение пусто)");
+    EXPECT_EQ(Read(view.PolizLine()), "(Полиз пуст)");
+    EXPECT_EQ(view.Bar().Label, "Шагов нет: нажмите «Создать Полиз» в главном окне");
+    view.SetTab(TStepTab::Evaluation);
+    EXPECT_EQ(view.Bar().Label, "Шагов нет: нажмите «ВЫЧИСЛИТЬ!!!» в главном окне");
+    view.SetEntry(Entry(TooLong(), {}, false));
+    EXPECT_EQ(Read(view.PolizLine()), "(Полиз не построен)");
+    EXPECT_EQ(view.Bar().Label, "Шагов нет: Полиз не построен");
+    EXPECT_FALSE(view.Bar().Play);
+}
+
+TEST(StepView, PlayButtonSaysWhatItDoes)
+{
+    EXPECT_EQ(TStepView::PlayButton(false).Name, "Воспроизвести");
+    EXPECT_EQ(TStepView::PlayButton(true).Name, "Пауза");
+    EXPECT_EQ(TStepView::PlayButton(true).Tip, "Остановить показ шагов");
+    TStepView view;
+    EXPECT_TRUE(view.AtEnd()); // no rows: nothing to play
+}
+
+TEST(StepView, ExpressionPiecesKeepTheirByteOffsets)
+{
+    TStepView view;
+    view.SetEntry(Entry("αβ+γ", {}, false));
+    view.Select(TPracticePhase::Translation, 2); // γ
+    const TStepLine line = view.ExpressionLine();
+    ASSERT_EQ(line.Pieces.size(), 3u);
+    EXPECT_EQ(line.Pieces[1].Text, "γ");
+    EXPECT_EQ(line.Pieces[1].Offset, 5);
+    EXPECT_TRUE(line.Pieces[1].Marked);
+    EXPECT_EQ(line.Pieces[2].Offset, 7);
+}
+
+struct StackCase {
+    const char *Name;
+    TStackChange Change;
+    std::string Words;
+};
+
+std::ostream &operator<<(std::ostream &out, const StackCase &c) { return out << c.Name; }
+
+class StepViewStackWords : public testing::TestWithParam<StackCase> {};
+
+TEST_P(StepViewStackWords, ReadTopDown) { EXPECT_EQ(TStepView::StackWords(GetParam().Change), GetParam().Words); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, StepViewStackWords,
+    testing::Values(
+        StackCase{"empty", {}, "пусто; пришло: нет; ушло: нет"},
+        StackCase{"pushed", {{"+", "*"}, 1, {}, ""}, "сверху вниз: «*», «+»; пришло: «*»; ушло: нет"},
+        StackCase{"to the POLIZ", {{}, 0, {"*", "+"}, "в Полиз"}, "пусто; пришло: нет; ушло в Полиз: «*», «+»"},
+        StackCase{"dropped", {{"+"}, 0, {"("}, "сброшена"}, "сверху вниз: «+»; пришло: нет; сброшена: «(»"},
+        StackCase{"into an operation", {{"3"}, 1, {"2", "1"}, "в операцию +"},
+                  "сверху вниз: «3»; пришло: «3»; ушло в операцию +: «2», «1»"},
+        StackCase{"nowhere said", {{}, 0, {"1"}, ""}, "пусто; пришло: нет; ушло: «1»"}));
+
+TEST(StepView, TreesReadInWordsWithTheirMark)
+{
+    TStepView view;
+    view.SetEntry(Entry("a+b*2", {{"a", 1}, {"b", 2}}, true));
+    view.SetTab(TStepTab::Evaluation);
+    view.Select(TPracticePhase::Evaluation, 3);
+    EXPECT_EQ(view.WholeTree().Words, "+ (a = 1, * = 4 [отмечен] (b = 2, 2 = 2))");
+    EXPECT_EQ(view.GrowingTree().Caption, "Вычислено к этому шагу");
+    const TStepTree whole = view.WholeTree();
+    ASSERT_EQ(whole.Values.size(), whole.Forest.Nodes.size());
+    for (std::size_t i = 0; i < whole.Values.size(); ++i) // the root, +, is not reached at step 4
+        EXPECT_EQ(whole.Values[i], whole.Forest.Nodes[i].Text == "+" ? "" : whole.Forest.Nodes[i].Text == "*" ? "4"
+                                   : whole.Forest.Nodes[i].Text == "a" ? "1" : "2");
+    view.SetTab(TStepTab::Translation);
+    view.Select(TPracticePhase::Translation, 2);
+    const TStepTree growing = view.GrowingTree();
+    EXPECT_EQ(growing.Words, "a; b [отмечен]");
+    EXPECT_EQ(growing.Caption, "Построено к этому шагу: записей Полиза 2 из 5");
+    view.SetTab(TStepTab::Tree);
+    EXPECT_FALSE(view.GrowingTree().Shown);
+
+    view.SetEntry(Entry("a/b", {{"a", 1}, {"b", 0}}, true));
+    view.Select(TPracticePhase::Evaluation, 2);
+    EXPECT_EQ(view.WholeTree().Words, "/ [ошибка] (a = 1, b = 0)");
+    view.SetEntry(Entry("", {}, false));
+    EXPECT_EQ(view.WholeTree().Words, "Полиз пуст: нажмите «Создать Полиз»");
+}
+
+TEST(StepView, PracticePanelAndFeedback)
+{
+    TStepView view;
+    view.SetEntry(Entry("a+b", {{"a", 1}, {"b", 2}}, true));
+    view.SetPractising(true);
+    EXPECT_EQ(view.PracticePanel().Question, "Решать нечего: введите выражение и нажмите «Создать Полиз».");
+    view.StartPractice(TPracticePhase::Translation);
+    TStepPractice panel = view.PracticePanel();
+    EXPECT_EQ(panel.Question, "Лексема «a»: что с ней происходит?");
+    ASSERT_FALSE(panel.Choices.empty());
+    EXPECT_EQ(panel.Choices[0].Button, "1  " + panel.Choices[0].Label);
+    EXPECT_EQ(panel.Choices[0].KeyName, "клавиша 1");
+    EXPECT_FALSE(panel.Typed);
+    EXPECT_TRUE(panel.Asking);
+    EXPECT_EQ(panel.Score, "Открыто шагов: 0 из 4");
+
+    const TStepFeedback shown = view.Reveal();
+    EXPECT_EQ(shown.Tone, TStepTone::Plain);
+    // The message, «операнд → в Полиз — …», follows a full stop: its first letter is a capital.
+    EXPECT_EQ(shown.Text.substr(0, std::string("Показано. Операнд → в Полиз").size()), "Показано. Операнд → в Полиз");
+    EXPECT_EQ(shown.Row, 0);
+    EXPECT_FALSE(view.Choose(panel.Choices.size())); // past the choices: no answer
+    const TStepFeedback wrong = view.Feedback(view.Practice(TPracticePhase::Translation).Choose({})); // «в Полиз» for «+»
+    EXPECT_EQ(wrong.Tone, TStepTone::Wrong);
+    EXPECT_EQ(wrong.Row, -1);
+    EXPECT_EQ(wrong.Text.substr(0, std::string("Неверно. ").size()), "Неверно. ");
+
+    view.SetTab(TStepTab::Evaluation);
+    EXPECT_EQ(view.PracticePanel().Question, "Решать нечего: нажмите «ВЫЧИСЛИТЬ!!!» в главном окне.");
+    view.StartPractice(TPracticePhase::Evaluation);
+    TPractice &evaluation = view.Practice(TPracticePhase::Evaluation);
+    EXPECT_EQ(view.Type("1").Row, 0);
+    EXPECT_EQ(view.Type("5").Tone, TStepTone::Wrong);
+    EXPECT_EQ(view.Type("2").Row, 1);
+    const TStepFeedback last = view.Type("3");
+    EXPECT_EQ(last.Tone, TStepTone::Right);
+    EXPECT_EQ(last.Text.substr(0, std::string("Верно. ").size()), "Верно. ");
+    EXPECT_NE(last.Text.find("\n" + evaluation.Score()), std::string::npos);
+    panel = view.PracticePanel();
+    EXPECT_EQ(panel.Question, "Все шаги открыты.");
+    EXPECT_TRUE(panel.Typed);
+    EXPECT_FALSE(panel.Asking);
+    EXPECT_EQ(panel.Score, evaluation.Score());
+
+    EXPECT_EQ(view.StopPractice(TPracticePhase::Evaluation), 2); // back to watching at the last step revealed
+    EXPECT_EQ(view.StopPractice(TPracticePhase::Translation), 0);
+
+    view.SetEntry(Entry(TooLong(), {}, false));
+    view.StartPractice(TPracticePhase::Evaluation);
+    EXPECT_EQ(view.PracticePanel().Question, "Полиз не построен: решать нечего.");
+}
+
+TEST(StepView, TablesOpenAtTheStepToReadFirst)
+{
+    TStepView view;
+    view.SetEntry(Entry("a/b+1", {{"a", 1}, {"b", 0}}, true));
+    EXPECT_EQ(view.OpeningRow(TPracticePhase::Translation), 0);
+    EXPECT_EQ(view.OpeningRow(TPracticePhase::Evaluation), view.Rows(TPracticePhase::Evaluation) - 1); // the failure
+    view.SetEntry(Entry("a/b+1", {{"a", 1}, {"b", 2}}, true));
+    EXPECT_EQ(view.OpeningRow(TPracticePhase::Evaluation), 0);
+}
+
+struct CheckCase {
+    const char *Name;
+    std::string Typed;
+    bool Correct;
+    bool PointsAtStep;
+    int Step;
+    std::string Tail; // the end of the text
+    bool Answer;
+};
+
+std::ostream &operator<<(std::ostream &out, const CheckCase &c) { return out << c.Name; }
+
+class StepViewCheck : public testing::TestWithParam<CheckCase> {};
+
+TEST_P(StepViewCheck, PointsAtTheStepThatPutsTheEntry)
+{
+    const CheckCase &c = GetParam();
+    TStepView view;
+    view.SetEntry(Entry("a+b*2", {}, false));
+    const TStepCheck check = view.Check(c.Typed);
+    EXPECT_EQ(check.Correct, c.Correct);
+    EXPECT_EQ(check.PointsAtStep, c.PointsAtStep);
+    EXPECT_EQ(check.Step, c.Step);
+    ASSERT_GE(check.Text.size(), c.Tail.size());
+    EXPECT_EQ(check.Text.substr(check.Text.size() - c.Tail.size()), c.Tail);
+    EXPECT_EQ(!check.Answer.empty(), c.Answer);
+    if (c.Answer) {
+        EXPECT_EQ(check.Answer.substr(0, std::string("Ответ: ").size()), "Ответ: ");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, StepViewCheck,
+    testing::Values(CheckCase{"right", "a b 2 * +", true, false, -1, "", false},
+                    CheckCase{"together", "ab2*+", true, false, -1, "", false},
+                    // the third entry, 2, is put by the fifth step
+                    CheckCase{"differs", "a b + 2 *", false, true, 4, "\nЭту запись ставит шаг 5: " +
+                                                                          TranslationRule(Entry("a+b*2", {}, false).Translation[4]),
+                              true},
+                    CheckCase{"too short", "a b 2 *", false, true, 6, "\nЭту запись ставит шаг 7: " +
+                                                                         TranslationRule(Entry("a+b*2", {}, false).Translation[6]),
+                              true},
+                    CheckCase{"too long: no rule said", "a b 2 * + c", false, true, 6, "", true}));
+
+TEST(StepView, ExerciseFeedsWhatAWorksheetWouldGive)
+{
+    const TStepExercise feed = TStepView::Exercise(2, 4711);
+    const TExercise exercise = MakeExercise(2, 4711);
+    EXPECT_EQ(feed.Expression, exercise.Expression);
+    ASSERT_EQ(feed.Values.size(), exercise.Values.size());
+    for (std::size_t i = 0; i < feed.Values.size(); ++i) {
+        EXPECT_EQ(feed.Values[i].Name, exercise.Values[i].Name);
+        EXPECT_EQ(feed.Values[i].Value, exercise.Values[i].Value);
+    }
+    EXPECT_EQ(feed.Note, "Упражнение уровня 2, номер 4711; то же упражнение даёт "
+                         "arith-trace --exercises 1 --level 2 --seed 4711");
+}
+
+} // namespace
+
+namespace {
+
+struct CellCase {
+    const char *Name;
+    TPracticePhase Phase;
+    int Row;
+    int Column;
+    std::string Cell;
+    std::string Tip;
+};
+
+std::ostream &operator<<(std::ostream &out, const CellCase &c) { return out << c.Name; }
+
+class StepViewCells : public testing::TestWithParam<CellCase> {};
+
+constexpr auto Translation = TPracticePhase::Translation;
+constexpr auto Evaluation = TPracticePhase::Evaluation;
+constexpr int T(TTranslationColumn c) { return static_cast<int>(c); }
+constexpr int E(TEvaluationColumn c) { return static_cast<int>(c); }
+
+// a/b with a = 1, b = 3: translation a, /, b, the end; evaluation a, b, / (rounded).
+TEST_P(StepViewCells, GiveTheTablesTexts)
+{
+    const CellCase &c = GetParam();
+    TStepView view;
+    view.SetEntry(Entry("a/b", {{"a", 1}, {"b", 3}}, true));
+    EXPECT_EQ(view.Cell(c.Phase, c.Row, c.Column), c.Cell);
+    EXPECT_EQ(view.CellTip(c.Phase, c.Row, c.Column), c.Tip);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, StepViewCells,
+    testing::Values(
+        CellCase{"a token", Translation, 0, T(TTranslationColumn::Token), "a", "a"},
+        CellCase{"the end has no token", Translation, 3, T(TTranslationColumn::Token), "", "конец выражения"},
+        CellCase{"an empty operation stack", Translation, 0, T(TTranslationColumn::Stack), "", "стек пуст"},
+        CellCase{"the stack after a step", Translation, 2, T(TTranslationColumn::Stack), "/", "/"},
+        CellCase{"the POLIZ so far", Translation, 2, T(TTranslationColumn::Poliz), "a b", "a b"},
+        CellCase{"a value stack in brackets", Evaluation, 1, E(TEvaluationColumn::Stack), "[1][3]", "[1][3]"},
+        CellCase{"an operand's action and its bits", Evaluation, 0, E(TEvaluationColumn::Action), "a = 1 → в стек",
+                 "a = 1 → в стек\n1 в одинарной точности: 3F800000"},
+        CellCase{"bits", Evaluation, 0, E(TEvaluationColumn::Bits), "3F800000", "1 в одинарной точности: 3F800000"},
+        CellCase{"a rounded result", Evaluation, 2, E(TEvaluationColumn::Rounded), "да",
+                 "Округлено до одинарной точности: 0.333333333333333 → 0.333333343267441"},
+        CellCase{"an operand has no result", Evaluation, 0, E(TEvaluationColumn::Exact), "", ""},
+        CellCase{"past the rows", Evaluation, 3, E(TEvaluationColumn::Action), "", ""},
+        CellCase{"before the rows", Translation, -1, T(TTranslationColumn::Action), "", ""}));
+
+TEST(StepView, ColumnsAreTheReportsHeadingsWithTips)
+{
+    const std::vector<TStepColumn> translation = TStepView::Columns(TPracticePhase::Translation);
+    ASSERT_EQ(translation.size(), TranslationHeadings.size());
+    EXPECT_EQ(translation[T(TTranslationColumn::Token)].Heading, "Лексема");
+    EXPECT_EQ(translation[T(TTranslationColumn::Token)].Tip, "");
+    EXPECT_EQ(translation[T(TTranslationColumn::Poliz)].Tip, "Полиз после шага");
+    const std::vector<TStepColumn> evaluation = TStepView::Columns(TPracticePhase::Evaluation);
+    ASSERT_EQ(evaluation.size(), EvaluationHeadings.size());
+    EXPECT_EQ(evaluation[E(TEvaluationColumn::Entry)].Heading, "Элемент");
+    EXPECT_EQ(evaluation[E(TEvaluationColumn::Rounded)].Tip, "«да», где сохранённое значение отличается от точного");
+}
+
+} // namespace
