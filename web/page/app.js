@@ -142,17 +142,39 @@
     });
   }
 
-  // A token's offset counts UTF-8 bytes; the page counts UTF-16 units.
-  function utf16Position(text, byteOffset) {
+  // A token's offset counts UTF-8 bytes; the page counts UTF-16 units. The
+  // units of every token's ends, in one walk of the expression a report: a
+  // walk a step would be a walk of the whole of a pasted megabyte each time.
+  function tokenUnits(expression, tokens) {
+    const ends = [];
+    for (const t of tokens)
+      if (t.offset !== null && t.offset >= 0) ends.push(t.offset, t.offset + t.length);
+    ends.sort((a, b) => a - b);
+    const units = new Map();
     let bytes = 0;
-    let units = 0;
-    for (const c of text) {
-      if (bytes >= byteOffset) break;
-      const cp = c.codePointAt(0);
-      bytes += cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
-      units += c.length;
+    let i = 0;
+    for (const end of ends) {
+      while (bytes < end && i < expression.length) {
+        const unit = expression.charCodeAt(i);
+        const pair = unit >= 0xd800 && unit < 0xdc00 && i + 1 < expression.length &&
+          (expression.charCodeAt(i + 1) & 0xfc00) === 0xdc00;
+        bytes += pair ? 4 : unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+        i += pair ? 2 : 1;
+      }
+      units.set(end, i);
     }
     return units;
+  }
+
+  // At most this many UTF-16 units of the expression are on the step view's
+  // line, around the marked token: the box keeps the whole text, the line is
+  // laid out again at every step.
+  const LineUnits = 2000;
+
+  // A cut that does not split a surrogate pair.
+  function unitBoundary(text, at) {
+    const unit = text.charCodeAt(at);
+    return at > 0 && at < text.length && (unit & 0xfc00) === 0xdc00 ? at - 1 : at;
   }
 
   function announce(text) {
@@ -638,16 +660,36 @@
     clear(expressionLine);
     const expression = state.expression;
     const t = token >= 0 && token < state.tokens.length ? state.tokens[token] : null;
+    let start = -1;
+    let end = -1;
     if (t && t.offset !== null && t.offset >= 0) {
-      const start = utf16Position(expression, t.offset);
-      const end = utf16Position(expression, t.offset + t.length);
-      expressionLine.appendChild(document.createTextNode(expression.slice(0, start)));
-      expressionLine.appendChild(el('mark', 'current-token', expression.slice(start, end)));
-      expressionLine.appendChild(document.createTextNode(expression.slice(end)));
-    } else if (expression === '') {
+      start = state.units.get(t.offset);
+      end = state.units.get(t.offset + t.length);
+    }
+    if (expression === '') {
       expressionLine.appendChild(el('span', 'placeholder', '(выражение пусто)'));
     } else {
-      expressionLine.appendChild(document.createTextNode(expression));
+      let from = 0;
+      let to = expression.length;
+      let markEnd = end;
+      if (to > LineUnits) {
+        const middle = start >= 0 ? start : 0;
+        from = unitBoundary(expression, Math.max(0, middle - LineUnits / 4));
+        to = unitBoundary(expression, Math.min(expression.length, from + LineUnits));
+        if (start >= 0) markEnd = Math.min(end, to);
+      }
+      const piece = (a, b) => {
+        if (b > a) expressionLine.appendChild(document.createTextNode(expression.slice(a, b)));
+      };
+      if (from > 0) expressionLine.appendChild(el('span', 'later', '…'));
+      if (start >= 0) {
+        piece(from, start);
+        expressionLine.appendChild(el('mark', 'current-token', expression.slice(start, markEnd)));
+        piece(markEnd, to);
+      } else {
+        piece(from, to);
+      }
+      if (to < expression.length) expressionLine.appendChild(el('span', 'later', '…'));
     }
 
     // While the translation builds it, the POLIZ to come is not shown: it
@@ -773,6 +815,7 @@
 
   function refresh() {
     state = parseReport(session.report('json'));
+    state.units = tokenUnits(state.expression, state.tokens);
     const translationKey = JSON.stringify([state.translation, state.poliz]);
     if (translationKey !== shownTranslation) {
       shownTranslation = translationKey;
