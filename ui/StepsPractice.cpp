@@ -3,6 +3,7 @@
 #include "StepsWindow.h"
 
 #include "Exercise.h"
+#include "Messages.h"
 #include "StepsModel.h"
 
 #include <algorithm>
@@ -23,6 +24,9 @@
 namespace {
 
 QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+// A practice text as the window shows it: a pasted name in it cut to a few hundred characters.
+QString Status(std::string_view utf8) { return Text(Messages::ElidedQuotes(utf8)); }
 
 constexpr int MaxChoices = 9; // keys 1..9
 
@@ -187,7 +191,7 @@ void TStepsWindow::ShowPractice()
     else if (practice.Done())
         question = QStringLiteral("Все шаги открыты.");
     else
-        question = Text(practice.Question());
+        question = Status(practice.Question());
     PracticeQuestion->setText(question);
     for (int i = 0; i < Choices.size(); ++i) {
         QPushButton *button = Choices[i];
@@ -230,7 +234,7 @@ void TStepsWindow::Answered(const TPracticeAnswer &answer)
         colour = palette().color(QPalette::WindowText);
         break;
     }
-    QString message = Text(answer.Message);
+    QString message = Status(answer.Message);
     if (!message.isEmpty())
         message[0] = message[0].toUpper(); // it follows a sentence's full stop
     text += message;

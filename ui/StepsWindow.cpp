@@ -54,6 +54,9 @@ namespace {
 
 QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
+// A message as a status line shows it: a pasted name in it cut to a few hundred characters.
+QString Status(std::string_view utf8) { return Text(Messages::ElidedQuotes(utf8)); }
+
 // A label whose text changes, even to "" and back, asks its window for a
 // new layout, which then paints all of it again: only a change is set.
 void SetLabel(QLabel *label, const QString &text)
@@ -195,7 +198,7 @@ QScrollArea *MakeLineArea(TMarkedLine *line, QWidget *parent)
     return area;
 }
 
-QString Refusal(const TReportEntry &state) { return QStringLiteral("Полиз не построен: ") + Text(state.Error); }
+QString Refusal(const TReportEntry &state) { return QStringLiteral("Полиз не построен: ") + Status(state.Error); }
 
 void ShowError(QWidget *parent, const QString &text)
 {
@@ -493,7 +496,7 @@ void TStepsWindow::ConnectControls()
     connect(ButtonCopy, &QPushButton::clicked, this, &TStepsWindow::Copy);
     connect(ButtonCheck, &QPushButton::clicked, this, &TStepsWindow::CheckStudentPoliz);
     connect(ButtonAnswer, &QPushButton::clicked, this, [this] {
-        CheckResult->setText(CheckResult->text() + QStringLiteral("\nОтвет: ") + Text(Answer));
+        CheckResult->setText(CheckResult->text() + QStringLiteral("\nОтвет: ") + Status(Answer));
         ButtonAnswer->setEnabled(false);
     });
     connect(StudentPoliz, &QLineEdit::textChanged, this, [this] { ButtonAnswer->setEnabled(false); });
@@ -640,14 +643,14 @@ void TStepsWindow::UpdateTreeText()
         if (State.Evaluation.empty())
             TreeStatus->setText(QStringLiteral("Дерево выражения. Значения узлов появятся после «ВЫЧИСЛИТЬ!!!»."));
         else if (State.Status == TReportStatus::Failed)
-            TreeStatus->setText(QStringLiteral("Дерево выражения; вычисление остановилось: ") + Text(State.Error));
+            TreeStatus->setText(QStringLiteral("Дерево выражения; вычисление остановилось: ") + Status(State.Error));
         else
             TreeStatus->setText(QStringLiteral("Дерево выражения; значение узла появляется на шаге вычисления, "
                                                "который его вычислил."));
     } else {
         QStringList problems;
         for (const std::string &problem : forest.Problems)
-            problems << Text(problem);
+            problems << Status(problem);
         TreeStatus->setText(QStringLiteral("Полиз не образует одного дерева, построено что можно: ") +
                             problems.join(QStringLiteral("; ")) + QLatin1Char('.'));
     }
@@ -668,13 +671,13 @@ void TStepsWindow::UpdateStatus()
     case TReportStatus::Value:
         status = QStringLiteral("Значение выражения: ") + Text(FloatToStr(State.Value));
         break;
-    case TReportStatus::Failed: status = Text(State.Error); break;
+    case TReportStatus::Failed: status = Status(State.Error); break;
     }
     if (const std::string_view note = OperandsNote(State); !note.empty())
         status += QLatin1Char('\n') + Text(std::string(note));
     EvaluationStatus->setText(status);
     const bool refused = State.Status == TReportStatus::Refused;
-    TranslationStatus->setText(refused ? Refusal(State) : Text(TranslationSummary(State)));
+    TranslationStatus->setText(refused ? Refusal(State) : Status(TranslationSummary(State)));
     TranslationStatus->setVisible(!TranslationStatus->text().isEmpty());
     QPalette palette = EvaluationStatus->palette();
     palette.setColor(QPalette::WindowText, State.Status == TReportStatus::Failed ? QColor(176, 0, 32)
@@ -743,10 +746,10 @@ void TStepsWindow::UpdateMarks()
             token = row.Token;
             entry = row.PolizEntry;
             reached = row.PolizCount;
-            rule = QStringLiteral("Шаг %1: ").arg(row.Number) + Text(TranslationRule(row));
+            rule = QStringLiteral("Шаг %1: ").arg(row.Number) + Status(TranslationRule(row));
             const QString remark = TranslationModel->index(translationRow, TTranslationModel::RemarkColumn).data().toString();
             if (!remark.isEmpty())
-                rule += QStringLiteral("\n") + remark;
+                rule += QStringLiteral("\n") + Status(remark.toStdString());
         } else if (!Practising()) {
             reached = static_cast<int>(State.Poliz.size());
         }
@@ -925,7 +928,7 @@ void TStepsWindow::CheckStudentPoliz()
     const TPolizCheck check = CheckPoliz(StudentPoliz->text().toStdString(), expected);
     Answer = check.Answer;
     ButtonAnswer->setEnabled(!Answer.empty());
-    CheckResult->setText(Text(check.Message));
+    CheckResult->setText(Status(check.Message));
     QPalette palette = CheckResult->palette();
     palette.setColor(QPalette::WindowText,
                      check.Verdict == TPolizVerdict::Correct ? QColor(27, 122, 43) : QColor(176, 0, 32));
@@ -943,7 +946,7 @@ void TStepsWindow::CheckStudentPoliz()
         }
     if (step >= 0 && check.Verdict != TPolizVerdict::TooLong)
         CheckResult->setText(CheckResult->text() + QStringLiteral("\nЭту запись ставит шаг %1: ").arg(step + 1) +
-                             Text(TranslationRule(rows[static_cast<std::size_t>(step)])));
+                             Status(TranslationRule(rows[static_cast<std::size_t>(step)])));
     Tabs->setCurrentIndex(TranslationTab);
     SelectStep(TranslationView, step);
 }
