@@ -177,10 +177,16 @@
     return at > 0 && at < text.length && (unit & 0xfc00) === 0xdc00 ? at - 1 : at;
   }
 
+  // A message as a status line or an announcement gives it: its quotes cut,
+  // and a text still long (a pasted POLIZ) cut whole; the boxes keep it whole.
+  function status(text) {
+    return session && text ? session.elidedQuotes(text) : text || '';
+  }
+
   function announce(text) {
     const region = $('Announce');
     region.textContent = '';
-    region.textContent = text;
+    region.textContent = status(text);
   }
 
   function showError(text) {
@@ -472,27 +478,27 @@
   }
 
   function refusal() {
-    return 'Полиз не построен: ' + (state.error || '');
+    return 'Полиз не построен: ' + status(state.error);
   }
 
   function updateStatus() {
-    let status = '';
+    let text = '';
     switch (state.status) {
     case 'built':
-      status = state.poliz.length === 0 ? 'Полиз пуст.'
+      text = state.poliz.length === 0 ? 'Полиз пуст.'
         : 'Вычисления ещё не было: нажмите «ВЫЧИСЛИТЬ!!!» в главном окне.';
       break;
-    case 'refused': status = refusal(); break;
-    case 'value': status = 'Значение выражения: ' + floatToStr(Math.fround(Number(state.value))); break;
-    case 'failed': status = state.error || ''; break;
+    case 'refused': text = refusal(); break;
+    case 'value': text = 'Значение выражения: ' + floatToStr(Math.fround(Number(state.value))); break;
+    case 'failed': text = status(state.error); break;
     }
     const note = operandsNote();
-    if (note) status += '\n' + note;
+    if (note) text += '\n' + note;
     const evaluation = $('EvaluationStatus');
-    evaluation.textContent = status;
+    evaluation.textContent = text;
     evaluation.classList.toggle('failed', state.status === 'failed');
     const translation = $('TranslationStatus');
-    translation.textContent = state.status === 'refused' ? refusal() : session.translationSummary();
+    translation.textContent = state.status === 'refused' ? refusal() : status(session.translationSummary());
     translation.hidden = translation.textContent === '';
   }
 
@@ -504,10 +510,10 @@
       text = refused ? refusal() : 'Полиз пуст: введите выражение и нажмите «Создать Полиз».';
     } else if (forest.roots.length === 1 && forest.problems.length === 0) {
       if (state.evaluation.length === 0) text = 'Дерево выражения. Значения узлов появятся после «ВЫЧИСЛИТЬ!!!».';
-      else if (state.status === 'failed') text = 'Дерево выражения; вычисление остановилось: ' + (state.error || '');
+      else if (state.status === 'failed') text = 'Дерево выражения; вычисление остановилось: ' + status(state.error);
       else text = 'Дерево выражения; значение узла появляется на шаге вычисления, который его вычислил.';
     } else {
-      text = 'Полиз не образует одного дерева, построено что можно: ' + forest.problems.join('; ') + '.';
+      text = 'Полиз не образует одного дерева, построено что можно: ' + forest.problems.map(status).join('; ') + '.';
     }
     const note = operandsNote();
     if (note) text += '\n' + note;
@@ -770,9 +776,9 @@
         token = row.token === null ? -1 : row.token;
         entry = row.polizEntry === null ? -1 : row.polizEntry;
         reached = row.poliz.length;
-        rule = 'Шаг ' + row.number + ': ' + row.rule;
+        rule = 'Шаг ' + row.number + ': ' + status(row.rule);
         const note = remark(row);
-        if (note) rule += '\n' + note;
+        if (note) rule += '\n' + status(note);
       } else if (!practising()) {
         reached = state.poliz.length;
       }
@@ -925,7 +931,7 @@
         : translation ? 'Решать нечего: введите выражение и нажмите «Создать Полиз».'
           : 'Решать нечего: нажмите «ВЫЧИСЛИТЬ!!!» в главном окне.';
     else if (practice.done) question = 'Все шаги открыты.';
-    else question = practice.question;
+    else question = status(practice.question);
     $('PracticeQuestion').textContent = question;
     for (let i = 0; i < MaxChoices; ++i) {
       const button = $('Choice' + (i + 1));
@@ -954,7 +960,7 @@
     const outcome = JSON.parse(reply);
     const practice = practiceState(phase);
     let text = outcome.verdict === 'right' ? 'Верно. ' : outcome.verdict === 'wrong' ? 'Неверно. ' : 'Показано. ';
-    let message = outcome.message || '';
+    let message = status(outcome.message);
     if (message) message = message[0].toUpperCase() + message.slice(1); // it follows a sentence's full stop
     text += message;
     if (practice.done) text += '\n' + practice.score;
@@ -1019,7 +1025,7 @@
     $('ButtonAnswer').disabled = answer === '';
     const result = $('CheckResult');
     const verdict = String(check.verdict).toLowerCase().replace(/[^a-z]/g, '');
-    let text = check.message;
+    let text = status(check.message);
     result.className = 'check-result ' + (verdict === 'correct' ? 'right' : 'wrong');
     const entry = check.entry === null || check.entry === undefined ? -1 : check.entry;
     if (entry >= 0) {
@@ -1032,7 +1038,7 @@
           break;
         }
       if (step >= 0 && verdict !== 'toolong')
-        text += '\nЭту запись ставит шаг ' + (step + 1) + ': ' + rows[step].rule;
+        text += '\nЭту запись ставит шаг ' + (step + 1) + ': ' + status(rows[step].rule);
       result.textContent = text;
       setTab('translation', false);
       selectStep('translation', step);
@@ -1044,7 +1050,7 @@
 
   function showAnswer() {
     const result = $('CheckResult');
-    result.textContent = result.textContent + '\nОтвет: ' + answer;
+    result.textContent = result.textContent + '\nОтвет: ' + status(answer);
     $('ButtonAnswer').disabled = true;
     announce('Ответ: ' + answer);
   }

@@ -509,6 +509,22 @@ describe('the page\'s other tools', () => {
     });
   }
 
+  test('a pasted name is whole in Edit4, cut in the status lines and the announcement', async () => {
+    const { page } = g;
+    const name = 'n'.repeat(1000);
+    await page.locator('#Button5').click();
+    await build(page, name);
+    await page.locator('#Button5').click(); // the name is no longer in the table
+    await page.locator('#Button3').click();
+    const message = (quoted) => `Ошибка: операнд «${quoted}» не найден в таблице, нажмите «Создать Полиз»`;
+    assert.equal(await value(page, 'Edit4'), message(name));
+    const cut = message(`${'n'.repeat(200)}…(ещё 800 символов)`);
+    assert.equal(await page.locator('#EvaluationStatus').textContent(), cut);
+    assert.equal(await page.locator('#TreeStatus').textContent(), `Дерево выражения; вычисление остановилось: ${cut}`);
+    assert.equal(await announced(page), cut);
+    await g.check();
+  });
+
   test('a new exercise fills the expression and the values', async () => {
     const { page } = g;
     await page.locator('#ButtonExercise').click();
