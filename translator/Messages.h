@@ -10,6 +10,12 @@ namespace Messages {
 
 inline constexpr std::string_view ErrorPrefix = "Ошибка: ";
 std::string Quoted(std::string_view text); // «text», as the messages name what the user wrote
+// A message as a status line shows it: every «quote» in it cut with Elided(),
+// the rest as it is. A quote runs to the last » before the next «, so a name
+// holding » stays one quote; a text still long after that (a paste of many «)
+// is cut whole. Where the text itself is the point (Edit4, a report) it is
+// shown whole instead.
+std::string ElidedQuotes(std::string_view text);
 std::string EvaluationError(std::string_view fault); // ErrorPrefix + fault
 // The fault an evaluation's error names: the error without ErrorPrefix.
 std::string_view FaultOf(std::string_view error);

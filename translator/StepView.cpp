@@ -203,6 +203,9 @@ TStepStatus TStepView::Status() const
         status.Tree += '\n';
         status.Tree += note;
     }
+    // A pasted name quoted in a status line is cut; the boxes show it whole.
+    for (std::string *line : {&status.Evaluation, &status.Translation, &status.Tree})
+        *line = Messages::ElidedQuotes(*line);
     return status;
 }
 
@@ -322,7 +325,7 @@ std::string TStepView::RuleLine() const
     const std::string remark = TranslationCell(row, TTranslationColumn::Remark, State.Poliz, {});
     if (!remark.empty())
         rule += "\n" + remark;
-    return rule;
+    return Messages::ElidedQuotes(rule);
 }
 
 TStackChange TStepView::Stack(TPracticePhase phase) const
@@ -392,7 +395,7 @@ TStepPractice TStepView::PracticePanel() const
     else if (practice.Done())
         panel.Question = "Все шаги открыты.";
     else
-        panel.Question = practice.Question();
+        panel.Question = Messages::ElidedQuotes(practice.Question());
     if (practice.Active())
         for (const TPracticeChoice &choice : practice.Choices()) {
             const std::string key(1, choice.Key);
@@ -422,7 +425,7 @@ TStepFeedback TStepView::Feedback(const TPracticeAnswer &answer) const
         break;
     case TPracticeVerdict::Shown: feedback.Text = "Показано. "; break;
     }
-    feedback.Text += Capitalized(answer.Message);
+    feedback.Text += Capitalized(Messages::ElidedQuotes(answer.Message));
     if (practice.Done())
         feedback.Text += "\n" + practice.Score();
     if (answer.Verdict != TPracticeVerdict::Wrong && practice.Revealed() > 0)
@@ -440,9 +443,11 @@ TStepCheck TStepView::Check(std::string_view typed) const
     result.Text = check.Message;
     result.Correct = check.Verdict == TPolizVerdict::Correct;
     if (!check.Answer.empty())
-        result.Answer = "Ответ: " + check.Answer;
-    if (check.Entry < 0)
+        result.Answer = Messages::ElidedQuotes("Ответ: " + check.Answer);
+    if (check.Entry < 0) {
+        result.Text = Messages::ElidedQuotes(result.Text);
         return result;
+    }
 
     // The step whose rule put the right entry there; past the end, the last one.
     const auto &rows = State.Translation;
@@ -455,6 +460,7 @@ TStepCheck TStepView::Check(std::string_view typed) const
     if (step >= 0 && check.Verdict != TPolizVerdict::TooLong)
         result.Text += "\nЭту запись ставит шаг " + Number(step + 1) + ": " +
                        TranslationRule(rows[static_cast<std::size_t>(step)]);
+    result.Text = Messages::ElidedQuotes(result.Text);
     result.PointsAtStep = true;
     result.Step = step;
     return result;

@@ -39,6 +39,20 @@ public:
         editor->setAccessibleName(name);
         return editor;
     }
+
+protected:
+    // A cell shows the start of its text, elided at its edge: the style lays
+    // out all the text it is given on every paint, so it is given only what a
+    // cell can show (the cell and its editor keep the whole text).
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        constexpr qsizetype Shown = 1000;
+        if (option->text.size() > Shown) {
+            const qsizetype cut = option->text.at(Shown - 1).isHighSurrogate() ? Shown - 1 : Shown;
+            option->text = option->text.left(cut) + QChar(0x2026);
+        }
+    }
 };
 
 // Qt's raster engine hands a fill of more than about a hundred rows to its

@@ -112,6 +112,10 @@ EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_exercise(int level, double seed)
     return Give(TWebSession::Exercise(level, seed));
 }
 EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_version() { return Give(TWebSession::Version()); }
+EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_elided_quotes(std::uint32_t text)
+{
+    return Give(TWebSession::ElidedQuotes(In(0, text)));
+}
 EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_shortest_single(double value)
 {
     return Give(TWebSession::ShortestSingle(value));

@@ -1,7 +1,7 @@
 // The module's JavaScript face (linked after the module's own script, in its
 // scope): Session's commands as Binding.cpp exports them, strings in and out.
 //   const s = new M.Session(); s.build('a+b*2'); ... s.delete();
-//   M.exercise(level, seed), M.version(), M.shortestSingle(value) (also on a session)
+//   M.exercise(level, seed), M.version(), M.shortestSingle(value), M.elidedQuotes(text) (also on a session)
 
 var arithEncoder = new TextEncoder();
 var arithDecoder = new TextDecoder();
@@ -36,6 +36,7 @@ function arithTake(view) {
 function arithExercise(level, seed) { return arithTake(_arith_exercise(level, seed)); }
 function arithVersion() { return arithTake(_arith_version()); }
 function arithShortestSingle(value) { return arithTake(_arith_shortest_single(value)); }
+function arithElidedQuotes(text) { return arithTake(_arith_elided_quotes(arithPut(0, text))); }
 
 function ArithSession() {
   this.ptr = _arith_session_new();
@@ -77,9 +78,11 @@ ArithSession.prototype = {
   exercise: arithExercise,
   version: arithVersion,
   shortestSingle: arithShortestSingle,
+  elidedQuotes: arithElidedQuotes,
 };
 
 Module['Session'] = ArithSession;
 Module['exercise'] = arithExercise;
 Module['version'] = arithVersion;
 Module['shortestSingle'] = arithShortestSingle;
+Module['elidedQuotes'] = arithElidedQuotes;

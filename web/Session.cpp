@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "Exercise.h"
+#include "Messages.h"
 #include "ExpressionForest.h"
 #include "PolizCheck.h"
 #include "DecimalText.h"
@@ -405,6 +406,8 @@ std::string TWebSession::Exercise(int level, double seed)
 }
 
 std::string TWebSession::Version() { return ARITH_VERSION; }
+
+std::string TWebSession::ElidedQuotes(const std::string &text) { return Messages::ElidedQuotes(text); }
 
 std::string TWebSession::ShortestSingle(double value)
 {

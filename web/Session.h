@@ -37,6 +37,8 @@ public:
     // The shortest text that reads back as the single nearest value, as the
     // step tables write a stored value: the JSON holds the single as a double.
     static std::string ShortestSingle(double value);
+    // A message as a status line shows it: its quotes cut (Messages::ElidedQuotes).
+    static std::string ElidedQuotes(const std::string &text);
 
 private:
     TPractice *PracticeOf(const std::string &phase);

@@ -1,6 +1,7 @@
 #include "FormFixture.h"
 
 #include <QClipboard>
+#include <QStyledItemDelegate>
 #include <QtTest>
 
 using namespace FormFixture;
@@ -114,6 +115,27 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::sendPostedEvents();
         QCOMPARE(form->StringGrid2->Cell(0, 1), text);
+    }
+
+    // A cell paints only the start of a huge text, which must look as the whole text does.
+    void hugeCellIsShownAsItsStart()
+    {
+        Build(form.get(), "a");
+        TStringGrid *grid = form->StringGrid2;
+        const auto shown = [grid](const QString &text) {
+            grid->SetCell(0, 1, text);
+            return grid->viewport()->grab().toImage();
+        };
+        const QString text = QString(40000, QChar('z')) + QStringLiteral("end");
+        const QImage cut = shown(text);
+        QCOMPARE(grid->Cell(0, 1), text);
+        QAbstractItemDelegate *own = grid->itemDelegate();
+        QStyledItemDelegate plain; // the style given all of the text
+        grid->setItemDelegate(&plain);
+        const QImage whole = shown(text);
+        grid->setItemDelegate(own);
+        QVERIFY(cut == whole);
+        QVERIFY(whole != shown(QStringLiteral("zzz")));
     }
 
     // A quick user clicks the value cell that is current already, types a digit and

@@ -243,6 +243,22 @@ private slots:
         QVERIFY(view->columnViewportPosition(TTranslationModel::PolizColumn) < view->viewport()->width());
     }
 
+    // A pasted name is quoted whole in Edit4, cut in the step window's status lines.
+    void statusLinesCutALongName()
+    {
+        const QString name(1000, QLatin1Char('n'));
+        Build(name);
+        QVERIFY(Click(form->Button5).isEmpty()); // the name is no longer in the table
+        QVERIFY(Click(form->Button3).isEmpty());
+        const QString message = QStringLiteral("операнд «%1» не найден в таблице, нажмите «Создать Полиз»");
+        QCOMPARE(form->Edit4->text(), QStringLiteral("Ошибка: ") + message.arg(name));
+        TStepsWindow *steps = OpenSteps();
+        const QString cut = message.arg(name.left(200) + QStringLiteral("…(ещё 800 символов)"));
+        QCOMPARE(steps->EvaluationStatus->text(), QStringLiteral("Ошибка: ") + cut);
+        QCOMPARE(steps->TreeStatus->text(), QStringLiteral("Дерево выражения; вычисление остановилось: Ошибка: ") + cut);
+        QVERIFY2(steps->RuleLine->text().size() < 400, qPrintable(steps->RuleLine->text().left(300)));
+    }
+
     void opensOneWindowAndRaisesIt()
     {
         TStepsWindow *steps = OpenSteps();

@@ -142,23 +142,51 @@
     });
   }
 
-  // A token's offset counts UTF-8 bytes; the page counts UTF-16 units.
-  function utf16Position(text, byteOffset) {
+  // A token's offset counts UTF-8 bytes; the page counts UTF-16 units. The
+  // units of every token's ends, in one walk of the expression a report: a
+  // walk a step would be a walk of the whole of a pasted megabyte each time.
+  function tokenUnits(expression, tokens) {
+    const ends = [];
+    for (const t of tokens)
+      if (t.offset !== null && t.offset >= 0) ends.push(t.offset, t.offset + t.length);
+    ends.sort((a, b) => a - b);
+    const units = new Map();
     let bytes = 0;
-    let units = 0;
-    for (const c of text) {
-      if (bytes >= byteOffset) break;
-      const cp = c.codePointAt(0);
-      bytes += cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
-      units += c.length;
+    let i = 0;
+    for (const end of ends) {
+      while (bytes < end && i < expression.length) {
+        const unit = expression.charCodeAt(i);
+        const pair = unit >= 0xd800 && unit < 0xdc00 && i + 1 < expression.length &&
+          (expression.charCodeAt(i + 1) & 0xfc00) === 0xdc00;
+        bytes += pair ? 4 : unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+        i += pair ? 2 : 1;
+      }
+      units.set(end, i);
     }
     return units;
+  }
+
+  // At most this many UTF-16 units of the expression are on the step view's
+  // line, around the marked token: the box keeps the whole text, the line is
+  // laid out again at every step.
+  const LineUnits = 2000;
+
+  // A cut that does not split a surrogate pair.
+  function unitBoundary(text, at) {
+    const unit = text.charCodeAt(at);
+    return at > 0 && at < text.length && (unit & 0xfc00) === 0xdc00 ? at - 1 : at;
+  }
+
+  // A message as a status line or an announcement gives it: its quotes cut,
+  // and a text still long (a pasted POLIZ) cut whole; the boxes keep it whole.
+  function status(text) {
+    return session && text ? session.elidedQuotes(text) : text || '';
   }
 
   function announce(text) {
     const region = $('Announce');
     region.textContent = '';
-    region.textContent = text;
+    region.textContent = status(text);
   }
 
   function showError(text) {
@@ -450,27 +478,27 @@
   }
 
   function refusal() {
-    return 'Полиз не построен: ' + (state.error || '');
+    return 'Полиз не построен: ' + status(state.error);
   }
 
   function updateStatus() {
-    let status = '';
+    let text = '';
     switch (state.status) {
     case 'built':
-      status = state.poliz.length === 0 ? 'Полиз пуст.'
+      text = state.poliz.length === 0 ? 'Полиз пуст.'
         : 'Вычисления ещё не было: нажмите «ВЫЧИСЛИТЬ!!!» в главном окне.';
       break;
-    case 'refused': status = refusal(); break;
-    case 'value': status = 'Значение выражения: ' + floatToStr(Math.fround(Number(state.value))); break;
-    case 'failed': status = state.error || ''; break;
+    case 'refused': text = refusal(); break;
+    case 'value': text = 'Значение выражения: ' + floatToStr(Math.fround(Number(state.value))); break;
+    case 'failed': text = status(state.error); break;
     }
     const note = operandsNote();
-    if (note) status += '\n' + note;
+    if (note) text += '\n' + note;
     const evaluation = $('EvaluationStatus');
-    evaluation.textContent = status;
+    evaluation.textContent = text;
     evaluation.classList.toggle('failed', state.status === 'failed');
     const translation = $('TranslationStatus');
-    translation.textContent = state.status === 'refused' ? refusal() : session.translationSummary();
+    translation.textContent = state.status === 'refused' ? refusal() : status(session.translationSummary());
     translation.hidden = translation.textContent === '';
   }
 
@@ -482,10 +510,10 @@
       text = refused ? refusal() : 'Полиз пуст: введите выражение и нажмите «Создать Полиз».';
     } else if (forest.roots.length === 1 && forest.problems.length === 0) {
       if (state.evaluation.length === 0) text = 'Дерево выражения. Значения узлов появятся после «ВЫЧИСЛИТЬ!!!».';
-      else if (state.status === 'failed') text = 'Дерево выражения; вычисление остановилось: ' + (state.error || '');
+      else if (state.status === 'failed') text = 'Дерево выражения; вычисление остановилось: ' + status(state.error);
       else text = 'Дерево выражения; значение узла появляется на шаге вычисления, который его вычислил.';
     } else {
-      text = 'Полиз не образует одного дерева, построено что можно: ' + forest.problems.join('; ') + '.';
+      text = 'Полиз не образует одного дерева, построено что можно: ' + forest.problems.map(status).join('; ') + '.';
     }
     const note = operandsNote();
     if (note) text += '\n' + note;
@@ -638,16 +666,36 @@
     clear(expressionLine);
     const expression = state.expression;
     const t = token >= 0 && token < state.tokens.length ? state.tokens[token] : null;
+    let start = -1;
+    let end = -1;
     if (t && t.offset !== null && t.offset >= 0) {
-      const start = utf16Position(expression, t.offset);
-      const end = utf16Position(expression, t.offset + t.length);
-      expressionLine.appendChild(document.createTextNode(expression.slice(0, start)));
-      expressionLine.appendChild(el('mark', 'current-token', expression.slice(start, end)));
-      expressionLine.appendChild(document.createTextNode(expression.slice(end)));
-    } else if (expression === '') {
+      start = state.units.get(t.offset);
+      end = state.units.get(t.offset + t.length);
+    }
+    if (expression === '') {
       expressionLine.appendChild(el('span', 'placeholder', '(выражение пусто)'));
     } else {
-      expressionLine.appendChild(document.createTextNode(expression));
+      let from = 0;
+      let to = expression.length;
+      let markEnd = end;
+      if (to > LineUnits) {
+        const middle = start >= 0 ? start : 0;
+        from = unitBoundary(expression, Math.max(0, middle - LineUnits / 4));
+        to = unitBoundary(expression, Math.min(expression.length, from + LineUnits));
+        if (start >= 0) markEnd = Math.min(end, to);
+      }
+      const piece = (a, b) => {
+        if (b > a) expressionLine.appendChild(document.createTextNode(expression.slice(a, b)));
+      };
+      if (from > 0) expressionLine.appendChild(el('span', 'later', '…'));
+      if (start >= 0) {
+        piece(from, start);
+        expressionLine.appendChild(el('mark', 'current-token', expression.slice(start, markEnd)));
+        piece(markEnd, to);
+      } else {
+        piece(from, to);
+      }
+      if (to < expression.length) expressionLine.appendChild(el('span', 'later', '…'));
     }
 
     // While the translation builds it, the POLIZ to come is not shown: it
@@ -728,9 +776,9 @@
         token = row.token === null ? -1 : row.token;
         entry = row.polizEntry === null ? -1 : row.polizEntry;
         reached = row.poliz.length;
-        rule = 'Шаг ' + row.number + ': ' + row.rule;
+        rule = 'Шаг ' + row.number + ': ' + status(row.rule);
         const note = remark(row);
-        if (note) rule += '\n' + note;
+        if (note) rule += '\n' + status(note);
       } else if (!practising()) {
         reached = state.poliz.length;
       }
@@ -773,6 +821,7 @@
 
   function refresh() {
     state = parseReport(session.report('json'));
+    state.units = tokenUnits(state.expression, state.tokens);
     const translationKey = JSON.stringify([state.translation, state.poliz]);
     if (translationKey !== shownTranslation) {
       shownTranslation = translationKey;
@@ -882,7 +931,7 @@
         : translation ? 'Решать нечего: введите выражение и нажмите «Создать Полиз».'
           : 'Решать нечего: нажмите «ВЫЧИСЛИТЬ!!!» в главном окне.';
     else if (practice.done) question = 'Все шаги открыты.';
-    else question = practice.question;
+    else question = status(practice.question);
     $('PracticeQuestion').textContent = question;
     for (let i = 0; i < MaxChoices; ++i) {
       const button = $('Choice' + (i + 1));
@@ -911,7 +960,7 @@
     const outcome = JSON.parse(reply);
     const practice = practiceState(phase);
     let text = outcome.verdict === 'right' ? 'Верно. ' : outcome.verdict === 'wrong' ? 'Неверно. ' : 'Показано. ';
-    let message = outcome.message || '';
+    let message = status(outcome.message);
     if (message) message = message[0].toUpperCase() + message.slice(1); // it follows a sentence's full stop
     text += message;
     if (practice.done) text += '\n' + practice.score;
@@ -976,7 +1025,7 @@
     $('ButtonAnswer').disabled = answer === '';
     const result = $('CheckResult');
     const verdict = String(check.verdict).toLowerCase().replace(/[^a-z]/g, '');
-    let text = check.message;
+    let text = status(check.message);
     result.className = 'check-result ' + (verdict === 'correct' ? 'right' : 'wrong');
     const entry = check.entry === null || check.entry === undefined ? -1 : check.entry;
     if (entry >= 0) {
@@ -989,7 +1038,7 @@
           break;
         }
       if (step >= 0 && verdict !== 'toolong')
-        text += '\nЭту запись ставит шаг ' + (step + 1) + ': ' + rows[step].rule;
+        text += '\nЭту запись ставит шаг ' + (step + 1) + ': ' + status(rows[step].rule);
       result.textContent = text;
       setTab('translation', false);
       selectStep('translation', step);
@@ -1001,7 +1050,7 @@
 
   function showAnswer() {
     const result = $('CheckResult');
-    result.textContent = result.textContent + '\nОтвет: ' + answer;
+    result.textContent = result.textContent + '\nОтвет: ' + status(answer);
     $('ButtonAnswer').disabled = true;
     announce('Ответ: ' + answer);
   }

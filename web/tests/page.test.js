@@ -474,6 +474,57 @@ describe('the page\'s other tools', () => {
     });
   }
 
+  // The step view's line of the expression, with the token of the step chosen marked in it.
+  const longName = 'x'.repeat(3000);
+  const lines = [
+    { name: 'after an astral and a Cyrillic name, in UTF-16 units', expression: '𝑥𝑥+яя*2', token: 'яя',
+      line: '𝑥𝑥+яя*2' },
+    { name: 'a long expression shown around the mark only', expression: `${longName}+${'y'.repeat(3000)}`,
+      token: 'y'.repeat(3000), starts: `…${'x'.repeat(499)}+y`, length: 2000 + 2 },
+  ];
+  for (const c of lines) {
+    test(`the step line marks the token: ${c.name}`, async () => {
+      const { page } = g;
+      await page.locator('#Button5').click();
+      await build(page, c.expression);
+      await page.locator('#TabTranslation').click();
+      const row = await page.locator('#TranslationView tbody tr').evaluateAll(
+        (rows, token) => rows.findIndex((r) => r.cells[1].textContent === token), c.token);
+      assert.ok(row >= 0, 'no step of the token');
+      await page.locator('#TranslationView tbody tr').nth(row).click();
+      const line = page.locator('#ExpressionLine');
+      const mark = await line.locator('mark').textContent();
+      const text = await line.textContent();
+      if (c.line !== undefined) {
+        assert.equal(mark, c.token);
+        assert.equal(text, c.line);
+      } else {
+        assert.equal(text.length, c.length);
+        assert.ok(text.startsWith(c.starts), text.slice(0, 80));
+        assert.ok(mark.startsWith('y') && c.token.startsWith(mark), 'the mark is not the token');
+        assert.ok(text.endsWith('…'));
+      }
+      assert.equal(await value(page, 'Edit1'), c.expression, 'the box keeps the whole text');
+      await g.check();
+    });
+  }
+
+  test('a pasted name is whole in Edit4, cut in the status lines and the announcement', async () => {
+    const { page } = g;
+    const name = 'n'.repeat(1000);
+    await page.locator('#Button5').click();
+    await build(page, name);
+    await page.locator('#Button5').click(); // the name is no longer in the table
+    await page.locator('#Button3').click();
+    const message = (quoted) => `Ошибка: операнд «${quoted}» не найден в таблице, нажмите «Создать Полиз»`;
+    assert.equal(await value(page, 'Edit4'), message(name));
+    const cut = message(`${'n'.repeat(200)}…(ещё 800 символов)`);
+    assert.equal(await page.locator('#EvaluationStatus').textContent(), cut);
+    assert.equal(await page.locator('#TreeStatus').textContent(), `Дерево выражения; вычисление остановилось: ${cut}`);
+    assert.equal(await announced(page), cut);
+    await g.check();
+  });
+
   test('a new exercise fills the expression and the values', async () => {
     const { page } = g;
     await page.locator('#ButtonExercise').click();
