@@ -159,7 +159,8 @@ public:
     TStepMarks Marks() const;
     TStepLine ExpressionLine() const;
     TStepLine PolizLine() const;
-    // The current translation step's rule and remark, whole; empty off the translation tab.
+    // The current translation step's rule and remark, not cut as its cell is
+    // (only a pasted name in it is); empty off the translation tab.
     std::string RuleLine() const;
     TStackChange Stack(TPracticePhase phase) const;
     TStepTree WholeTree() const;

@@ -64,7 +64,7 @@ public:
     TMarkedLine *PolizLine;
     QTabWidget *Tabs;
     QLabel *TranslationStatus;
-    QLabel *RuleLine; // the current step's rule and remark, whole: its cell may elide them
+    QLabel *RuleLine; // the current step's rule and remark, which its cell may cut short
     QTableView *TranslationView;
     QLabel *EvaluationStatus;
     QTableView *EvaluationView;
