@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "ErrorSelection.h"
+#include "Report.h"
 #include "SysUtils.h"
 
 #include <QColor>
@@ -192,18 +193,9 @@ void TForm1::Button1Click(QObject *)
         return;
     }
 
-    std::string tokens;
-    for (int i = 0; i < Arith.TokenCount; ++i) {
-        tokens += " |";
-        tokens += Arith.Tokens[i];
-        tokens += "| ";
-    }
-    Edit2->setText(Text(tokens));
-
-    std::string poliz;
-    for (int j = 0; j < Arith.PolizCount; ++j)
-        poliz += Arith.Poliz[j];
-    Edit3->setText(Text(poliz));
+    const TReportEntry lines = MakeReportEntry(Arith, false);
+    Edit2->setText(Text(FramedTokens(lines)));
+    Edit3->setText(Text(PolizText(lines)));
 
     StringGrid2->SetCell(0, 0, QStringLiteral("Операнд"));
     StringGrid2->SetCell(1, 0, QStringLiteral("Значение"));
