@@ -135,6 +135,8 @@ TForm1::TForm1(QWidget *owner) : QWidget(owner), Commands(Arith)
     Button4 = MakeButton(this, "Button4", QStringLiteral("Изменить Таблицу"), {568, 264, 161, 33}, false);
     Button5 = MakeButton(this, "Button5", QStringLiteral("Обнулить Таблицу"), {568, 304, 161, 33}, false);
     ButtonSteps = MakeButton(this, "ButtonSteps", QStringLiteral("Пошагово…"), {16, 440, 121, 33}, false);
+    // A full table is emptied here by Button5: the refusal says so by its caption.
+    Commands.TableFullAdvice = "Нажмите «" + Button5->text().toStdString() + "».";
 
     // A screen reader names each box and grid by the caption above it.
     for (const auto &[control, caption] : {std::pair<QWidget *, QLabel *>{Edit1, Label1}, {Edit2, Label2},

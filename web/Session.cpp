@@ -174,7 +174,12 @@ void StackChangeJson(TJson &json, const TStackChange &change)
 
 } // namespace
 
-TWebSession::TWebSession() : Commands(Arith) { Arith.FillOpTable(); }
+TWebSession::TWebSession() : Commands(Arith)
+{
+    Arith.FillOpTable();
+    // The page has the window's button.
+    Commands.TableFullAdvice = "Нажмите «Обнулить Таблицу».";
+}
 
 std::string TWebSession::Build(const std::string &expression)
 {
