@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "Elide.h"
+#include "Messages.h"
 
 #include "Bits.h"
 #include "Report.h"
@@ -43,6 +44,8 @@ TBuildOutcome TCommands::BuildStored()
     Arith.FillOpTable();
     Arith.SplitTokens();
     Arith.BuildPoliz();
+    if (!TableFullAdvice.empty() && Arith.Error == Messages::TooManyOperands)
+        Arith.Error = std::string(Messages::TooManyOperands) + ' ' + TableFullAdvice;
 
     // The operands kept from before keep their mark; those added have none.
     GivenValues.resize(static_cast<std::size_t>(Arith.OperandTable.Count), false);

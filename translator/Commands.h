@@ -99,6 +99,10 @@ public:
     // «Обнулить Таблицу»: empties the operand table.
     void Reset();
 
+    // What a front end adds to the refusal of a full table, its own way to
+    // empty it (the window: its button); none, the reason alone.
+    std::string TableFullAdvice;
+
     // «ВЫЧИСЛИТЬ!!!»: true when the POLIZ gave a value (Arith.Result), false
     // when it failed (Arith.Error says why).
     bool Evaluate();

@@ -64,6 +64,21 @@ std::string_view OperandsNote(const TReportEntry &entry)
     return {};
 }
 
+std::string FramedTokens(const TReportEntry &e)
+{
+    std::string out;
+    std::size_t size = 0; // room made once, as for PolizText
+    for (const TReportToken &t : e.Tokens)
+        size += t.Text.size() + 4;
+    out.reserve(size);
+    for (const TReportToken &t : e.Tokens) {
+        out += " |";
+        out += t.Text;
+        out += "| ";
+    }
+    return out;
+}
+
 // The entries as they stand, broken bytes and all: each writer's escape
 // makes them valid as it writes, a piece at a time, where a copy made valid
 // here would be three times a huge entry of broken bytes. Only a sequence

@@ -116,7 +116,10 @@ std::string Report(TReportFormat format, const TReportEntry &entry);
 // reason the translator's error says.
 std::string TranslationSummary(const TReportEntry &entry);
 
-// The POLIZ written together, as the window shows it. A byte that starts no
+// The tokens framed, " |a| " each, as the window's Edit2 shows them.
+std::string FramedTokens(const TReportEntry &entry);
+
+// The POLIZ written together, as the window's Edit3 shows it. A byte that starts no
 // well-formed sequence is left for the writer to show as U+FFFD, but no two
 // entries' halves make a character together.
 std::string PolizText(const TReportEntry &entry);

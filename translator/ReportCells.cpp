@@ -10,21 +10,6 @@ namespace report {
 
 using namespace std::string_view_literals;
 
-std::string FramedTokens(const TReportEntry &e)
-{
-    std::string out;
-    std::size_t size = 0; // room made once, as for PolizText
-    for (const TReportToken &t : e.Tokens)
-        size += t.Text.size() + 4;
-    out.reserve(size);
-    for (const TReportToken &t : e.Tokens) {
-        out += " |"sv;
-        out += t.Text;
-        out += "| "sv;
-    }
-    return out;
-}
-
 std::string_view StatusLabel(const TReportEntry &e)
 {
     switch (e.Status) {

@@ -82,9 +82,6 @@ inline void AppendInt(std::string &out, long long value)
     out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
-// The tokens framed as the window's «Массив» shows them.
-std::string FramedTokens(const TReportEntry &e);
-
 // The cells of a table row after row in one string, each cell's end kept:
 // no string per cell. Add a cell whole, or append to Text and call End; a
 // text of the entry, which outlives the table, can be referred to instead.

@@ -7,41 +7,8 @@
 namespace report {
 namespace {
 
-const auto *Bytes(std::string_view text) { return reinterpret_cast<const utf8proc_uint8_t *>(text.data()); }
-
-// The sequence at text[i] decoded, its length in n; false when it is none.
-bool Next(std::string_view text, std::size_t i, char32_t &c, std::size_t &n)
-{
-    utf8proc_int32_t code = 0;
-    const utf8proc_ssize_t length =
-        utf8proc_iterate(Bytes(text) + i, static_cast<utf8proc_ssize_t>(text.size() - i), &code);
-    if (length <= 0)
-        return false;
-    c = static_cast<char32_t>(code);
-    n = static_cast<std::size_t>(length);
-    return true;
-}
-
-// The well-formed sequence at text[i] decoded, as Next does, with the two-
-// and three-byte forms the reports mostly hold read inline.
-inline bool NextFast(std::string_view text, std::size_t i, char32_t &c, std::size_t &n)
-{
-    const unsigned char b = static_cast<unsigned char>(text[i]);
-    if (b >= 0xC2 && b <= 0xDF && i + 1 < text.size() && IsContinuation(text[i + 1])) {
-        c = static_cast<char32_t>((b & 0x1F) << 6 | (static_cast<unsigned char>(text[i + 1]) & 0x3F));
-        n = 2;
-        return true;
-    }
-    // E1..EC and EE..EF take any continuation second: no overlong form, no surrogate.
-    if (b >= 0xE1 && b <= 0xEF && b != 0xED && i + 2 < text.size() && IsContinuation(text[i + 1]) &&
-        IsContinuation(text[i + 2])) {
-        c = static_cast<char32_t>((b & 0x0F) << 12 | (static_cast<unsigned char>(text[i + 1]) & 0x3F) << 6 |
-                                  (static_cast<unsigned char>(text[i + 2]) & 0x3F));
-        n = 3;
-        return true;
-    }
-    return Next(text, i, c, n);
-}
+using utf8::Next;
+using utf8::NextFast;
 
 void AppendHex(std::string &out, unsigned long value, int digits)
 {
@@ -57,20 +24,6 @@ void AppendCodePoint(std::string &out, char32_t c)
     utf8proc_uint8_t bytes[4];
     const utf8proc_ssize_t n = utf8proc_encode_char(static_cast<utf8proc_int32_t>(c), bytes);
     out.append(reinterpret_cast<const char *>(bytes), static_cast<std::size_t>(n));
-}
-
-std::size_t SequenceLength(std::string_view text, std::size_t i)
-{
-    char32_t c = 0;
-    std::size_t n = 0;
-    return NextFast(text, i, c, n) ? n : 0;
-}
-
-char32_t Decode(std::string_view sequence)
-{
-    char32_t c = 0;
-    std::size_t n = 0;
-    return NextFast(sequence, 0, c, n) ? c : char32_t(0xFFFD);
 }
 
 void AppendPicture(std::string &out, char c)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReportSpill.h"
+#include "Utf8.h"
 
 #include <cstddef>
 #include <string>
@@ -14,9 +15,8 @@ inline constexpr std::string_view Replacement = "\xEF\xBF\xBD"; // U+FFFD
 
 void AppendCodePoint(std::string &out, char32_t c);
 
-// The length of the well-formed UTF-8 sequence at text[i], or 0 when the
-// bytes there are none (overlong forms and surrogates included).
-std::size_t SequenceLength(std::string_view text, std::size_t i);
+using utf8::Decode;
+using utf8::SequenceLength;
 
 // The ASCII bytes that a format writes otherwise than as they are.
 struct TAsciiSet {
@@ -50,9 +50,6 @@ constexpr TAsciiSet AsciiSet(std::string_view listed, bool controls, std::string
         set.Pass[c] = 2;
     return set;
 }
-
-// The code point of one well-formed sequence.
-char32_t Decode(std::string_view sequence);
 
 // What AppendEscaped replaces beyond ASCII: by default nothing. Replaced
 // is asked of the character c at text[at].

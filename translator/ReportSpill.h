@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "Utf8.h"
+
 namespace report {
 
 // While one lives, the report text written so far goes to the stream
@@ -28,7 +30,7 @@ private:
     TSpill *Outer;
 };
 
-inline bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+using utf8::IsContinuation;
 
 // Calls part(piece) on the pieces of a long text, each of about a megabyte
 // and cut where a character starts (or, in a run of continuation bytes,

@@ -1,13 +1,13 @@
 #include "StepsWindow.h"
 
 #include "Commands.h"
-#include "ErrorSelection.h"
 #include "ExpressionTree.h"
 #include "MarkedLine.h"
 #include "ReportFile.h"
 #include "StackView.h"
 #include "StepsModel.h"
 #include "StepIcons.h"
+#include "Utf8.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -54,8 +54,8 @@ void Paint(TMarkedLine *line, const TStepLine &step, std::string_view expression
     for (const TLinePiece &piece : step.Pieces) {
         QString text = Text(piece.Text);
         if (piece.Offset >= 0) {
-            const int start = Utf16Position(expression, piece.Offset);
-            text = whole.mid(start, Utf16Position(expression, piece.Offset + static_cast<int>(piece.Text.size())) - start);
+            const int start = utf8::Utf16Position(expression, piece.Offset);
+            text = whole.mid(start, utf8::Utf16Position(expression, piece.Offset + static_cast<int>(piece.Text.size())) - start);
         }
         pieces.append({text, piece.Marked, piece.Dimmed});
     }

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "ErrorSelection.h"
+#include "Report.h"
 #include "SysUtils.h"
 
 #include <QColor>
@@ -134,6 +135,8 @@ TForm1::TForm1(QWidget *owner) : QWidget(owner), Commands(Arith)
     Button4 = MakeButton(this, "Button4", QStringLiteral("Изменить Таблицу"), {568, 264, 161, 33}, false);
     Button5 = MakeButton(this, "Button5", QStringLiteral("Обнулить Таблицу"), {568, 304, 161, 33}, false);
     ButtonSteps = MakeButton(this, "ButtonSteps", QStringLiteral("Пошагово…"), {16, 440, 121, 33}, false);
+    // A full table is emptied here by Button5: the refusal says so by its caption.
+    Commands.TableFullAdvice = "Нажмите «" + Button5->text().toStdString() + "».";
 
     // A screen reader names each box and grid by the caption above it.
     for (const auto &[control, caption] : {std::pair<QWidget *, QLabel *>{Edit1, Label1}, {Edit2, Label2},
@@ -192,18 +195,9 @@ void TForm1::Button1Click(QObject *)
         return;
     }
 
-    std::string tokens;
-    for (int i = 0; i < Arith.TokenCount; ++i) {
-        tokens += " |";
-        tokens += Arith.Tokens[i];
-        tokens += "| ";
-    }
-    Edit2->setText(Text(tokens));
-
-    std::string poliz;
-    for (int j = 0; j < Arith.PolizCount; ++j)
-        poliz += Arith.Poliz[j];
-    Edit3->setText(Text(poliz));
+    const TReportEntry lines = MakeReportEntry(Arith, false);
+    Edit2->setText(Text(FramedTokens(lines)));
+    Edit3->setText(Text(PolizText(lines)));
 
     StringGrid2->SetCell(0, 0, QStringLiteral("Операнд"));
     StringGrid2->SetCell(1, 0, QStringLiteral("Значение"));

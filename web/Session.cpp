@@ -1,5 +1,6 @@
 #include "Session.h"
 
+#include "ErrorSelection.h"
 #include "Exception.h"
 #include "Exercise.h"
 #include "Messages.h"
@@ -174,19 +175,12 @@ void StackChangeJson(TJson &json, const TStackChange &change)
 
 } // namespace
 
-int Utf16Position(const std::string &utf8, int offset)
+TWebSession::TWebSession() : Commands(Arith)
 {
-    const std::size_t end = static_cast<std::size_t>(std::clamp(offset, 0, static_cast<int>(utf8.size())));
-    int units = 0;
-    for (std::size_t i = 0; i < end;) {
-        const std::size_t n = report::SequenceLength(utf8, i);
-        units += n == 4 ? 2 : 1;
-        i += n ? n : 1;
-    }
-    return units;
+    Arith.FillOpTable();
+    // The page has the window's button.
+    Commands.TableFullAdvice = "Нажмите «Обнулить Таблицу».";
 }
-
-TWebSession::TWebSession() : Commands(Arith) { Arith.FillOpTable(); }
 
 std::string TWebSession::Build(const std::string &expression)
 {
@@ -195,13 +189,9 @@ std::string TWebSession::Build(const std::string &expression)
     std::string poliz;
     if (built.Built) {
         // As the window's Edit2 and Edit3 show them.
-        for (int i = 0; i < Arith.TokenCount; ++i) {
-            tokens += " |";
-            tokens += Arith.Tokens[i].View();
-            tokens += "| ";
-        }
-        for (int j = 0; j < Arith.PolizCount; ++j)
-            poliz += Arith.Poliz[j].View();
+        const TReportEntry lines = MakeReportEntry(Arith, false);
+        tokens = FramedTokens(lines);
+        poliz = PolizText(lines);
     }
     TJson json;
     json.Open('{').Field("built", built.Built).Field("error", Arith.Error);
@@ -233,14 +223,8 @@ std::string TWebSession::Evaluate()
     // Where the window selects the fault in Edit1.
     int start = -1;
     int length = -1;
-    if (const int token = ok ? -1 : Commands.ErrorToken(); token >= 0) {
-        const TTokenSpan &span = Arith.TokenSpans[static_cast<std::size_t>(token)];
-        const std::string expression = Arith.Expression.str();
-        start = Utf16Position(expression, span.Offset);
-        length = Utf16Position(expression, span.Offset + span.Length) - start;
-        if (length <= 0)
-            start = length = -1;
-    }
+    if (ok || !ErrorSelection(Arith, Commands.ErrorToken(), start, length))
+        start = length = -1;
     TJson json;
     json.Open('{').Field("ok", ok).Key("value");
     if (ok)

@@ -49,7 +49,3 @@ private:
     TPractice TranslationPractice;
     TPractice EvaluationPractice;
 };
-
-// A byte offset into UTF-8 text as a position in UTF-16 code units, as a
-// JavaScript string (and the window's QString) counts: a broken byte counts one.
-int Utf16Position(const std::string &utf8, int offset);

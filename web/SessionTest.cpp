@@ -13,31 +13,6 @@ namespace {
 
 using test_json::ReadJson;
 
-struct PositionCase {
-    const char *name;
-    std::string text;
-    int offset;
-    int units;
-};
-
-void PrintTo(const PositionCase &c, std::ostream *os) { *os << c.name; }
-
-class Utf16 : public testing::TestWithParam<PositionCase> {};
-
-TEST_P(Utf16, Position)
-{
-    EXPECT_EQ(Utf16Position(GetParam().text, GetParam().offset), GetParam().units);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, Utf16, testing::Values(
-    PositionCase{"ASCII", "a+b", 2, 2},
-    PositionCase{"Cyrillic counts one", "я+1", 2, 1},
-    PositionCase{"astral counts two", "\xF0\x9F\x98\x80+1", 4, 2},
-    PositionCase{"a broken byte counts one", "\xFF\xFE+", 2, 2},
-    PositionCase{"a cut sequence counts one a byte", "\xD1", 1, 1},
-    PositionCase{"past the end clamps", "ab", 9, 2},
-    PositionCase{"before the start clamps", "ab", -3, 0}));
-
 struct FaultCase {
     const char *name;
     const char *expression;

@@ -120,7 +120,7 @@ TEST_P(OperandLimit, RefusesBeforeAddingAnything)
     Build(arith, c.expression);
     if (c.refused) {
         EXPECT_EQ(arith.Error, "Слишком много операндов: таблица вмещает 20 операндов, из них не более 19 "
-                               "переменных. Нажмите «Обнулить Таблицу».") << c.why;
+                               "переменных.") << c.why;
         EXPECT_EQ(arith.PolizCount, 0) << c.why;
         EXPECT_EQ(arith.OperandTable.Count, countBefore) << c.why;
     } else {

@@ -87,6 +87,22 @@ TEST_F(Commands, ARefusalSaysWhyAndTheNextBuildStartsClean)
     EXPECT_EQ(arith.PolizCount, 19);
 }
 
+// The core names no button: the way out of a full table is the front end's,
+// added to the reason; a refusal for length takes none.
+TEST_F(Commands, AFullTableIsRefusedWithTheFrontEndsWayOut)
+{
+    const std::string full = "Слишком много операндов: таблица вмещает 20 операндов, из них не более 19 переменных.";
+    commands.Build(Others10);
+    EXPECT_FALSE(commands.Build(Variables10).Built);
+    EXPECT_EQ(arith.Error, full);
+
+    commands.TableFullAdvice = "Нажмите «Обнулить Таблицу».";
+    EXPECT_FALSE(commands.Build(Variables10).Built);
+    EXPECT_EQ(arith.Error, full + " Нажмите «Обнулить Таблицу».");
+    EXPECT_FALSE(commands.Build(Tokens51).Built);
+    EXPECT_EQ(arith.Error, "Выражение слишком длинное: не более 50 лексем.");
+}
+
 // ---- «Изменить Таблицу» ----------------------------------------------------------
 
 struct ValueCase {
