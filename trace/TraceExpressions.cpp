@@ -6,7 +6,7 @@
 #include "Elide.h"
 #include "Messages.h"
 #include "Operations.h"
-#include "Steps.h"
+#include "StepTexts.h"
 #include "SysUtils.h"
 
 #include <ostream>

@@ -4,7 +4,7 @@
 #include "Commands.h"
 #include "JsonReader.h"
 #include "ReportEscape.h"
-#include "Steps.h"
+#include "StackReplay.h"
 
 #include <gtest/gtest.h>
 

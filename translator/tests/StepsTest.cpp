@@ -1,6 +1,9 @@
 #include "Messages.h"
 #include "StepColumns.h"
-#include "Steps.h"
+#include "StackReplay.h"
+#include "StepRecorder.h"
+#include "StepRows.h"
+#include "StepTexts.h"
 
 #include "SysUtils.h"
 
