@@ -12,8 +12,6 @@
 template <typename Row, typename Item>
 class TStackReplay {
 public:
-    using TItem = Item;
-
     explicit TStackReplay(const std::vector<Row> &rows) : Rows(&rows) {}
 
     // The stack after the step `step` (bottom to top); empty past the rows.
