@@ -4,7 +4,6 @@
 #include "Arith.h"
 #include "Commands.h"
 #include "Report.h"
-#include "Steps.h"
 #include "Trace.h"
 
 #include <benchmark/benchmark.h>

@@ -13,7 +13,8 @@
 #include "Exception.h"
 #include "Report.h"
 #include "Messages.h"
-#include "Steps.h"
+#include "StackReplay.h"
+#include "StepRecorder.h"
 #include "SysUtils.h"
 
 #include <algorithm>

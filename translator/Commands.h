@@ -1,7 +1,8 @@
 #pragma once
 
 #include "Arith.h"
-#include "Steps.h"
+#include "StepRecorder.h"
+#include "StepTexts.h"
 
 #include <string>
 #include <string_view>

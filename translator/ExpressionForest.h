@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Report.h"
-#include "Steps.h"
+#include "StepRows.h"
 
 #include <cstddef>
 #include <limits>

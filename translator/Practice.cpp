@@ -3,6 +3,8 @@
 #include "Exception.h"
 #include "Messages.h"
 #include "Operations.h"
+#include "StackReplay.h"
+#include "StepTexts.h"
 #include "SysUtils.h"
 
 #include <algorithm>

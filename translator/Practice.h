@@ -47,7 +47,6 @@ public:
     void Stop();
 
     bool Active() const { return Running; }
-    TPracticePhase Phase() const { return Current; }
     // The rows answered or shown; the question is the row of this index.
     int Revealed() const { return Shown; }
     int Questions() const { return Total; }

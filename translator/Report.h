@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AnsiString.h"
-#include "Steps.h"
+#include "StepRows.h"
 
 #include <ostream>
 #include <string>

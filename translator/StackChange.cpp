@@ -1,5 +1,6 @@
 #include "StackChange.h"
 
+#include "StackReplay.h"
 #include "SysUtils.h"
 
 #include <algorithm>

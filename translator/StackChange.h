@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Steps.h"
+#include "StepRows.h"
 
 #include <cstddef>
 #include <string>

@@ -3,7 +3,8 @@
 #include "Bits.h"
 #include "DecimalText.h"
 #include "Report.h"
-#include "Steps.h"
+#include "StackReplay.h"
+#include "StepTexts.h"
 
 #include <array>
 #include <charconv>

@@ -2,8 +2,8 @@
 
 #include "Report.h"
 #include "StepColumns.h"
+#include "StepRows.h"
 #include "StepView.h"
-#include "Steps.h"
 
 #include <QAbstractTableModel>
 #include <QTextDocument>

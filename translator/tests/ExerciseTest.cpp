@@ -3,7 +3,7 @@
 #include "Commands.h"
 #include "Messages.h"
 #include "Operations.h"
-#include "Steps.h"
+#include "StepTexts.h"
 #include "SysUtils.h"
 
 #include <gtest/gtest.h>

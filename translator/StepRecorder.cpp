@@ -1,22 +1,12 @@
-#include "Steps.h"
+#include "StepRecorder.h"
 
-#include "Bits.h"
 #include "Messages.h"
 #include "Operations.h"
-#include "StepColumns.h"
+#include "StackReplay.h"
+#include "StepTexts.h"
 #include "SysUtils.h"
 
-#include <cstdio>
-
 namespace {
-
-void AppendPriority(std::string &out, std::string_view name, int priority)
-{
-    out += name;
-    out += " (";
-    out += std::to_string(priority);
-    out += ')';
-}
 
 // A negative right operand in brackets, so that «3 - (-1)» does not read as «3 - -1».
 std::string Operand(float value, bool right)
@@ -87,29 +77,6 @@ std::pair<int, std::string> FaultToken(const TArith &arith, int entry)
 
 } // namespace
 
-bool LooksLikeNumber(const TArith &arith, std::string_view token)
-{
-    if (token.empty() || arith.IsNumber(token))
-        return false;
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    return digit(token[0]) || ((token[0] == '.' || token[0] == ',') && token.size() > 1 && digit(token[1]));
-}
-
-
-std::string FloatBits(float value)
-{
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(BitsOf(value)));
-    return text;
-}
-
-std::string EvaluationAction(const TEvaluationRow &row)
-{
-    std::string out;
-    AppendAction(out, row, [](float value) { return FloatToStr(value); });
-    return out;
-}
-
 void TStepRecorder::SplitStarted(const TArith &arith) { BuildStarted(arith); }
 
 void TStepRecorder::BuildStarted(const TArith &arith)
@@ -154,111 +121,6 @@ void TStepRecorder::BuildStep(const TArith &arith, TBuildAction action, int toke
     case TBuildAction::OpenBracket:
     case TBuildAction::DropBracket: break;
     }
-}
-
-void AppendTranslationAction(std::string &out, const TTranslationRow &row)
-{
-    switch (row.Kind) {
-    case TBuildAction::Operand: out += "операнд → в Полиз"; break;
-    case TBuildAction::OpenBracket: out += "( → в стек"; break;
-    case TBuildAction::PushOperation:
-        out += "операция ";
-        out += row.TokenText;
-        out += " → в стек";
-        break;
-    case TBuildAction::PopOperation:
-        out += "из стека в Полиз: ";
-        out += row.Moved;
-        break;
-    case TBuildAction::PopToBracket: out += ") : из стека в Полиз до ("; break;
-    case TBuildAction::DropBracket: out += ") : ( снята со стека"; break;
-    case TBuildAction::StrayBracket: out += "непарная ) → в Полиз"; break;
-    case TBuildAction::Drain: out += "конец: стек → в Полиз"; break;
-    }
-}
-
-std::string TranslationAction(const TTranslationRow &row)
-{
-    std::string out;
-    AppendTranslationAction(out, row);
-    return out;
-}
-
-void AppendTranslationRule(std::string &out, const TTranslationRow &row)
-{
-    const std::string_view moved = row.Moved;
-    switch (row.Kind) {
-    case TBuildAction::Operand: out += "операнды идут в Полиз сразу"; break;
-    case TBuildAction::OpenBracket: out += "( всегда идёт в стек"; break;
-    case TBuildAction::PushOperation: {
-        const std::string_view op = row.TokenText; // an operation sign
-        if (moved.empty()) {
-            out += "стек пуст: ";
-        } else if (moved == "(") {
-            out += "на вершине стека (: ";
-        } else {
-            out += "в стеке ";
-            AppendPriority(out, moved, row.StackPriority);
-            out += " ниже ";
-            AppendPriority(out, op, row.Priority);
-            out += ": ";
-        }
-        out += op;
-        out += " в стек";
-        break;
-    }
-    case TBuildAction::PopOperation:
-        out += "в стеке ";
-        AppendPriority(out, moved, row.StackPriority);
-        out += " не ниже ";
-        AppendPriority(out, row.TokenText, row.Priority);
-        out += ": ";
-        if (row.StackPriority == row.Priority) {
-            out += "равные приоритеты: левая ассоциативность — первой выполняется левая ";
-            out += moved;
-            out += "; ";
-            if (moved == "^")
-                out += "в математике 2^3^2 обычно читают как 2^(3^2), здесь так пишут со скобками; ";
-        }
-        out += moved;
-        out += " в Полиз";
-        break;
-    case TBuildAction::PopToBracket:
-        out += "в стеке ";
-        out += moved;
-        out += ", не (: ";
-        out += moved;
-        out += " в Полиз";
-        break;
-    case TBuildAction::DropBracket: out += "в стеке (: пара скобок закрыта"; break;
-    case TBuildAction::StrayBracket: out += "стек пуст, ( нет: ) в Полиз"; break;
-    case TBuildAction::Drain:
-        if (moved == "(") {
-            out += "конец выражения: непарная ( в Полиз";
-        } else {
-            out += "конец выражения: ";
-            out += moved;
-            out += " из стека в Полиз";
-        }
-        break;
-    }
-}
-
-std::string TranslationRule(const TTranslationRow &row)
-{
-    std::string out;
-    AppendTranslationRule(out, row);
-    return out;
-}
-
-std::vector<std::string> OperationStackAfter(const std::vector<TTranslationRow> &rows, std::size_t step)
-{
-    return TOperationStackReplay(rows).After(step);
-}
-
-std::vector<float> ValueStackAfter(const std::vector<TEvaluationRow> &rows, std::size_t step)
-{
-    return TValueStackReplay(rows).After(step);
 }
 
 void TStepRecorder::BuildFinished(const TArith &arith, bool refused)
