@@ -3,7 +3,6 @@
 #include "Practice.h"
 #include "Report.h"
 #include "StepView.h"
-#include "Steps.h"
 
 #include <QString>
 #include <QWidget>
