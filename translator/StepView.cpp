@@ -474,7 +474,7 @@ std::string TStepView::StackWords(const TStackChange &change)
 {
     const std::vector<std::string> &items = change.Items;
     const std::size_t pushed = std::min<std::size_t>(static_cast<std::size_t>(std::max(change.Pushed, 0)), items.size());
-    std::string words = items.empty() ? "пусто" : "сверху вниз: " + List(items.rbegin(), items.rend());
+    std::string words = items.empty() ? std::string(EmptyStack) : "сверху вниз: " + List(items.rbegin(), items.rend());
     words += "; пришло: ";
     words += pushed ? List(items.rbegin(), items.rbegin() + static_cast<std::ptrdiff_t>(pushed)) : "нет";
     const std::string gone = List(change.Gone.begin(), change.Gone.end());

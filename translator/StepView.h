@@ -170,6 +170,8 @@ public:
     TStepCheck Check(std::string_view typed) const;
     static TStepExercise Exercise(int level, std::uint64_t seed);
 
+    // What a drawn stack with nothing on it says.
+    static constexpr std::string_view EmptyStack = "пусто";
     // The stack from the top down and what changed, every text whole.
     static std::string StackWords(const TStackChange &change);
     // Each operation with its operands in brackets, «* (+ (a, b), c)», values

@@ -11,16 +11,15 @@
 
   let M = null;
   let session = null;
-  let separator = '.';
+  // The play button's name and tip, playing and not, as the core words them.
+  let playFace = null;
+  let pauseFace = null;
 
   // The operand grid's cells by row; row 0 is the header.
   const gridNames = new Array(GridRows).fill('');
   const gridValues = new Array(GridRows).fill('');
 
-  // The step view's state.
-  let state = null;
-  let shownTranslation = '';
-  let shownEvaluation = '';
+  // The step view's selection.
   let tab = 'translation';
   const selected = { translation: -1, evaluation: -1 };
   let playTimer = null;
@@ -48,111 +47,6 @@
 
   function quoted(text) {
     return '«' + text + '»';
-  }
-
-  // The exact decimal digits of a finite positive double and the power of
-  // ten of the first: a double is m * 2^e, whose expansion ends.
-  function exactDigits(value) {
-    const view = new DataView(new ArrayBuffer(8));
-    view.setFloat64(0, value);
-    const high = view.getUint32(0);
-    const low = view.getUint32(4);
-    const biased = (high >>> 20) & 0x7ff;
-    let mantissa = (BigInt(high & 0xfffff) << 32n) | BigInt(low);
-    let exponent = biased - 1075;
-    if (biased === 0) exponent = -1074;
-    else mantissa |= 1n << 52n;
-    let text;
-    let scale = 0;
-    if (exponent >= 0) {
-      text = (mantissa << BigInt(exponent)).toString();
-    } else {
-      text = (mantissa * 5n ** BigInt(-exponent)).toString();
-      scale = exponent;
-    }
-    return { digits: text.replace(/0+$/, ''), power: text.length - 1 + scale };
-  }
-
-  // As the desktop's FloatToStr: general format, at most 15 significant
-  // digits rounded half to even as the C++ library rounds, the module's
-  // decimal separator.
-  function floatToStr(value) {
-    if (Number.isNaN(value)) return 'NAN';
-    if (!Number.isFinite(value)) return value < 0 ? '-INF' : 'INF';
-    if (value === 0) return '0';
-    const precision = 15;
-    let { digits, power: exponent } = exactDigits(Math.abs(value));
-    if (digits.length > precision) {
-      const rest = digits.slice(precision);
-      let kept = digits.slice(0, precision);
-      const half = rest[0] === '5' && /^5$/.test(rest);
-      const up = rest[0] > '5' || (rest[0] === '5' && !half) || (half && Number(kept[precision - 1]) % 2 === 1);
-      if (up) {
-        const raised = (BigInt(kept) + 1n).toString();
-        if (raised.length > precision) {
-          kept = raised.slice(0, precision);
-          exponent += 1;
-        } else {
-          kept = raised;
-        }
-      }
-      digits = kept;
-    }
-    digits = digits.padEnd(precision, '0');
-    const count = digits.replace(/0+$/, '').length;
-    let text = value < 0 ? '-' : '';
-    if (exponent >= 0 && exponent < precision) {
-      text += digits.slice(0, exponent + 1);
-      if (count > exponent + 1) text += separator + digits.slice(exponent + 1, count);
-    } else if (exponent >= -5 && exponent < 0) {
-      text += '0' + separator + '0'.repeat(-exponent - 1) + digits.slice(0, count);
-    } else {
-      text += digits[0];
-      if (count > 1) text += separator + digits.slice(1, count);
-      text += 'E' + String(exponent);
-    }
-    return text;
-  }
-
-  // The shortest text of a number as the step tables write it: the JSON's
-  // own digits, the decimal separator, an upper-case exponent, no plus.
-  function exactly(raw) {
-    let text = '';
-    for (const c of String(raw)) {
-      if (c === '.') text += separator;
-      else if (c === 'e') text += 'E';
-      else if (c !== '+') text += c;
-    }
-    return text;
-  }
-
-  // The JSON of the report with the source text of the exact values kept:
-  // they are shown digit for digit as written. A stored value is a single,
-  // which the JSON holds as the double it is: shown in the single's own
-  // shortest digits, as the module writes them.
-  function parseReport(text) {
-    return JSON.parse(text, function (key, value, context) {
-      if (key === 'stored' && typeof value === 'number')
-        return { raw: session.shortestSingle(value), value: value };
-      if (key === 'exact' && typeof value === 'number' && context && typeof context.source === 'string')
-        return { raw: context.source, value: value };
-      if (key === 'exact' && typeof value === 'number')
-        return { raw: String(value), value: value };
-      return value;
-    });
-  }
-
-  // A token's offset counts UTF-8 bytes; the page counts UTF-16 units.
-  function utf16Position(text, byteOffset) {
-    let bytes = 0;
-    let units = 0;
-    for (const c of text) {
-      if (bytes >= byteOffset) break;
-      const cp = c.codePointAt(0);
-      bytes += cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
-      units += c.length;
-    }
-    return units;
   }
 
   function announce(text) {
@@ -311,62 +205,34 @@
 
   // ---- the step view ----
 
-  const TranslationHeadings = ['№', 'Лексема', 'Действие', 'Правило', 'Стек операций', 'Полиз', 'Замечание'];
-  const EvaluationHeadings = ['№', 'Элемент', 'Действие', 'Стек значений', 'Точно (double)', 'Сохранено (float)',
-    'Округлено', 'Биты', 'Замечание'];
-  const BitsColumn = 7;
+  const Phases = ['translation', 'evaluation'];
+  const TableIds = { translation: 'TranslationView', evaluation: 'EvaluationView' };
 
-  function fillHeadings(table, headings) {
-    const row = table.tHead.rows[0];
-    clear(row);
-    headings.forEach((h, i) => {
-      const th = el('th', 'column-' + i, h);
+  // What the core says the step view shows, as last painted.
+  let view = null;
+  // The tables' answers as last filled: a table is filled anew only when they change.
+  const shownTables = { translation: '', evaluation: '' };
+  const rowCounts = { translation: 0, evaluation: 0 };
+
+  function fillTable(phase, table) {
+    const element = $(TableIds[phase]);
+    const heads = element.tHead.rows[0];
+    clear(heads);
+    table.columns.forEach((column, i) => {
+      const th = el('th', 'column-' + i, column.heading);
       th.scope = 'col';
-      row.appendChild(th);
+      if (column.tip) th.title = column.tip;
+      if (i === table.bits) th.classList.add('bits');
+      heads.appendChild(th);
     });
-  }
-
-  function remark(row) {
-    let text = '';
-    if (row.fault) {
-      text += 'ошибка: ' + row.fault;
-      if (row.note) text += '; ';
-    }
-    return text + (row.note || '');
-  }
-
-  function translationCells(row) {
-    return [String(row.number), row.tokenText, row.action, row.rule, row.stack.join(' '), row.poliz.join(' '), remark(row)];
-  }
-
-  function stackChange(phase, step) {
-    if (step < 0) return { items: [], pushed: 0, gone: [], goneTo: '' };
-    return JSON.parse(session.stackChange(phase, step));
-  }
-
-  function valueText(number, stackTop) {
-    if (number === null || number === undefined) return stackTop ? stackTop.toLowerCase() : '';
-    return exactly(number.raw);
-  }
-
-  function evaluationCells(row, index) {
-    const items = stackChange('evaluation', index).items;
-    const top = items.length ? items[items.length - 1] : '';
-    return [String(row.number), row.entryText, row.action, items.map((v) => '[' + v + ']').join(''),
-      row.operation ? valueText(row.exact, top) : '', row.operation ? valueText(row.stored, top) : '',
-      row.rounded ? 'да' : '', row.bits || '', row.note || ''];
-  }
-
-  function fillRows(table, rows, cells, phase) {
-    const body = table.tBodies[0];
+    const body = element.tBodies[0];
     clear(body);
-    rows.forEach((row, i) => {
+    table.rows.forEach((row, i) => {
       const tr = el('tr');
       tr.dataset.row = String(i);
-      const texts = cells(row, i);
-      texts.forEach((text, c) => {
+      row.cells.forEach((text, c) => {
         const td = el('td', 'column-' + c, text);
-        if (text.length > 0) td.title = text;
+        if (row.tips[c]) td.title = row.tips[c];
         tr.appendChild(td);
       });
       if (row.error) tr.classList.add('error');
@@ -384,38 +250,12 @@
     return tab === 'translation' ? 'translation' : 'evaluation';
   }
 
-  function rowsOf(phase) {
-    if (!state) return [];
-    return phase === 'translation' ? state.translation : state.evaluation;
-  }
-
-  function practiceState(phase) {
-    return JSON.parse(session.practiceState(phase));
-  }
-
-  // The row the stacks, the marks and the trees follow.
-  function shownRow(phase) {
-    if (practising()) {
-      const p = practiceState(phase);
-      return p.active ? p.revealed - 1 : -1;
-    }
-    return selected[phase];
-  }
-
-  function visibleRows(phase) {
-    if (!practising()) return rowsOf(phase).length;
-    const p = practiceState(phase);
-    return p.active ? p.revealed : 0;
-  }
-
   function showRows() {
-    for (const phase of ['translation', 'evaluation']) {
-      const table = $(phase === 'translation' ? 'TranslationView' : 'EvaluationView');
-      const visible = visibleRows(phase);
-      const current = shownRow(phase);
-      Array.from(table.tBodies[0].rows).forEach((tr, i) => {
-        tr.hidden = i >= visible;
-        const on = i === current;
+    for (const phase of Phases) {
+      const rows = view.rows[phase];
+      Array.from($(TableIds[phase]).tBodies[0].rows).forEach((tr, i) => {
+        tr.hidden = i >= rows.visible;
+        const on = i === rows.shown;
         tr.classList.toggle('current', on);
         if (on) tr.setAttribute('aria-current', 'step');
         else tr.removeAttribute('aria-current');
@@ -424,16 +264,16 @@
   }
 
   function scrollToCurrent(phase) {
-    const table = $(phase === 'translation' ? 'TranslationView' : 'EvaluationView');
+    const table = $(TableIds[phase]);
     const tr = table.querySelector('tr.current');
     if (tr && !table.closest('[hidden]')) tr.scrollIntoView({ block: 'nearest', inline: 'nearest' });
   }
 
   function selectStep(phase, row) {
-    const count = rowsOf(phase).length;
+    const count = rowCounts[phase];
     if (count === 0 || practising()) return;
     selected[phase] = Math.max(0, Math.min(row, count - 1));
-    updateMarks();
+    paint();
     scrollToCurrent(phase);
   }
 
@@ -442,73 +282,7 @@
     selectStep(phase, Math.max(0, selected[phase]) + delta);
   }
 
-  function operandsNote() {
-    if (!state || !state.operandsSince) return '';
-    return state.operandsSince === 'changed'
-      ? 'значения операндов изменены после вычисления: нажмите «ВЫЧИСЛИТЬ!!!»'
-      : 'операнды удалены из таблицы после вычисления: нажмите «Создать Полиз», затем «ВЫЧИСЛИТЬ!!!»';
-  }
-
-  function refusal() {
-    return 'Полиз не построен: ' + (state.error || '');
-  }
-
-  function updateStatus() {
-    let status = '';
-    switch (state.status) {
-    case 'built':
-      status = state.poliz.length === 0 ? 'Полиз пуст.'
-        : 'Вычисления ещё не было: нажмите «ВЫЧИСЛИТЬ!!!» в главном окне.';
-      break;
-    case 'refused': status = refusal(); break;
-    case 'value': status = 'Значение выражения: ' + floatToStr(Math.fround(Number(state.value))); break;
-    case 'failed': status = state.error || ''; break;
-    }
-    const note = operandsNote();
-    if (note) status += '\n' + note;
-    const evaluation = $('EvaluationStatus');
-    evaluation.textContent = status;
-    evaluation.classList.toggle('failed', state.status === 'failed');
-    const translation = $('TranslationStatus');
-    translation.textContent = state.status === 'refused' ? refusal() : session.translationSummary();
-    translation.hidden = translation.textContent === '';
-  }
-
-  function updateTreeText() {
-    const refused = state.status === 'refused';
-    const forest = JSON.parse(session.forest(-1, 0));
-    let text;
-    if (forest.nodes.length === 0) {
-      text = refused ? refusal() : 'Полиз пуст: введите выражение и нажмите «Создать Полиз».';
-    } else if (forest.roots.length === 1 && forest.problems.length === 0) {
-      if (state.evaluation.length === 0) text = 'Дерево выражения. Значения узлов появятся после «ВЫЧИСЛИТЬ!!!».';
-      else if (state.status === 'failed') text = 'Дерево выражения; вычисление остановилось: ' + (state.error || '');
-      else text = 'Дерево выражения; значение узла появляется на шаге вычисления, который его вычислил.';
-    } else {
-      text = 'Полиз не образует одного дерева, построено что можно: ' + forest.problems.join('; ') + '.';
-    }
-    const note = operandsNote();
-    if (note) text += '\n' + note;
-    $('TreeStatus').textContent = text;
-  }
-
   // ---- the drawn stacks ----
-
-  function describeStack(change) {
-    const items = change.items;
-    const pushed = Math.min(Math.max(change.pushed || 0, 0), items.length);
-    const top = items.slice().reverse();
-    const parts = [];
-    parts.push(items.length === 0 ? 'пусто' : 'сверху вниз: ' + top.map(quoted).join(', '));
-    parts.push('пришло: ' + (pushed ? top.slice(0, pushed).map(quoted).join(', ') : 'нет'));
-    const gone = change.gone.map(quoted).join(', ');
-    const goneTo = change.goneTo || '';
-    if (change.gone.length === 0) parts.push('ушло: нет');
-    else if (goneTo === '') parts.push('ушло: ' + gone);
-    else if (goneTo.startsWith('в ')) parts.push('ушло ' + goneTo + ': ' + gone);
-    else parts.push(goneTo + ': ' + gone);
-    return parts.join('; ');
-  }
 
   // During play, and when a practice answer reveals a step, the stacks
   // move: what came on slides in, what left slides out (none when the
@@ -522,7 +296,7 @@
     const items = change.items;
     const pushed = Math.min(Math.max(change.pushed || 0, 0), items.length);
     const column = el('ol', 'stack-slots');
-    if (items.length === 0) column.appendChild(el('li', 'stack-empty', 'пусто'));
+    if (items.length === 0) column.appendChild(el('li', 'stack-empty', change.empty));
     for (let i = items.length - 1; i >= 0; --i) {
       const slot = el('li', 'stack-slot', items[i]);
       if (i >= items.length - pushed) slot.classList.add('pushed');
@@ -532,49 +306,45 @@
     box.appendChild(column);
     if (change.gone.length) {
       const gone = el('div', 'stack-gone');
-      gone.appendChild(el('span', 'gone-to', (change.goneTo || 'ушло') + ':'));
+      gone.appendChild(el('span', 'gone-to', change.goneTo + ':'));
       for (const item of change.gone) gone.appendChild(el('span', 'gone-item', item));
       box.appendChild(gone);
     }
-    $(id + 'Words').textContent = describeStack(change);
+    $(id + 'Words').textContent = change.words;
   }
 
   // ---- the trees ----
 
-  function nodeValueText(node) {
-    return node.value === null || node.value === undefined ? '' : floatToStr(Math.fround(Number(node.value)));
-  }
-
-  function describeNode(forest, index) {
-    const node = forest.nodes[index];
-    const value = nodeValueText(node);
-    const self = node.missing ? '(нет операнда)' : node.text;
-    const withValue = value ? self + ' = ' + value : self;
-    if (node.left < 0 && node.right < 0) return withValue;
-    const left = node.left >= 0 ? describeNode(forest, node.left) : '…';
-    const right = node.right >= 0 ? describeNode(forest, node.right) : '…';
-    return '(' + left + ') ' + withValue + ' (' + right + ')';
-  }
-
-  function drawTree(id, forest, marked, failed, emptyText) {
+  function drawTree(id, tree) {
     const picture = $(id);
     clear(picture);
-    const words = [];
+    const nodes = tree.nodes;
     const NodeHeight = 26;
     const Level = 62;
     const Gap = 12;
     const Margin = 10;
+    $(id + 'Words').textContent = tree.words;
+    if (nodes.length === 0) {
+      const width = Math.max(120, 9 * tree.empty.length);
+      const t = svg('text', { x: Margin, y: 24, class: 'tree-empty' });
+      t.textContent = tree.empty;
+      picture.appendChild(t);
+      picture.setAttribute('width', String(width));
+      picture.setAttribute('height', '40');
+      picture.setAttribute('viewBox', '0 0 ' + width + ' 40');
+      return;
+    }
     // A node's box fits its text; its place fits the value under it too: both are shown whole.
-    const boxes = forest.nodes.map((n) => Math.max(32, 9 * Array.from(n.missing ? '?' : n.text).length + 14));
-    const widths = forest.nodes.map((n, i) => Math.max(boxes[i], 7.5 * (nodeValueText(n).length + 2) + 8));
-    const x = new Array(forest.nodes.length).fill(0);
-    const depth = new Array(forest.nodes.length).fill(0);
+    const boxes = nodes.map((n) => Math.max(32, 9 * Array.from(n.missing ? '?' : n.text).length + 14));
+    const widths = nodes.map((n, i) => Math.max(boxes[i], 7.5 * (n.value.length + 2) + 8));
+    const x = new Array(nodes.length).fill(0);
+    const depth = new Array(nodes.length).fill(0);
     let cursor = Margin;
     let deepest = 0;
     // In order, left to right: a node stands between its operands.
     function place(index, level) {
-      if (index < 0 || index >= forest.nodes.length) return;
-      const node = forest.nodes[index];
+      if (index < 0 || index >= nodes.length) return;
+      const node = nodes[index];
       depth[index] = level;
       deepest = Math.max(deepest, level);
       place(node.left, level + 1);
@@ -582,216 +352,142 @@
       cursor += widths[index] + Gap;
       place(node.right, level + 1);
     }
-    for (const root of forest.roots) {
+    for (const root of tree.roots) {
       place(root, 0);
       cursor += Gap;
-      words.push(describeNode(forest, root));
     }
     const width = Math.max(cursor + Margin, 120);
-    const height = forest.nodes.length ? (deepest + 1) * Level + Margin : 40;
+    const height = (deepest + 1) * Level + Margin;
     picture.setAttribute('width', String(width));
     picture.setAttribute('height', String(height));
     picture.setAttribute('viewBox', '0 0 ' + width + ' ' + height);
-    if (forest.nodes.length === 0) {
-      const t = svg('text', { x: Margin, y: 24, class: 'tree-empty' });
-      t.textContent = emptyText;
-      picture.appendChild(t);
-      picture.setAttribute('width', String(Math.max(120, 9 * emptyText.length)));
-      picture.setAttribute('viewBox', '0 0 ' + Math.max(120, 9 * emptyText.length) + ' 40');
-      $(id + 'Words').textContent = emptyText;
-      return;
-    }
     const yOf = (i) => Margin + depth[i] * Level;
-    forest.nodes.forEach((node, i) => {
+    nodes.forEach((node, i) => {
       for (const child of [node.left, node.right]) {
-        if (child < 0 || child >= forest.nodes.length) continue;
+        if (child < 0 || child >= nodes.length) continue;
         picture.appendChild(svg('line', { x1: x[i], y1: yOf(i) + NodeHeight, x2: x[child], y2: yOf(child), class: 'tree-edge' }));
       }
     });
-    forest.nodes.forEach((node, i) => {
+    nodes.forEach((node, i) => {
       let kind = 'tree-node';
       if (node.missing) kind += ' missing';
       if (node.stray) kind += ' stray';
-      if (node.entry === marked && marked >= 0) kind += failed ? ' marked failed' : ' marked';
+      if (node.entry === tree.marked && tree.marked >= 0) kind += tree.failed ? ' marked failed' : ' marked';
       const g = svg('g', { class: kind });
       g.appendChild(svg('rect', { x: x[i] - boxes[i] / 2, y: yOf(i), width: boxes[i], height: NodeHeight, rx: 6 }));
       const label = svg('text', { x: x[i], y: yOf(i) + 18, 'text-anchor': 'middle' });
       label.textContent = node.missing ? '?' : node.text;
       g.appendChild(label);
-      const value = nodeValueText(node);
-      if (value) {
+      if (node.value) {
         const v = svg('text', { x: x[i], y: yOf(i) + NodeHeight + 14, 'text-anchor': 'middle', class: 'tree-value' });
-        v.textContent = '= ' + value;
+        v.textContent = '= ' + node.value;
         g.appendChild(v);
       }
       picture.appendChild(g);
     });
-    let text = words.join('; ');
-    if (forest.problems.length) text += '. ' + forest.problems.join('; ');
-    $(id + 'Words').textContent = text;
   }
 
-  // ---- the marks, the pictures, the step label ----
+  // ---- the marked lines, the pictures, the step label ----
 
-  function updateLines(token, entry, reached, building) {
-    const expressionLine = $('ExpressionLine');
-    clear(expressionLine);
-    const expression = state.expression;
-    const t = token >= 0 && token < state.tokens.length ? state.tokens[token] : null;
-    if (t && t.offset !== null && t.offset >= 0) {
-      const start = utf16Position(expression, t.offset);
-      const end = utf16Position(expression, t.offset + t.length);
-      expressionLine.appendChild(document.createTextNode(expression.slice(0, start)));
-      expressionLine.appendChild(el('mark', 'current-token', expression.slice(start, end)));
-      expressionLine.appendChild(document.createTextNode(expression.slice(end)));
-    } else if (expression === '') {
-      expressionLine.appendChild(el('span', 'placeholder', '(выражение пусто)'));
-    } else {
-      expressionLine.appendChild(document.createTextNode(expression));
-    }
-
-    // While the translation builds it, the POLIZ to come is not shown: it
-    // would give away what a student is asked to find.
-    const polizLine = $('PolizLine');
-    clear(polizLine);
-    if (state.poliz.length === 0)
-      polizLine.appendChild(el('span', 'placeholder', state.status === 'refused' ? '(Полиз не построен)' : '(Полиз пуст)'));
-    for (let i = 0; i < state.poliz.length; ++i) {
-      if (i) polizLine.appendChild(document.createTextNode(' '));
-      if (building && i >= reached) {
-        polizLine.appendChild(el('span', 'later', '…'));
-        break;
-      }
-      const piece = el(i === entry ? 'mark' : 'span', i >= reached ? 'later' : '', state.poliz[i].text);
-      polizLine.appendChild(piece);
-    }
-    for (const line of [expressionLine, polizLine]) {
-      const mark = line.querySelector('mark');
-      if (mark) {
-        const left = mark.offsetLeft - line.offsetLeft;
-        if (left < line.scrollLeft || left + mark.offsetWidth > line.scrollLeft + line.clientWidth)
-          line.scrollLeft = Math.max(0, left - line.clientWidth / 2);
-      }
+  function drawLine(id, line, piece) {
+    const box = $(id);
+    clear(box);
+    if (line.pieces.length === 0) box.appendChild(el('span', 'placeholder', line.empty));
+    line.pieces.forEach((p, i) => {
+      if (i && line.separator) box.appendChild(document.createTextNode(line.separator));
+      box.appendChild(piece(p));
+    });
+    const mark = box.querySelector('mark');
+    if (mark) {
+      const left = mark.offsetLeft - box.offsetLeft;
+      if (left < box.scrollLeft || left + mark.offsetWidth > box.scrollLeft + box.clientWidth)
+        box.scrollLeft = Math.max(0, left - box.clientWidth / 2);
     }
   }
 
-  function updatePictures(translationRow, evaluationRow) {
-    const translationRows = state.translation;
-    const evaluationRows = state.evaluation;
-    drawStack('OperationStack', stackChange('translation', translationRow));
-    drawStack('ValueStack', stackChange('evaluation', evaluationRow));
+  function drawLines() {
+    drawLine('ExpressionLine', view.expression,
+      (p) => (p.marked ? el('mark', 'current-token', p.text) : document.createTextNode(p.text)));
+    drawLine('PolizLine', view.poliz, (p) => el(p.marked ? 'mark' : 'span', p.dimmed ? 'later' : '', p.text));
+  }
+
+  function drawPictures() {
+    drawStack('OperationStack', view.operationStack);
+    drawStack('ValueStack', view.valueStack);
     moving = false;
-
-    // Before an evaluation the whole tree stands, without values; after it, a
-    // value appears when the step that computed it is reached.
-    const evaluated = evaluationRows.length > 0;
-    const computed = evaluated ? evaluationRow + 1 : 0;
-    const failedHere = evaluationRow >= 0 && !!evaluationRows[evaluationRow].error;
-    const evaluatedEntry = evaluationRow >= 0 && evaluationRows[evaluationRow].entry !== null ? evaluationRows[evaluationRow].entry : -1;
-    const treeEmpty = state.status === 'refused' ? refusal() : 'Полиз пуст: нажмите «Создать Полиз»';
-    const forest = JSON.parse(session.forest(-1, computed));
-    drawTree('Tree', forest, evaluatedEntry, failedHere, treeEmpty);
-
+    drawTree('Tree', view.tree);
     $('OperationStackFigure').hidden = tab !== 'translation';
     $('ValueStackFigure').hidden = tab === 'translation';
-    $('GrowingTreeFigure').hidden = tab === 'tree';
-    if (tab === 'translation') {
-      const built = translationRow >= 0 ? translationRows[translationRow].poliz.length
-        : (practising() ? 0 : state.poliz.length);
-      const entry = translationRow >= 0 && translationRows[translationRow].polizEntry !== null ? translationRows[translationRow].polizEntry : -1;
-      drawTree('GrowingTree', JSON.parse(session.forest(built, 0)), entry, false, 'Полиз пока пуст');
-      $('GrowingTreeCaption').textContent = 'Построено к этому шагу: записей Полиза ' + built + ' из ' + state.poliz.length;
-    } else if (tab === 'evaluation') {
-      drawTree('GrowingTree', forest, evaluatedEntry, failedHere, 'Полиз пуст');
-      $('GrowingTreeCaption').textContent = evaluated ? 'Вычислено к этому шагу' : 'Вычисления ещё не было';
+    $('GrowingTreeFigure').hidden = !view.growingTree.shown;
+    if (view.growingTree.shown) {
+      drawTree('GrowingTree', view.growingTree);
+      $('GrowingTreeCaption').textContent = view.growingTree.caption;
     }
   }
 
-  function updateMarks() {
-    if (!state) return;
-    const building = tab === 'translation';
-    const translationRow = shownRow('translation');
-    const evaluationRow = shownRow('evaluation');
-    const phase = phaseOfTab();
-    const practice = practising() ? practiceState(phase) : null;
-    // In practice the token or entry asked about is marked, not the last one revealed.
-    const asked = practice && practice.active && !practice.done ? practice.revealed : -1;
+  function drawStatus() {
+    const status = view.status;
+    const evaluation = $('EvaluationStatus');
+    evaluation.textContent = status.evaluation;
+    evaluation.classList.toggle('failed', status.failed);
+    const translation = $('TranslationStatus');
+    translation.textContent = status.translation;
+    translation.hidden = status.translation === '';
+    $('TreeStatus').textContent = status.tree;
+  }
 
-    let token = -1;
-    let entry = -1;
-    let reached = state.poliz.length;
-    let rule = '';
-    if (building) {
-      reached = 0;
-      if (translationRow >= 0) {
-        const row = state.translation[translationRow];
-        token = row.token === null ? -1 : row.token;
-        entry = row.polizEntry === null ? -1 : row.polizEntry;
-        reached = row.poliz.length;
-        rule = 'Шаг ' + row.number + ': ' + row.rule;
-        const note = remark(row);
-        if (note) rule += '\n' + note;
-      } else if (!practising()) {
-        reached = state.poliz.length;
-      }
-      if (asked >= 0 && asked < state.translation.length) {
-        const t = state.translation[asked].token;
-        token = t === null ? -1 : t;
-        entry = -1;
-      }
-    } else {
-      const row = asked >= 0 ? asked : evaluationRow;
-      if (row >= 0 && row < state.evaluation.length) {
-        entry = state.evaluation[row].entry === null ? -1 : state.evaluation[row].entry;
-        if (entry >= 0 && entry < state.poliz.length) {
-          const t = state.poliz[entry].token;
-          token = t === null ? -1 : t;
-          reached = entry + 1;
-        }
-      }
+  function drawPractice() {
+    const practice = view.practice;
+    $('PracticeQuestion').textContent = practice.question;
+    for (let i = 0; i < MaxChoices; ++i) {
+      const button = $('Choice' + (i + 1));
+      const choice = practice.choices[i];
+      button.hidden = !choice;
+      button.disabled = !practice.asking;
+      if (!choice) continue;
+      // The key is drawn before the text, not part of it: the name is the choice, the key is said by aria-keyshortcuts.
+      button.textContent = choice.label;
+      button.dataset.key = choice.key;
+      button.setAttribute('aria-label', choice.label);
+      button.setAttribute('aria-keyshortcuts', choice.key);
     }
-    $('RuleLine').textContent = rule;
-    showRows();
-    updatePictures(translationRow, evaluationRow);
-    updateLines(token, entry, reached, building);
+    $('ValueAnswer').hidden = !practice.typed;
+    $('PracticeValue').disabled = !practice.asking;
+    $('ButtonReply').disabled = !practice.asking;
+    $('ButtonShow').disabled = !practice.asking;
+    $('PracticeScore').textContent = practice.score;
+  }
 
-    const rows = rowsOf(phase).length;
-    const step = selected[phase];
-    let label;
-    if (practice)
-      label = practice.active ? 'Шаг ' + Math.min(practice.revealed + 1, practice.questions) + ' из ' + practice.questions : '';
-    else if (rows === 0 && state.status === 'refused') label = 'Шагов нет: Полиз не построен';
-    else if (rows === 0)
-      label = tab === 'translation' ? 'Шагов нет: нажмите «Создать Полиз» в главном окне'
-        : 'Шагов нет: нажмите «ВЫЧИСЛИТЬ!!!» в главном окне';
-    else label = 'Шаг ' + (step + 1) + ' из ' + rows;
-    $('StepLabel').textContent = label;
-    $('ButtonPrevious').disabled = !!practice || rows === 0 || step <= 0;
-    $('ButtonNext').disabled = !!practice || rows === 0 || step >= rows - 1;
-    $('ButtonPlay').disabled = !!practice || rows <= 1;
+  // Everything the step view shows, as the core answers it for the tab and the rows selected.
+  function paint() {
+    if (!session) return;
+    view = JSON.parse(session.stepView(tab, practising(), selected.translation, selected.evaluation));
+    drawStatus();
+    $('RuleLine').textContent = view.rule;
+    showRows();
+    drawPictures();
+    drawLines();
+    drawPractice();
+    $('StepLabel').textContent = view.bar.label;
+    $('ButtonPrevious').disabled = !view.bar.previous;
+    $('ButtonNext').disabled = !view.bar.next;
+    $('ButtonPlay').disabled = !view.bar.play;
   }
 
   function refresh() {
-    state = parseReport(session.report('json'));
-    const translationKey = JSON.stringify([state.translation, state.poliz]);
-    if (translationKey !== shownTranslation) {
-      shownTranslation = translationKey;
-      fillRows($('TranslationView'), state.translation, translationCells, 'translation');
-      selected.translation = state.translation.length ? 0 : -1;
-      if (practising()) startPractice('translation');
+    session.stepEntry();
+    for (const phase of Phases) {
+      const text = session.stepTable(phase);
+      if (text === shownTables[phase]) continue;
+      shownTables[phase] = text;
+      const table = JSON.parse(text);
+      fillTable(phase, table);
+      rowCounts[phase] = table.rows.length;
+      selected[phase] = table.rows.length ? table.opening : -1;
+      if (practising()) startPractice(phase);
     }
-    const evaluationKey = JSON.stringify(state.evaluation);
-    if (evaluationKey !== shownEvaluation) {
-      shownEvaluation = evaluationKey;
-      fillRows($('EvaluationView'), state.evaluation, evaluationCells, 'evaluation');
-      const failed = state.status === 'failed' && state.evaluation.length > 0;
-      selected.evaluation = state.evaluation.length ? (failed ? state.evaluation.length - 1 : 0) : -1;
-      if (practising()) startPractice('evaluation');
-    }
-    updateTreeText();
     $('CopyStatus').textContent = ''; // what was copied is not what is shown now
-    updateStatus();
-    updateMarks();
+    paint();
   }
 
   // ---- tabs ----
@@ -807,8 +503,7 @@
       $(pageId).hidden = !on;
       if (on && focus) $(tabId).focus();
     }
-    if (practising()) showPractice();
-    updateMarks();
+    paint();
     scrollToCurrent(phaseOfTab());
   }
 
@@ -825,133 +520,87 @@
 
   function play(on) {
     const phase = phaseOfTab();
-    if (on && selected[phase] >= rowsOf(phase).length - 1) selectStep(phase, 0);
+    if (on && view && view.bar.atEnd) selectStep(phase, 0);
     if (playTimer !== null) clearInterval(playTimer);
     playTimer = on ? setInterval(playNext, Number($('PlaySpeed').value)) : null;
     const button = $('ButtonPlay');
+    const face = on ? pauseFace : playFace;
     button.classList.toggle('playing', on);
-    button.setAttribute('aria-label', on ? 'Пауза' : 'Воспроизвести');
-    button.title = on ? 'Остановить показ шагов' : 'Показать шаги по одному; ещё раз — остановить';
+    if (face) {
+      button.setAttribute('aria-label', face.name);
+      button.title = face.tip;
+    }
   }
 
   function playNext() {
     const phase = phaseOfTab();
     moving = true;
-    if (selected[phase] < rowsOf(phase).length - 1) moveStep(1);
+    if (selected[phase] < rowCounts[phase] - 1) moveStep(1);
     moving = false;
-    if (selected[phase] >= rowsOf(phase).length - 1) play(false);
+    if (selected[phase] >= rowCounts[phase] - 1) play(false);
   }
 
   // ---- practice ----
 
   function startPractice(phase) {
-    session.practiceStart(phase);
+    session.stepPracticeStart(phase);
     $('PracticeFeedback').textContent = '';
     $('PracticeFeedback').className = 'feedback';
-    showPractice();
-    updateMarks();
   }
 
   function setPractice(on) {
     play(false);
     $('PracticeBody').hidden = !on;
-    if (on) {
-      startPractice('translation');
-      startPractice('evaluation');
-      return;
-    }
-    // Back to watching: every row, at the step the practice had reached.
-    for (const phase of ['translation', 'evaluation']) {
-      const p = practiceState(phase);
-      const reached = p.active ? p.revealed - 1 : 0;
-      const count = rowsOf(phase).length;
+    for (const phase of Phases) {
+      if (on) {
+        startPractice(phase);
+        continue;
+      }
+      // Back to watching: every row, at the step the practice had reached.
+      const reached = session.stepPracticeStop(phase);
+      const count = rowCounts[phase];
       selected[phase] = count ? Math.max(0, Math.min(reached, count - 1)) : -1;
     }
-    $('PracticeScore').textContent = '';
-    updateMarks();
-  }
-
-  function showPractice() {
-    const phase = phaseOfTab();
-    const practice = practiceState(phase);
-    const translation = phase === 'translation';
-    const choices = practice.active ? practice.choices : [];
-    let question;
-    if (!practice.active)
-      question = state && state.status === 'refused' ? 'Полиз не построен: решать нечего.'
-        : translation ? 'Решать нечего: введите выражение и нажмите «Создать Полиз».'
-          : 'Решать нечего: нажмите «ВЫЧИСЛИТЬ!!!» в главном окне.';
-    else if (practice.done) question = 'Все шаги открыты.';
-    else question = practice.question;
-    $('PracticeQuestion').textContent = question;
-    for (let i = 0; i < MaxChoices; ++i) {
-      const button = $('Choice' + (i + 1));
-      const used = i < choices.length;
-      button.hidden = !used;
-      if (!used) continue;
-      const label = choices[i].label;
-      // The key is drawn before the text, not part of it: the name is the choice, the key is said by aria-keyshortcuts.
-      button.textContent = label;
-      button.dataset.key = String(i + 1);
-      button.setAttribute('aria-label', label);
-      button.setAttribute('aria-keyshortcuts', String(i + 1));
-    }
-    const asking = practice.active && !practice.done;
-    $('ValueAnswer').hidden = translation;
-    $('PracticeValue').disabled = !asking;
-    $('ButtonReply').disabled = !asking;
-    $('ButtonShow').disabled = !asking;
-    for (let i = 0; i < MaxChoices; ++i) $('Choice' + (i + 1)).disabled = !asking;
-    $('PracticeScore').textContent = practice.done ? practice.score
-      : practice.active ? 'Открыто шагов: ' + practice.revealed + ' из ' + practice.questions : '';
+    paint();
   }
 
   function answered(reply) {
     const phase = phaseOfTab();
     const outcome = JSON.parse(reply);
-    const practice = practiceState(phase);
-    let text = outcome.verdict === 'right' ? 'Верно. ' : outcome.verdict === 'wrong' ? 'Неверно. ' : 'Показано. ';
-    let message = outcome.message || '';
-    if (message) message = message[0].toUpperCase() + message.slice(1); // it follows a sentence's full stop
-    text += message;
-    if (practice.done) text += '\n' + practice.score;
     const feedback = $('PracticeFeedback');
-    feedback.textContent = text;
-    feedback.className = 'feedback ' + outcome.verdict;
-    announce(text);
-    if (outcome.verdict !== 'wrong' && practice.revealed > 0) $('PracticeValue').value = '';
-    moving = outcome.verdict !== 'wrong';
-    showPractice();
+    feedback.textContent = outcome.text;
+    feedback.className = 'feedback ' + outcome.tone;
+    announce(outcome.text);
+    const revealed = outcome.tone !== 'wrong';
+    if (revealed && outcome.row >= 0) $('PracticeValue').value = '';
+    moving = revealed;
+    paint();
     moving = false;
-    updateMarks();
     scrollToCurrent(phase);
-    if (phase === 'evaluation' && !practice.done) $('PracticeValue').focus();
+    if (phase === 'evaluation' && view.practice.asking) $('PracticeValue').focus();
   }
 
   function choose(index) {
-    if (!practising()) return;
-    const phase = phaseOfTab();
-    const practice = practiceState(phase);
-    if (!practice.active || practice.done || index >= practice.choices.length) return;
-    answered(session.practiceChoose(phase, index));
+    if (!practising() || !view || !view.practice.asking || index >= view.practice.choices.length) return;
+    const reply = session.stepChoose(tab, index);
+    if (reply !== 'null') answered(reply);
   }
 
   function reply() {
-    const phase = phaseOfTab();
-    if (!practising() || phase !== 'evaluation') return;
-    answered(session.practiceType(phase, $('PracticeValue').value));
+    if (!practising() || phaseOfTab() !== 'evaluation') return;
+    answered(session.stepType(tab, $('PracticeValue').value));
   }
 
   function showStep() {
     if (!practising() || $('ButtonShow').disabled) return;
-    answered(session.practiceShow(phaseOfTab()));
+    answered(session.stepReveal(tab));
   }
 
   function newExercise() {
     const level = Number($('ExerciseLevel').value);
     // A number short enough to write down: the same exercise comes again from it.
     const seed = 1 + Math.floor(Math.random() * 999999);
-    const exercise = JSON.parse(session.exercise(level, seed));
+    const exercise = JSON.parse(M.stepExercise(level, seed));
     // As the main window takes it: emptied, typed, built, given its values.
     $('Button5').click();
     $('Edit1').value = exercise.expression;
@@ -963,47 +612,31 @@
     $('Button4').click();
     const feedback = $('PracticeFeedback');
     feedback.className = 'feedback';
-    feedback.textContent = 'Упражнение уровня ' + level + ', номер ' + seed +
-      '; то же упражнение даёт arith-trace --exercises 1 --level ' + level + ' --seed ' + seed;
+    feedback.textContent = exercise.note;
     announce(feedback.textContent);
   }
 
   // ---- the POLIZ check ----
 
   function checkStudentPoliz() {
-    const check = JSON.parse(session.checkPoliz($('StudentPoliz').value));
-    answer = check.answer || '';
+    const check = JSON.parse(session.stepCheck($('StudentPoliz').value));
+    answer = check.answer;
     $('ButtonAnswer').disabled = answer === '';
     const result = $('CheckResult');
-    const verdict = String(check.verdict).toLowerCase().replace(/[^a-z]/g, '');
-    let text = check.message;
-    result.className = 'check-result ' + (verdict === 'correct' ? 'right' : 'wrong');
-    const entry = check.entry === null || check.entry === undefined ? -1 : check.entry;
-    if (entry >= 0) {
-      // The step whose rule put the right entry there; past the end, the last one.
-      const rows = state.translation;
-      let step = rows.length - 1;
-      for (let i = 0; i < rows.length; ++i)
-        if (rows[i].polizEntry === entry) {
-          step = i;
-          break;
-        }
-      if (step >= 0 && verdict !== 'toolong')
-        text += '\nЭту запись ставит шаг ' + (step + 1) + ': ' + rows[step].rule;
-      result.textContent = text;
+    result.className = 'check-result ' + (check.correct ? 'right' : 'wrong');
+    result.textContent = check.text;
+    if (check.pointsAtStep) {
       setTab('translation', false);
-      selectStep('translation', step);
-    } else {
-      result.textContent = text;
+      selectStep('translation', check.step);
     }
-    announce(text);
+    announce(check.text);
   }
 
   function showAnswer() {
     const result = $('CheckResult');
-    result.textContent = result.textContent + '\nОтвет: ' + answer;
+    result.textContent = result.textContent + '\n' + answer;
     $('ButtonAnswer').disabled = true;
-    announce('Ответ: ' + answer);
+    announce(answer);
   }
 
   // ---- the reports ----
@@ -1104,7 +737,7 @@
       return;
     }
     const steps = { ArrowLeft: () => moveStep(-1), ArrowRight: () => moveStep(1),
-      Home: () => selectStep(phaseOfTab(), 0), End: () => selectStep(phaseOfTab(), rowsOf(phaseOfTab()).length - 1) };
+      Home: () => selectStep(phaseOfTab(), 0), End: () => selectStep(phaseOfTab(), rowCounts[phaseOfTab()] - 1) };
     if (steps[event.key] && !practising()) {
       event.preventDefault();
       steps[event.key]();
@@ -1136,22 +769,6 @@
       button.addEventListener('click', () => choose(i));
       box.appendChild(button);
     }
-  }
-
-  // The module's decimal separator, as its FloatToStr writes a half.
-  function probeSeparator() {
-    const probe = new M.Session();
-    try {
-      probe.build('a');
-      for (const half of ['0,5', '0.5']) {
-        if (probe.setValueText('a', half) !== 'given') continue;
-        const result = JSON.parse(probe.evaluate());
-        if (result.ok && result.valueText.length === 3) return result.valueText[1];
-      }
-    } finally {
-      probe.delete();
-    }
-    return '.';
   }
 
   function connect() {
@@ -1216,9 +833,6 @@
     const edit = $('Edit1');
     edit.focus();
     edit.select();
-    fillHeadings($('TranslationView'), TranslationHeadings);
-    fillHeadings($('EvaluationView'), EvaluationHeadings);
-    $('EvaluationView').tHead.rows[0].cells[BitsColumn].classList.add('bits');
     makeChoices();
     setEnabled(false);
     connect();
@@ -1228,9 +842,10 @@
     }
     window.ArithModule().then((module) => {
       M = module;
-      separator = probeSeparator();
       session = new M.Session();
-      fillOperationTable(parseReport(session.report('json')));
+      fillOperationTable(JSON.parse(session.report('json')));
+      playFace = JSON.parse(M.stepPlay(false));
+      pauseFace = JSON.parse(M.stepPlay(true));
       setEnabled(true);
       $('ButtonAnswer').disabled = true;
       $('LoadStatus').textContent = '';

@@ -494,6 +494,21 @@ describe('the page\'s other tools', () => {
     await g.check();
   });
 
+  test('the tree read in words is the window\'s: prefix, values, the marked node said', async () => {
+    const { page } = g;
+    await page.locator('#Button5').click();
+    await build(page, 'a+b*2');
+    await h.giveValues(page, [['a', '1'], ['b', '2']]);
+    await page.locator('#Button3').click();
+    await page.locator('#TabEvaluation').click();
+    await page.locator('#EvaluationView tbody tr').last().click();
+    await page.locator('#TabTree').click();
+    const words = await page.locator('#TreeWords').textContent();
+    assert.ok(words.startsWith('+ = 5 [отмечен] ('), words);
+    assert.ok(words.includes('* = 4 ('), words);
+    await g.check();
+  });
+
   test('while the steps play the stack moves, unless the system asks for less motion', async () => {
     const { page } = g;
     await page.locator('#Button5').click();
