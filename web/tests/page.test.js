@@ -65,6 +65,10 @@ for (const place of places) {
       await page.locator('#Button3').click();
       assert.equal(await value(page, 'Edit4'), '11');
       assert.match(await announced(page), /11/);
+      // Every script of the page loaded, in order: the step view is painted.
+      assert.match(await page.locator('#EvaluationStatus').innerText(), /11/);
+      assert.ok(await page.locator('#TranslationView thead th').count() > 0);
+      assert.notEqual(await page.locator('#StepLabel').innerText(), '');
       await g.check();
     });
   });
