@@ -132,5 +132,7 @@
     };
   }
 
-  Object.assign(P, { button1Click, button3Click, button4Click, button5Click, command, fillOperationTable, renderOperandGrid });
+  Object.assign(P, {
+    button1Click, button3Click, button4Click, button5Click, command, fillOperationTable, renderOperandGrid
+  });
 })(window.ArithPage);

@@ -101,5 +101,7 @@
     announce(answer);
   }
 
-  Object.assign(P, { checkStudentPoliz, choose, newExercise, reply, setPractice, showAnswer, showStep, startPractice });
+  Object.assign(P, {
+    checkStudentPoliz, choose, newExercise, reply, setPractice, showAnswer, showStep, startPractice
+  });
 })(window.ArithPage);

@@ -76,5 +76,8 @@
   P.pauseFace = null;
   P.opener = null;
 
-  Object.assign(P, { $, GridRows, MaxChoices, announce, clear, closeError, el, gridNames, gridValues, quoted, selected, showError, svg });
+  Object.assign(P, {
+    $, GridRows, MaxChoices, announce, clear, closeError, el, gridNames, gridValues, quoted, selected,
+    showError, svg
+  });
 })((window.ArithPage = {}));

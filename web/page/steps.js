@@ -193,5 +193,8 @@
     paint();
   }
 
-  Object.assign(P, { Phases, Tabs, moveStep, paint, phaseOfTab, play, playing, practising, refresh, rowCounts, scrollToCurrent, selectStep, setTab, turnTab });
+  Object.assign(P, {
+    Phases, Tabs, moveStep, paint, phaseOfTab, play, playing, practising, refresh, rowCounts,
+    scrollToCurrent, selectStep, setTab, turnTab
+  });
 })(window.ArithPage);
