@@ -2,6 +2,7 @@
 
 #include "Messages.h"
 #include "SysUtils.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <span>
@@ -278,20 +279,46 @@ TStepLine TStepView::ExpressionLine() const
 {
     TStepLine line;
     const std::string expression = State.Expression.str();
+    if (expression.empty()) {
+        line.Empty = "(выражение пусто)";
+        return line;
+    }
+    std::size_t start = std::string::npos, end = std::string::npos;
     const int token = Marks().Token;
     if (token >= 0 && token < static_cast<int>(State.Tokens.size()) &&
         State.Tokens[static_cast<std::size_t>(token)].Offset >= 0) {
         const TReportToken &t = State.Tokens[static_cast<std::size_t>(token)];
-        const std::size_t start = std::min(static_cast<std::size_t>(t.Offset), expression.size());
-        const std::size_t end = std::min(start + static_cast<std::size_t>(std::max(t.Length, 0)), expression.size());
-        line.Pieces = {{expression.substr(0, start), 0},
-                       {expression.substr(start, end - start), static_cast<int>(start), true},
-                       {expression.substr(end), static_cast<int>(end)}};
-    } else if (expression.empty()) {
-        line.Empty = "(выражение пусто)";
-    } else {
-        line.Pieces = {{expression, 0}};
+        start = std::min(static_cast<std::size_t>(t.Offset), expression.size());
+        end = std::min(start + static_cast<std::size_t>(std::max(t.Length, 0)), expression.size());
     }
+    // The part shown: all of it, or LineBytes from a little before the mark,
+    // cut where no character is split.
+    std::size_t from = 0, to = expression.size();
+    if (to > LineBytes) {
+        const auto boundary = [&](std::size_t at) {
+            while (at > 0 && at < expression.size() && utf8::IsContinuation(expression[at]))
+                --at;
+            return at;
+        };
+        from = boundary(start == std::string::npos || start < LineBytes / 4 ? 0 : start - LineBytes / 4);
+        to = boundary(std::min(expression.size(), from + LineBytes));
+    }
+    const auto piece = [&](std::size_t a, std::size_t b, bool marked) {
+        a = std::clamp(a, from, to);
+        b = std::clamp(b, from, to);
+        line.Pieces.push_back({expression.substr(a, b - a), static_cast<int>(a), marked});
+    };
+    if (from > 0)
+        line.Pieces.push_back({"…", -1, false, true});
+    if (start == std::string::npos) {
+        piece(from, to, false);
+    } else {
+        piece(from, start, false);
+        piece(start, end, true);
+        piece(end, to, false);
+    }
+    if (to < expression.size())
+        line.Pieces.push_back({"…", -1, false, true});
     return line;
 }
 
@@ -480,7 +507,7 @@ std::string TStepView::StackWords(const TStackChange &change)
 {
     const std::vector<std::string> &items = change.Items;
     const std::size_t pushed = std::min<std::size_t>(static_cast<std::size_t>(std::max(change.Pushed, 0)), items.size());
-    std::string words = items.empty() ? "пусто" : "сверху вниз: " + List(items.rbegin(), items.rend());
+    std::string words = items.empty() ? std::string(EmptyStack) : "сверху вниз: " + List(items.rbegin(), items.rend());
     words += "; пришло: ";
     words += pushed ? List(items.rbegin(), items.rbegin() + static_cast<std::ptrdiff_t>(pushed)) : "нет";
     const std::string gone = List(change.Gone.begin(), change.Gone.end());

@@ -157,6 +157,10 @@ public:
     // The tab's current row is its last (or it has none): a play starts from the first and stops here.
     bool AtEnd() const { return Selection(Phase()) >= Rows(Phase()) - 1; }
     TStepMarks Marks() const;
+    // The expression with its marked token; a pasted megabyte is shown as the
+    // LineBytes around the mark, with a dimmed «…» where it is cut: the line is
+    // laid out again at every step, and the main window's box keeps it whole.
+    static constexpr std::size_t LineBytes = 4000;
     TStepLine ExpressionLine() const;
     TStepLine PolizLine() const;
     // The current translation step's rule and remark, not cut as its cell is
@@ -171,6 +175,8 @@ public:
     TStepCheck Check(std::string_view typed) const;
     static TStepExercise Exercise(int level, std::uint64_t seed);
 
+    // What a drawn stack with nothing on it says.
+    static constexpr std::string_view EmptyStack = "пусто";
     // The stack from the top down and what changed, every text whole.
     static std::string StackWords(const TStackChange &change);
     // Each operation with its operands in brackets, «* (+ (a, b), c)», values

@@ -107,6 +107,45 @@ EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_practice_show(TWebSession *s, std:
 {
     return Give(s->PracticeShow(In(0, phase)));
 }
+EMSCRIPTEN_KEEPALIVE void arith_step_entry(TWebSession *s) { s->StepEntry(); }
+EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_step_table(TWebSession *s, std::uint32_t phase)
+{
+    return Give(s->StepTable(In(0, phase)));
+}
+EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_step_view(TWebSession *s, std::uint32_t tab, int practising,
+                                                        int translationRow, int evaluationRow)
+{
+    return Give(s->StepView(In(0, tab), practising != 0, translationRow, evaluationRow));
+}
+EMSCRIPTEN_KEEPALIVE void arith_step_practice_start(TWebSession *s, std::uint32_t phase)
+{
+    s->StepPracticeStart(In(0, phase));
+}
+EMSCRIPTEN_KEEPALIVE int arith_step_practice_stop(TWebSession *s, std::uint32_t phase)
+{
+    return s->StepPracticeStop(In(0, phase));
+}
+EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_step_choose(TWebSession *s, std::uint32_t tab, int index)
+{
+    return Give(s->StepChoose(In(0, tab), index));
+}
+EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_step_type(TWebSession *s, std::uint32_t tab, std::uint32_t text)
+{
+    return Give(s->StepType(In(0, tab), In(1, text)));
+}
+EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_step_reveal(TWebSession *s, std::uint32_t tab)
+{
+    return Give(s->StepReveal(In(0, tab)));
+}
+EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_step_check(TWebSession *s, std::uint32_t typed)
+{
+    return Give(s->StepCheck(In(0, typed)));
+}
+EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_step_exercise(int level, double seed)
+{
+    return Give(TWebSession::StepExercise(level, seed));
+}
+EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_step_play(int playing) { return Give(TWebSession::StepPlay(playing != 0)); }
 EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_exercise(int level, double seed)
 {
     return Give(TWebSession::Exercise(level, seed));

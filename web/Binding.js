@@ -1,7 +1,8 @@
 // The module's JavaScript face (linked after the module's own script, in its
 // scope): Session's commands as Binding.cpp exports them, strings in and out.
 //   const s = new M.Session(); s.build('a+b*2'); ... s.delete();
-//   M.exercise(level, seed), M.version(), M.shortestSingle(value), M.elidedQuotes(text) (also on a session)
+//   M.exercise(level, seed), M.version(), M.shortestSingle(value), M.elidedQuotes(text),
+//   M.stepExercise(level, seed), M.stepPlay(playing) (also on a session)
 
 var arithEncoder = new TextEncoder();
 var arithDecoder = new TextDecoder();
@@ -37,6 +38,8 @@ function arithExercise(level, seed) { return arithTake(_arith_exercise(level, se
 function arithVersion() { return arithTake(_arith_version()); }
 function arithShortestSingle(value) { return arithTake(_arith_shortest_single(value)); }
 function arithElidedQuotes(text) { return arithTake(_arith_elided_quotes(arithPut(0, text))); }
+function arithStepExercise(level, seed) { return arithTake(_arith_step_exercise(level, seed)); }
+function arithStepPlay(playing) { return arithTake(_arith_step_play(playing ? 1 : 0)); }
 
 function ArithSession() {
   this.ptr = _arith_session_new();
@@ -75,6 +78,23 @@ ArithSession.prototype = {
     return arithTake(_arith_practice_type(s, arithPut(0, phase), arithPut(1, text)));
   },
   practiceShow: function (phase) { return arithTake(_arith_practice_show(this.live(), arithPut(0, phase))); },
+  stepEntry: function () { _arith_step_entry(this.live()); },
+  stepTable: function (phase) { return arithTake(_arith_step_table(this.live(), arithPut(0, phase))); },
+  stepView: function (tab, practising, translationRow, evaluationRow) {
+    var s = this.live();
+    return arithTake(_arith_step_view(s, arithPut(0, tab), practising ? 1 : 0, translationRow, evaluationRow));
+  },
+  stepPracticeStart: function (phase) { _arith_step_practice_start(this.live(), arithPut(0, phase)); },
+  stepPracticeStop: function (phase) { return _arith_step_practice_stop(this.live(), arithPut(0, phase)); },
+  stepChoose: function (tab, index) { return arithTake(_arith_step_choose(this.live(), arithPut(0, tab), index)); },
+  stepType: function (tab, text) {
+    var s = this.live();
+    return arithTake(_arith_step_type(s, arithPut(0, tab), arithPut(1, text)));
+  },
+  stepReveal: function (tab) { return arithTake(_arith_step_reveal(this.live(), arithPut(0, tab))); },
+  stepCheck: function (typed) { return arithTake(_arith_step_check(this.live(), arithPut(0, typed))); },
+  stepExercise: arithStepExercise,
+  stepPlay: arithStepPlay,
   exercise: arithExercise,
   version: arithVersion,
   shortestSingle: arithShortestSingle,
@@ -86,3 +106,5 @@ Module['exercise'] = arithExercise;
 Module['version'] = arithVersion;
 Module['shortestSingle'] = arithShortestSingle;
 Module['elidedQuotes'] = arithElidedQuotes;
+Module['stepExercise'] = arithStepExercise;
+Module['stepPlay'] = arithStepPlay;

@@ -126,12 +126,15 @@ bool PhaseOf(std::string_view name, TPracticePhase &phase)
     return true;
 }
 
-std::string UnknownPhase(std::string_view phase)
+// What an answer says of a name it does not know: "phase" or "tab".
+std::string Unknown(std::string_view what, std::string_view name)
 {
     TJson json;
-    json.Open('{').Field("error", "unknown phase: " + std::string(phase)).Close('}');
+    json.Open('{').Field("error", "unknown " + std::string(what) + ": " + std::string(name)).Close('}');
     return json.Take();
 }
+
+std::string UnknownPhase(std::string_view phase) { return Unknown("phase", phase); }
 
 const char *VerdictName(TPracticeVerdict verdict)
 {
@@ -171,6 +174,101 @@ void StackChangeJson(TJson &json, const TStackChange &change)
     json.Key("gone").Strings(change.Gone);
     json.Field("goneTo", change.GoneTo);
     json.Close('}');
+}
+
+void StackViewJson(TJson &json, const TStackChange &change)
+{
+    json.Open('{');
+    json.Key("items").Strings(change.Items);
+    json.Field("pushed", change.Pushed);
+    json.Key("gone").Strings(change.Gone);
+    json.Field("goneTo", change.GoneTo).Field("empty", TStepView::EmptyStack);
+    json.Field("words", TStepView::StackWords(change)).Close('}');
+}
+
+// A JavaScript number holds a whole seed exactly up to 2^53.
+std::uint64_t WholeSeed(double seed)
+{
+    return std::isfinite(seed) && seed >= 0 && seed < 18446744073709551616.0 ? static_cast<std::uint64_t>(seed) : 0;
+}
+
+void ExerciseValuesJson(TJson &json, const std::vector<TExerciseValue> &values)
+{
+    json.Open('[');
+    for (const TExerciseValue &value : values)
+        json.Open('{').Field("name", value.Name).Field("value", value.Value).Close('}');
+    json.Close(']');
+}
+
+bool TabOf(std::string_view name, TStepTab &tab)
+{
+    if (name == "translation")
+        tab = TStepTab::Translation;
+    else if (name == "evaluation")
+        tab = TStepTab::Evaluation;
+    else if (name == "tree")
+        tab = TStepTab::Tree;
+    else
+        return false;
+    return true;
+}
+
+std::string UnknownTab(std::string_view tab) { return Unknown("tab", tab); }
+
+const char *ToneName(TStepTone tone)
+{
+    switch (tone) {
+    case TStepTone::Right: return "right";
+    case TStepTone::Wrong: return "wrong";
+    case TStepTone::Plain: return "plain";
+    }
+    return "plain";
+}
+
+std::string FeedbackJson(const TStepFeedback &feedback)
+{
+    TJson json;
+    json.Open('{').Field("text", feedback.Text).Field("tone", ToneName(feedback.Tone));
+    json.Field("row", feedback.Row).Close('}');
+    return json.Take();
+}
+
+// A line's pieces; an expression piece's offset as a UTF-16 position in it.
+void LineJson(TJson &json, const TStepLine &line, const std::string &expression)
+{
+    json.Open('{').Key("pieces").Open('[');
+    for (const TLinePiece &piece : line.Pieces) {
+        json.Open('{').Field("text", piece.Text);
+        json.Field("start", piece.Offset < 0 ? -1 : utf8::Utf16Position(expression, piece.Offset));
+        json.Field("marked", piece.Marked).Field("dimmed", piece.Dimmed).Close('}');
+    }
+    json.Close(']').Field("separator", line.Separator).Field("empty", line.Empty).Close('}');
+}
+
+void TreeJson(TJson &json, const TStepTree &tree)
+{
+    json.Open('{').Field("shown", tree.Shown).Key("nodes").Open('[');
+    for (std::size_t i = 0; i < tree.Forest.Nodes.size(); ++i) {
+        const TTreeNode &node = tree.Forest.Nodes[i];
+        json.Open('{').Field("text", node.Text).Field("entry", node.Entry);
+        json.Field("value", i < tree.Values.size() ? tree.Values[i] : std::string());
+        json.Field("left", node.Left).Field("right", node.Right);
+        json.Field("missing", node.Missing).Field("stray", node.Stray).Close('}');
+    }
+    json.Close(']').Key("roots").Open('[');
+    for (const int root : tree.Forest.Roots)
+        json.Int(root);
+    json.Close(']').Field("marked", tree.MarkedEntry).Field("failed", tree.Failed);
+    json.Field("empty", tree.EmptyText).Field("caption", tree.Caption).Field("words", tree.Words).Close('}');
+}
+
+void RowsJson(TJson &json, const TStepView &view, TPracticePhase phase)
+{
+    const bool practising = view.Practising();
+    const int rows = view.Rows(phase);
+    const int shown = view.ShownRow(phase);
+    json.Open('{').Field("count", rows).Field("visible", practising ? shown + 1 : rows);
+    json.Field("shown", shown).Field("selected", view.Selection(phase)).Close('}');
 }
 
 } // namespace
@@ -376,16 +474,11 @@ std::string TWebSession::PracticeShow(const std::string &phase)
 
 std::string TWebSession::Exercise(int level, double seed)
 {
-    // A JavaScript number holds a whole seed exactly up to 2^53.
-    const std::uint64_t whole = std::isfinite(seed) && seed >= 0 && seed < 18446744073709551616.0
-                                    ? static_cast<std::uint64_t>(seed)
-                                    : 0;
-    const TExercise exercise = MakeExercise(level, whole);
+    const TExercise exercise = MakeExercise(level, WholeSeed(seed));
     TJson json;
-    json.Open('{').Field("level", exercise.Level).Field("expression", exercise.Expression).Key("values").Open('[');
-    for (const TExerciseValue &value : exercise.Values)
-        json.Open('{').Field("name", value.Name).Field("value", value.Value).Close('}');
-    json.Close(']').Key("unset").Strings(exercise.Unset).Field("stray", exercise.Stray).Close('}');
+    json.Open('{').Field("level", exercise.Level).Field("expression", exercise.Expression).Key("values");
+    ExerciseValuesJson(json, exercise.Values);
+    json.Key("unset").Strings(exercise.Unset).Field("stray", exercise.Stray).Close('}');
     return json.Take();
 }
 
@@ -397,4 +490,157 @@ std::string TWebSession::ShortestSingle(double value)
 {
     const float single = static_cast<float>(value);
     return std::isfinite(single) ? std::string(ShortestDecimal(single).View()) : FloatToStr(single);
+}
+
+void TWebSession::StepEntry() { View.SetEntry(Commands.Report()); }
+
+std::string TWebSession::StepTable(const std::string &phase) const
+{
+    TPracticePhase which;
+    if (!PhaseOf(phase, which))
+        return UnknownPhase(phase);
+    const std::vector<TStepColumn> columns = TStepView::Columns(which);
+    TJson json;
+    json.Open('{').Key("columns").Open('[');
+    for (const TStepColumn &column : columns)
+        json.Open('{').Field("heading", column.Heading).Field("tip", column.Tip).Close('}');
+    json.Close(']');
+    json.Field("opening", View.OpeningRow(which));
+    if (which == TPracticePhase::Evaluation)
+        json.Field("bits", static_cast<int>(TEvaluationColumn::Bits));
+    json.Key("rows").Open('[');
+    const int count = static_cast<int>(columns.size());
+    for (int row = 0; row < View.Rows(which); ++row) {
+        json.Open('{').Key("cells").Open('[');
+        for (int column = 0; column < count; ++column)
+            json.String(View.Cell(which, row, column));
+        json.Close(']').Key("tips").Open('[');
+        for (int column = 0; column < count; ++column)
+            json.String(View.CellTip(which, row, column));
+        json.Close(']');
+        if (which == TPracticePhase::Evaluation) {
+            const TEvaluationRow &step = View.Entry().Evaluation[static_cast<std::size_t>(row)];
+            json.Field("error", step.IsError).Field("rounded", step.Rounded());
+        }
+        json.Close('}');
+    }
+    json.Close(']').Close('}');
+    return json.Take();
+}
+
+std::string TWebSession::StepView(const std::string &tab, bool practising, int translationRow, int evaluationRow)
+{
+    TStepTab which;
+    if (!TabOf(tab, which))
+        return UnknownTab(tab);
+    View.SetTab(which);
+    View.SetPractising(practising);
+    View.Select(TPracticePhase::Translation, translationRow);
+    View.Select(TPracticePhase::Evaluation, evaluationRow);
+    const std::string expression = View.Entry().Expression.str();
+
+    TJson json;
+    json.Open('{');
+    const TStepStatus status = View.Status();
+    json.Key("status").Open('{').Field("translation", status.Translation).Field("evaluation", status.Evaluation);
+    json.Field("failed", status.Failed).Field("tree", status.Tree).Close('}');
+    const TStepBar bar = View.Bar();
+    json.Key("bar").Open('{').Field("label", bar.Label).Field("previous", bar.Previous).Field("next", bar.Next);
+    json.Field("play", bar.Play).Field("atEnd", View.AtEnd()).Close('}');
+    json.Key("rows").Open('{').Key("translation");
+    RowsJson(json, View, TPracticePhase::Translation);
+    json.Key("evaluation");
+    RowsJson(json, View, TPracticePhase::Evaluation);
+    json.Close('}');
+    const TStepMarks marks = View.Marks();
+    json.Key("marks").Open('{').Field("token", marks.Token).Field("entry", marks.Entry);
+    json.Field("reached", marks.Reached).Close('}');
+    json.Key("expression");
+    LineJson(json, View.ExpressionLine(), expression);
+    json.Key("poliz");
+    LineJson(json, View.PolizLine(), expression);
+    json.Field("rule", View.RuleLine());
+    json.Key("operationStack");
+    StackViewJson(json, View.Stack(TPracticePhase::Translation));
+    json.Key("valueStack");
+    StackViewJson(json, View.Stack(TPracticePhase::Evaluation));
+    json.Key("tree");
+    TreeJson(json, View.WholeTree());
+    json.Key("growingTree");
+    TreeJson(json, View.GrowingTree());
+    const TStepPractice panel = View.PracticePanel();
+    json.Key("practice").Open('{').Field("question", panel.Question).Key("choices").Open('[');
+    for (const TStepChoice &choice : panel.Choices)
+        json.Open('{').Field("label", choice.Label).Field("key", std::string(1, choice.Key)).Close('}');
+    json.Close(']').Field("typed", panel.Typed).Field("asking", panel.Asking).Field("score", panel.Score).Close('}');
+    json.Close('}');
+    return json.Take();
+}
+
+void TWebSession::StepPracticeStart(const std::string &phase)
+{
+    TPracticePhase which;
+    if (PhaseOf(phase, which))
+        View.StartPractice(which);
+}
+
+int TWebSession::StepPracticeStop(const std::string &phase)
+{
+    TPracticePhase which;
+    return PhaseOf(phase, which) ? View.StopPractice(which) : 0;
+}
+
+std::string TWebSession::StepChoose(const std::string &tab, int index)
+{
+    TStepTab which;
+    if (!TabOf(tab, which))
+        return UnknownTab(tab);
+    View.SetTab(which);
+    const std::optional<TStepFeedback> feedback = index < 0 ? std::nullopt : View.Choose(static_cast<std::size_t>(index));
+    return feedback ? FeedbackJson(*feedback) : std::string("null");
+}
+
+std::string TWebSession::StepType(const std::string &tab, const std::string &text)
+{
+    TStepTab which;
+    if (!TabOf(tab, which))
+        return UnknownTab(tab);
+    View.SetTab(which);
+    return FeedbackJson(View.Type(text));
+}
+
+std::string TWebSession::StepReveal(const std::string &tab)
+{
+    TStepTab which;
+    if (!TabOf(tab, which))
+        return UnknownTab(tab);
+    View.SetTab(which);
+    return FeedbackJson(View.Reveal());
+}
+
+std::string TWebSession::StepCheck(const std::string &typed) const
+{
+    const TStepCheck check = View.Check(typed);
+    TJson json;
+    json.Open('{').Field("text", check.Text).Field("correct", check.Correct).Field("answer", check.Answer);
+    json.Field("pointsAtStep", check.PointsAtStep).Field("step", check.Step).Close('}');
+    return json.Take();
+}
+
+std::string TWebSession::StepExercise(int level, double seed)
+{
+    const TStepExercise exercise = TStepView::Exercise(level, WholeSeed(seed));
+    TJson json;
+    json.Open('{').Field("expression", exercise.Expression).Key("values");
+    ExerciseValuesJson(json, exercise.Values);
+    json.Field("note", exercise.Note).Close('}');
+    return json.Take();
+}
+
+std::string TWebSession::StepPlay(bool playing)
+{
+    const TStepPlay play = TStepView::PlayButton(playing);
+    TJson json;
+    json.Open('{').Field("name", play.Name).Field("tip", play.Tip).Close('}');
+    return json.Take();
 }

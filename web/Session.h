@@ -3,6 +3,7 @@
 #include "Arith.h"
 #include "Commands.h"
 #include "Practice.h"
+#include "StepView.h"
 
 #include <string>
 
@@ -32,6 +33,23 @@ public:
     std::string PracticeType(const std::string &phase, const std::string &text);
     std::string PracticeShow(const std::string &phase);
 
+    // The step view, as the step window shows it: StepEntry takes the last
+    // command's report, StepTable a phase's columns and rows, StepView sets
+    // the tab ("translation", "evaluation", "tree"), practice on or off and
+    // the rows selected, then answers all the view shows; the practice's
+    // answers act on the tab's phase. Offsets count UTF-16 units.
+    void StepEntry();
+    std::string StepTable(const std::string &phase) const;
+    std::string StepView(const std::string &tab, bool practising, int translationRow, int evaluationRow);
+    void StepPracticeStart(const std::string &phase);
+    int StepPracticeStop(const std::string &phase); // the row the practice had reached
+    std::string StepChoose(const std::string &tab, int index);
+    std::string StepType(const std::string &tab, const std::string &text);
+    std::string StepReveal(const std::string &tab);
+    std::string StepCheck(const std::string &typed) const;
+    static std::string StepExercise(int level, double seed);
+    static std::string StepPlay(bool playing);
+
     static std::string Exercise(int level, double seed);
     static std::string Version();
     // The shortest text that reads back as the single nearest value, as the
@@ -48,4 +66,5 @@ private:
     TCommands Commands;
     TPractice TranslationPractice;
     TPractice EvaluationPractice;
+    TStepView View;
 };

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -176,3 +178,71 @@ TEST(Session, StoredValuesInTheSinglesDigits)
 }
 
 } // namespace
+
+namespace {
+
+// A session built and evaluated, its step view given the report.
+void Evaluated(TWebSession &session, const std::string &expression,
+               std::initializer_list<std::pair<const char *, const char *>> values)
+{
+    ASSERT_TRUE(ReadJson(session.Build(expression))["built"].Bool());
+    for (const auto &[name, value] : values)
+        ASSERT_EQ(session.SetValueText(name, value), "given");
+    ASSERT_TRUE(ReadJson(session.Evaluate())["ok"].Bool());
+    session.StepEntry();
+}
+
+} // namespace
+
+// The step view as the page paints it: the marked token where a JavaScript
+// string has it, the tree read as the window reads it.
+TEST(StepView, MarksCountUtf16AndTheTreeReadsAsTheWindows)
+{
+    TWebSession session;
+    Evaluated(session, "я+b", {{"я", "1"}, {"b", "2"}});
+    // Translation row 2 reads b, which starts at byte 3 and unit 2.
+    const auto translation = ReadJson(session.StepView("translation", false, 2, -1));
+    const auto &pieces = translation["expression"]["pieces"];
+    ASSERT_EQ(pieces.Array().size(), 3u);
+    EXPECT_EQ(pieces[1]["text"].String(), "b");
+    EXPECT_EQ(pieces[1]["start"].Number(), 2);
+    EXPECT_TRUE(pieces[1]["marked"].Bool());
+    EXPECT_EQ(pieces[2]["start"].Number(), 3);
+    EXPECT_EQ(translation["poliz"]["pieces"][0]["start"].Number(), -1);
+
+    const auto table = ReadJson(session.StepTable("evaluation"));
+    const int last = static_cast<int>(table["rows"].Array().size()) - 1;
+    ASSERT_GE(last, 0);
+    EXPECT_EQ(table["rows"][0]["cells"].Array().size(), table["columns"].Array().size());
+    const auto evaluation = ReadJson(session.StepView("evaluation", false, -1, last));
+    EXPECT_EQ(evaluation["tree"]["words"].String().rfind("+ = ", 0), 0u) << evaluation["tree"]["words"].String();
+    EXPECT_NE(evaluation["tree"]["words"].String().find("[отмечен]"), std::string::npos);
+    EXPECT_EQ(evaluation["status"]["evaluation"].String(), "Значение выражения: 3");
+    EXPECT_FALSE(evaluation["bar"]["next"].Bool());
+    EXPECT_TRUE(evaluation["bar"]["atEnd"].Bool());
+}
+
+TEST(StepView, PracticeCheckAndExercise)
+{
+    TWebSession session;
+    Evaluated(session, "a+b", {{"a", "1"}, {"b", "2"}});
+    session.StepPracticeStart("translation");
+    const auto asking = ReadJson(session.StepView("translation", true, -1, -1));
+    EXPECT_TRUE(asking["practice"]["asking"].Bool());
+    EXPECT_FALSE(asking["practice"]["choices"].Array().empty());
+    EXPECT_EQ(asking["practice"]["choices"][0]["key"].String(), "1");
+    EXPECT_EQ(asking["rows"]["translation"]["visible"].Number(), 0);
+    EXPECT_EQ(session.StepChoose("translation", 99), "null");
+    const auto shown = ReadJson(session.StepReveal("translation"));
+    EXPECT_EQ(shown["tone"].String(), "plain");
+    EXPECT_EQ(shown["row"].Number(), 0);
+    EXPECT_EQ(session.StepPracticeStop("translation"), 0);
+
+    EXPECT_TRUE(ReadJson(session.StepCheck("ab+"))["correct"].Bool());
+    const auto wrong = ReadJson(session.StepCheck("a+b"));
+    EXPECT_FALSE(wrong["correct"].Bool());
+    EXPECT_NE(wrong["text"].String(), "");
+    EXPECT_NE(ReadJson(session.StepExercise(2, 7))["note"].String().find("--seed 7"), std::string::npos);
+    EXPECT_NE(ReadJson(session.StepView("sideways", false, -1, -1))["error"].String(), "");
+    EXPECT_NE(ReadJson(session.StepTable("sideways"))["error"].String(), "");
+}

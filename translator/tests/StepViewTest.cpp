@@ -200,6 +200,47 @@ TEST(StepView, ExpressionPiecesKeepTheirByteOffsets)
     EXPECT_EQ(line.Pieces[2].Offset, 7);
 }
 
+// A pasted megabyte is laid out at every step: the line shows the part around
+// the mark, cut between characters, and each piece keeps its offset.
+TEST(StepView, ALongExpressionIsShownAroundItsMark)
+{
+    std::string name;
+    for (int i = 0; i < 3000; ++i)
+        name += "ж";
+    const std::string expression = name + "+цель+" + name;
+    TStepView view;
+    view.SetEntry(Entry(expression, {}, false));
+    int row = 0;
+    for (const TTranslationRow &r : view.Entry().Translation)
+        if (r.Token >= 0 && view.Entry().Tokens[static_cast<std::size_t>(r.Token)].Text.str() == "цель")
+            break;
+        else
+            ++row;
+    view.Select(TPracticePhase::Translation, row);
+    const TStepLine line = view.ExpressionLine();
+    ASSERT_EQ(line.Pieces.size(), 5u);
+    EXPECT_EQ(line.Pieces.front().Text, "…");
+    EXPECT_TRUE(line.Pieces.front().Dimmed);
+    EXPECT_EQ(line.Pieces.back().Text, "…");
+    EXPECT_EQ(line.Pieces[2].Text, "цель");
+    EXPECT_TRUE(line.Pieces[2].Marked);
+    std::size_t shown = 0;
+    for (std::size_t i = 1; i + 1 < line.Pieces.size(); ++i) {
+        const TLinePiece &piece = line.Pieces[i];
+        EXPECT_EQ(expression.substr(static_cast<std::size_t>(piece.Offset), piece.Text.size()), piece.Text);
+        if (!piece.Text.empty()) {
+            EXPECT_NE(static_cast<unsigned char>(piece.Text.front()) & 0xC0, 0x80) << "a piece starts inside a character";
+        }
+        shown += piece.Text.size();
+    }
+    EXPECT_LE(shown, TStepView::LineBytes);
+
+    // Short, it is whole: the marked token between the rest.
+    view.SetEntry(Entry("a+b", {}, false));
+    view.Select(TPracticePhase::Translation, 0);
+    EXPECT_EQ(Read(view.ExpressionLine()), "[a]+b");
+}
+
 struct StackCase {
     const char *Name;
     TStackChange Change;

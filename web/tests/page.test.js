@@ -65,6 +65,10 @@ for (const place of places) {
       await page.locator('#Button3').click();
       assert.equal(await value(page, 'Edit4'), '11');
       assert.match(await announced(page), /11/);
+      // Every script of the page loaded, in order: the step view is painted.
+      assert.match(await page.locator('#EvaluationStatus').innerText(), /11/);
+      assert.ok(await page.locator('#TranslationView thead th').count() > 0);
+      assert.notEqual(await page.locator('#StepLabel').innerText(), '');
       await g.check();
     });
   });
@@ -479,8 +483,9 @@ describe('the page\'s other tools', () => {
   const lines = [
     { name: 'after an astral and a Cyrillic name, in UTF-16 units', expression: '𝑥𝑥+яя*2', token: 'яя',
       line: '𝑥𝑥+яя*2' },
-    { name: 'a long expression shown around the mark only', expression: `${longName}+${'y'.repeat(3000)}`,
-      token: 'y'.repeat(3000), starts: `…${'x'.repeat(499)}+y`, length: 2000 + 2 },
+    // The core shows 4000 bytes from a quarter of them before the mark, with «…» where it cuts.
+    { name: 'a long expression shown around the mark only', expression: `${longName}+${'y'.repeat(5000)}`,
+      token: 'y'.repeat(5000), starts: `…${'x'.repeat(999)}+y`, length: 4000 + 2 },
   ];
   for (const c of lines) {
     test(`the step line marks the token: ${c.name}`, async () => {
@@ -542,6 +547,21 @@ describe('the page\'s other tools', () => {
     const text = await page.locator('#Tree').textContent();
     for (const entry of ['a', 'b', '2', '*', '+']) assert.ok(text.includes(entry), `the tree lacks ${entry}`);
     assert.equal(await page.locator('#Tree').evaluate((e) => e.tagName.toLowerCase()), 'svg');
+    await g.check();
+  });
+
+  test('the tree read in words is the window\'s: prefix, values, the marked node said', async () => {
+    const { page } = g;
+    await page.locator('#Button5').click();
+    await build(page, 'a+b*2');
+    await h.giveValues(page, [['a', '1'], ['b', '2']]);
+    await page.locator('#Button3').click();
+    await page.locator('#TabEvaluation').click();
+    await page.locator('#EvaluationView tbody tr').last().click();
+    await page.locator('#TabTree').click();
+    const words = await page.locator('#TreeWords').textContent();
+    assert.ok(words.startsWith('+ = 5 [отмечен] ('), words);
+    assert.ok(words.includes('* = 4 ('), words);
     await g.check();
   });
 
