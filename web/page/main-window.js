@@ -53,7 +53,8 @@
       return;
     }
     edit.classList.add('faulty');
-    note.textContent = 'Ошибка здесь: ' + quoted(edit.value.slice(start, start + length));
+    // A pasted name is cut in the note as in every status line; the box selects it whole.
+    note.textContent = P.session.elidedQuotes('Ошибка здесь: ' + quoted(edit.value.slice(start, start + length)));
     note.hidden = false;
     edit.focus();
     edit.setSelectionRange(start, start + length);

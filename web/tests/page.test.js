@@ -527,6 +527,7 @@ describe('the page\'s other tools', () => {
     assert.equal(await page.locator('#EvaluationStatus').textContent(), cut);
     assert.equal(await page.locator('#TreeStatus').textContent(), `Дерево выражения; вычисление остановилось: ${cut}`);
     assert.equal(await announced(page), cut);
+    assert.equal(await page.locator('#Edit1Fault').textContent(), `Ошибка здесь: «${'n'.repeat(200)}…(ещё 800 символов)»`);
     await g.check();
   });
 
