@@ -74,39 +74,6 @@ EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_report(TWebSession *s, std::uint32
     return Give(s->Report(In(0, format)));
 }
 EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_operands(TWebSession *s) { return Give(s->Operands()); }
-EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_forest(TWebSession *s, int entries, int rows)
-{
-    return Give(s->Forest(entries, rows));
-}
-EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_stack_change(TWebSession *s, std::uint32_t phase, int step)
-{
-    return Give(s->StackChange(In(0, phase), step));
-}
-EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_check_poliz(TWebSession *s, std::uint32_t typed)
-{
-    return Give(s->CheckPoliz(In(0, typed)));
-}
-EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_translation_summary(TWebSession *s)
-{
-    return Give(s->TranslationSummary());
-}
-EMSCRIPTEN_KEEPALIVE void arith_practice_start(TWebSession *s, std::uint32_t phase) { s->PracticeStart(In(0, phase)); }
-EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_practice_state(TWebSession *s, std::uint32_t phase)
-{
-    return Give(s->PracticeState(In(0, phase)));
-}
-EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_practice_choose(TWebSession *s, std::uint32_t phase, int index)
-{
-    return Give(s->PracticeChoose(In(0, phase), index));
-}
-EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_practice_type(TWebSession *s, std::uint32_t phase, std::uint32_t text)
-{
-    return Give(s->PracticeType(In(0, phase), In(1, text)));
-}
-EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_practice_show(TWebSession *s, std::uint32_t phase)
-{
-    return Give(s->PracticeShow(In(0, phase)));
-}
 EMSCRIPTEN_KEEPALIVE void arith_step_entry(TWebSession *s) { s->StepEntry(); }
 EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_step_table(TWebSession *s, std::uint32_t phase)
 {
@@ -154,10 +121,6 @@ EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_version() { return Give(TWebSessio
 EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_elided_quotes(std::uint32_t text)
 {
     return Give(TWebSession::ElidedQuotes(In(0, text)));
-}
-EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_shortest_single(double value)
-{
-    return Give(TWebSession::ShortestSingle(value));
 }
 
 } // extern "C"

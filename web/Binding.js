@@ -1,7 +1,7 @@
 // The module's JavaScript face (linked after the module's own script, in its
 // scope): Session's commands as Binding.cpp exports them, strings in and out.
 //   const s = new M.Session(); s.build('a+b*2'); ... s.delete();
-//   M.exercise(level, seed), M.version(), M.shortestSingle(value), M.elidedQuotes(text),
+//   M.exercise(level, seed), M.version(), M.elidedQuotes(text),
 //   M.stepExercise(level, seed), M.stepPlay(playing) (also on a session)
 
 var arithEncoder = new TextEncoder();
@@ -36,7 +36,6 @@ function arithTake(view) {
 
 function arithExercise(level, seed) { return arithTake(_arith_exercise(level, seed)); }
 function arithVersion() { return arithTake(_arith_version()); }
-function arithShortestSingle(value) { return arithTake(_arith_shortest_single(value)); }
 function arithElidedQuotes(text) { return arithTake(_arith_elided_quotes(arithPut(0, text))); }
 function arithStepExercise(level, seed) { return arithTake(_arith_step_exercise(level, seed)); }
 function arithStepPlay(playing) { return arithTake(_arith_step_play(playing ? 1 : 0)); }
@@ -64,20 +63,6 @@ ArithSession.prototype = {
   evaluate: function () { return arithTake(_arith_evaluate(this.live())); },
   report: function (format) { return arithTake(_arith_report(this.live(), arithPut(0, format))); },
   operands: function () { return arithTake(_arith_operands(this.live())); },
-  forest: function (entries, rows) { return arithTake(_arith_forest(this.live(), entries, rows)); },
-  stackChange: function (phase, step) { return arithTake(_arith_stack_change(this.live(), arithPut(0, phase), step)); },
-  checkPoliz: function (typed) { return arithTake(_arith_check_poliz(this.live(), arithPut(0, typed))); },
-  translationSummary: function () { return arithTake(_arith_translation_summary(this.live())); },
-  practiceStart: function (phase) { _arith_practice_start(this.live(), arithPut(0, phase)); },
-  practiceState: function (phase) { return arithTake(_arith_practice_state(this.live(), arithPut(0, phase))); },
-  practiceChoose: function (phase, index) {
-    return arithTake(_arith_practice_choose(this.live(), arithPut(0, phase), index));
-  },
-  practiceType: function (phase, text) {
-    var s = this.live();
-    return arithTake(_arith_practice_type(s, arithPut(0, phase), arithPut(1, text)));
-  },
-  practiceShow: function (phase) { return arithTake(_arith_practice_show(this.live(), arithPut(0, phase))); },
   stepEntry: function () { _arith_step_entry(this.live()); },
   stepTable: function (phase) { return arithTake(_arith_step_table(this.live(), arithPut(0, phase))); },
   stepView: function (tab, practising, translationRow, evaluationRow) {
@@ -97,14 +82,12 @@ ArithSession.prototype = {
   stepPlay: arithStepPlay,
   exercise: arithExercise,
   version: arithVersion,
-  shortestSingle: arithShortestSingle,
   elidedQuotes: arithElidedQuotes,
 };
 
 Module['Session'] = ArithSession;
 Module['exercise'] = arithExercise;
 Module['version'] = arithVersion;
-Module['shortestSingle'] = arithShortestSingle;
 Module['elidedQuotes'] = arithElidedQuotes;
 Module['stepExercise'] = arithStepExercise;
 Module['stepPlay'] = arithStepPlay;

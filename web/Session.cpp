@@ -5,8 +5,6 @@
 #include "Exercise.h"
 #include "Messages.h"
 #include "ExpressionForest.h"
-#include "PolizCheck.h"
-#include "DecimalText.h"
 #include "Report.h"
 #include "ReportEscape.h"
 #include "ReportWriters.h"
@@ -14,11 +12,8 @@
 #include "SysUtils.h"
 #include "Version.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -135,46 +130,6 @@ std::string Unknown(std::string_view what, std::string_view name)
 }
 
 std::string UnknownPhase(std::string_view phase) { return Unknown("phase", phase); }
-
-const char *VerdictName(TPracticeVerdict verdict)
-{
-    switch (verdict) {
-    case TPracticeVerdict::Right: return "right";
-    case TPracticeVerdict::Wrong: return "wrong";
-    case TPracticeVerdict::Shown: return "shown";
-    }
-    return "wrong";
-}
-
-std::string AnswerJson(const TPracticeAnswer &answer)
-{
-    TJson json;
-    json.Open('{').Field("verdict", VerdictName(answer.Verdict)).Field("message", answer.Message).Close('}');
-    return json.Take();
-}
-
-const char *PolizVerdictName(TPolizVerdict verdict)
-{
-    switch (verdict) {
-    case TPolizVerdict::Correct: return "correct";
-    case TPolizVerdict::Differs: return "differs";
-    case TPolizVerdict::TooShort: return "tooShort";
-    case TPolizVerdict::TooLong: return "tooLong";
-    case TPolizVerdict::Empty: return "empty";
-    case TPolizVerdict::NothingBuilt: return "nothingBuilt";
-    }
-    return "empty";
-}
-
-void StackChangeJson(TJson &json, const TStackChange &change)
-{
-    json.Open('{');
-    json.Key("items").Strings(change.Items);
-    json.Field("pushed", change.Pushed);
-    json.Key("gone").Strings(change.Gone);
-    json.Field("goneTo", change.GoneTo);
-    json.Close('}');
-}
 
 void StackViewJson(TJson &json, const TStackChange &change)
 {
@@ -342,8 +297,6 @@ std::string TWebSession::Report(const std::string &format) const
     return ::Report(parsed, Commands.Report());
 }
 
-std::string TWebSession::TranslationSummary() const { return ::TranslationSummary(Commands.Report()); }
-
 std::string TWebSession::Operands() const
 {
     TJson json;
@@ -355,121 +308,6 @@ std::string TWebSession::Operands() const
     }
     json.Close(']');
     return json.Take();
-}
-
-std::string TWebSession::Forest(int entries, int rows) const
-{
-    const TReportEntry entry = Commands.Report();
-    std::span<const TEvaluationRow> evaluation(entry.Evaluation);
-    if (rows >= 0)
-        evaluation = evaluation.first(std::min(evaluation.size(), static_cast<std::size_t>(rows)));
-    const std::size_t built = entries < 0 ? std::numeric_limits<std::size_t>::max() : static_cast<std::size_t>(entries);
-    const TExpressionForest forest = BuildForest(entry.Poliz, evaluation, built);
-
-    TJson json;
-    json.Open('{').Key("nodes").Open('[');
-    for (const TTreeNode &node : forest.Nodes) {
-        json.Open('{').Field("text", node.Text).Field("entry", node.Entry).Field("token", node.Token).Key("value");
-        if (node.Value)
-            json.Number(*node.Value);
-        else
-            json.Null();
-        json.Field("left", node.Left).Field("right", node.Right);
-        json.Field("missing", node.Missing).Field("stray", node.Stray).Close('}');
-    }
-    json.Close(']').Key("roots").Open('[');
-    for (const int root : forest.Roots)
-        json.Int(root);
-    json.Close(']').Key("problems").Strings(forest.Problems).Close('}');
-    return json.Take();
-}
-
-std::string TWebSession::StackChange(const std::string &phase, int step) const
-{
-    TPracticePhase which;
-    if (!PhaseOf(phase, which))
-        return UnknownPhase(phase);
-    const TReportEntry entry = Commands.Report();
-    const std::size_t at = step < 0 ? std::numeric_limits<std::size_t>::max() : static_cast<std::size_t>(step);
-    TJson json;
-    StackChangeJson(json, which == TPracticePhase::Translation ? TranslationStackChange(entry.Translation, at)
-                                                              : EvaluationStackChange(entry.Evaluation, at));
-    return json.Take();
-}
-
-std::string TWebSession::CheckPoliz(const std::string &typed) const
-{
-    std::vector<std::string> expected;
-    for (int i = 0; i < Arith.PolizCount; ++i)
-        expected.push_back(Arith.Poliz[i].str());
-    const TPolizCheck check = ::CheckPoliz(typed, expected);
-    TJson json;
-    json.Open('{').Field("verdict", PolizVerdictName(check.Verdict)).Field("message", check.Message);
-    json.Field("entry", check.Entry).Field("answer", check.Answer);
-    json.Field("expected", check.Expected).Field("typed", check.Typed);
-    json.Key("entries").Strings(check.Entries).Close('}');
-    return json.Take();
-}
-
-TPractice *TWebSession::PracticeOf(const std::string &phase)
-{
-    TPracticePhase which;
-    if (!PhaseOf(phase, which))
-        return nullptr;
-    return which == TPracticePhase::Translation ? &TranslationPractice : &EvaluationPractice;
-}
-
-const TPractice *TWebSession::PracticeOf(const std::string &phase) const
-{
-    return const_cast<TWebSession *>(this)->PracticeOf(phase);
-}
-
-void TWebSession::PracticeStart(const std::string &phase)
-{
-    TPracticePhase which;
-    if (PhaseOf(phase, which))
-        PracticeOf(phase)->Start(Commands.Report(), which);
-}
-
-std::string TWebSession::PracticeState(const std::string &phase) const
-{
-    const TPractice *practice = PracticeOf(phase);
-    if (!practice)
-        return UnknownPhase(phase);
-    TJson json;
-    json.Open('{').Field("active", practice->Active()).Field("revealed", practice->Revealed());
-    json.Field("questions", practice->Questions()).Field("done", practice->Done());
-    json.Field("question", practice->Question()).Key("choices").Open('[');
-    for (const TPracticeChoice &choice : practice->Choices())
-        json.Open('{').Field("label", choice.Label).Field("key", std::string(choice.Key ? 1 : 0, choice.Key)).Close('}');
-    json.Close(']').Field("rightFirstTime", practice->RightFirstTime()).Field("score", practice->Score()).Close('}');
-    return json.Take();
-}
-
-std::string TWebSession::PracticeChoose(const std::string &phase, int index)
-{
-    TPractice *practice = PracticeOf(phase);
-    if (!practice)
-        return UnknownPhase(phase);
-    const std::vector<TPracticeChoice> choices = practice->Choices();
-    if (index < 0 || index >= static_cast<int>(choices.size())) {
-        TJson json;
-        json.Open('{').Field("error", "no choice " + std::to_string(index)).Close('}');
-        return json.Take();
-    }
-    return AnswerJson(practice->Choose(choices[static_cast<std::size_t>(index)]));
-}
-
-std::string TWebSession::PracticeType(const std::string &phase, const std::string &text)
-{
-    TPractice *practice = PracticeOf(phase);
-    return practice ? AnswerJson(practice->Type(text)) : UnknownPhase(phase);
-}
-
-std::string TWebSession::PracticeShow(const std::string &phase)
-{
-    TPractice *practice = PracticeOf(phase);
-    return practice ? AnswerJson(practice->Show()) : UnknownPhase(phase);
 }
 
 std::string TWebSession::Exercise(int level, double seed)
@@ -485,12 +323,6 @@ std::string TWebSession::Exercise(int level, double seed)
 std::string TWebSession::Version() { return ARITH_VERSION; }
 
 std::string TWebSession::ElidedQuotes(const std::string &text) { return Messages::ElidedQuotes(text); }
-
-std::string TWebSession::ShortestSingle(double value)
-{
-    const float single = static_cast<float>(value);
-    return std::isfinite(single) ? std::string(ShortestDecimal(single).View()) : FloatToStr(single);
-}
 
 void TWebSession::StepEntry() { View.SetEntry(Commands.Report()); }
 

@@ -2,7 +2,6 @@
 
 #include "Arith.h"
 #include "Commands.h"
-#include "Practice.h"
 #include "StepView.h"
 
 #include <string>
@@ -22,16 +21,6 @@ public:
     std::string Evaluate();                                  // «ВЫЧИСЛИТЬ!!!»
     std::string Report(const std::string &format) const;     // "" for a format there is none of
     std::string Operands() const;
-    std::string Forest(int entries, int rows) const;         // -1: all of them
-    std::string StackChange(const std::string &phase, int step) const;
-    std::string CheckPoliz(const std::string &typed) const;
-    std::string TranslationSummary() const;                  // what the build says, as the step window has it
-
-    void PracticeStart(const std::string &phase);
-    std::string PracticeState(const std::string &phase) const;
-    std::string PracticeChoose(const std::string &phase, int index);
-    std::string PracticeType(const std::string &phase, const std::string &text);
-    std::string PracticeShow(const std::string &phase);
 
     // The step view, as the step window shows it: StepEntry takes the last
     // command's report, StepTable a phase's columns and rows, StepView sets
@@ -52,19 +41,11 @@ public:
 
     static std::string Exercise(int level, double seed);
     static std::string Version();
-    // The shortest text that reads back as the single nearest value, as the
-    // step tables write a stored value: the JSON holds the single as a double.
-    static std::string ShortestSingle(double value);
     // A message as a status line shows it: its quotes cut (Messages::ElidedQuotes).
     static std::string ElidedQuotes(const std::string &text);
 
 private:
-    TPractice *PracticeOf(const std::string &phase);
-    const TPractice *PracticeOf(const std::string &phase) const;
-
     TArith Arith;
     TCommands Commands;
-    TPractice TranslationPractice;
-    TPractice EvaluationPractice;
     TStepView View;
 };

@@ -79,8 +79,11 @@ TEST(Session, NamesAreSafeInEveryResult)
     EXPECT_EQ(ReadJson(session.Operands())[0]["name"].String(), name);
     EXPECT_EQ(ReadJson(session.Evaluate())["valueText"].String(), "3");
     EXPECT_EQ(ReadJson(session.Report("json"))["expression"].String(), name + "+1");
-    EXPECT_EQ(ReadJson(session.Forest(-1, -1))["nodes"][0]["text"].String(), name);
-    EXPECT_EQ(ReadJson(session.StackChange("evaluation", 0))["items"][0].String(), "2");
+    session.StepEntry();
+    EXPECT_EQ(ReadJson(session.StepTable("translation"))["rows"][0]["cells"][1].String(), name);
+    const auto view = ReadJson(session.StepView("tree", false, -1, 0));
+    EXPECT_EQ(view["tree"]["nodes"][0]["text"].String(), name);
+    EXPECT_EQ(view["valueStack"]["items"][0].String(), "2");
 
     const auto broken = ReadJson(session.Build("\xFF+1"));
     EXPECT_TRUE(broken["built"].Bool());
@@ -126,29 +129,39 @@ TEST(Session, WrongRequestsAreRefused)
     TWebSession session;
     session.Build("a+1");
     EXPECT_EQ(session.Report("pdf"), "");
-    EXPECT_NE(ReadJson(session.StackChange("both", 0))["error"].String(), "");
-    EXPECT_NE(ReadJson(session.PracticeState("both"))["error"].String(), "");
-    session.PracticeStart("translation");
-    EXPECT_NE(ReadJson(session.PracticeChoose("translation", 9))["error"].String(), "");
-    EXPECT_NE(ReadJson(session.PracticeChoose("translation", -1))["error"].String(), "");
-    EXPECT_EQ(ReadJson(session.PracticeState("translation"))["revealed"].Number(), 0);
+    session.StepEntry();
+    EXPECT_NE(ReadJson(session.StepTable("both"))["error"].String(), "");
+    EXPECT_NE(ReadJson(session.StepView("both", true, -1, -1))["error"].String(), "");
+    EXPECT_NE(ReadJson(session.StepChoose("both", 0))["error"].String(), "");
+    EXPECT_NE(ReadJson(session.StepType("both", "a"))["error"].String(), "");
+    EXPECT_NE(ReadJson(session.StepReveal("both"))["error"].String(), "");
+    session.StepPracticeStart("translation");
+    EXPECT_EQ(session.StepChoose("translation", 9), "null");
+    EXPECT_EQ(session.StepChoose("translation", -1), "null");
+    EXPECT_EQ(ReadJson(session.StepView("translation", true, -1, -1))["rows"]["translation"]["visible"].Number(), 0);
 }
 
+// Each phase's practice on its own tab: the other phase's rows stay as they were.
 TEST(Session, PracticeOnePhaseAtATime)
 {
     TWebSession session;
     session.Build("a+1");
+    session.SetValueText("a", "2");
     session.Evaluate();
-    session.PracticeStart("translation");
-    const auto state = ReadJson(session.PracticeState("translation"));
-    EXPECT_TRUE(state["active"].Bool());
-    EXPECT_EQ(state["choices"][0]["key"].String(), "1");
-    EXPECT_FALSE(ReadJson(session.PracticeState("evaluation"))["active"].Bool());
-    EXPECT_EQ(ReadJson(session.PracticeChoose("translation", 0))["verdict"].String(), "right");
-    EXPECT_EQ(ReadJson(session.PracticeState("translation"))["revealed"].Number(), 1);
-    EXPECT_EQ(ReadJson(session.PracticeShow("translation"))["verdict"].String(), "shown");
-    session.PracticeStart("evaluation");
-    EXPECT_EQ(ReadJson(session.PracticeType("evaluation", "ошибка"))["verdict"].String(), "wrong");
+    session.StepEntry();
+    session.StepPracticeStart("translation");
+    const auto asking = ReadJson(session.StepView("translation", true, -1, -1));
+    EXPECT_TRUE(asking["practice"]["asking"].Bool());
+    EXPECT_EQ(asking["practice"]["choices"][0]["key"].String(), "1");
+    EXPECT_EQ(asking["rows"]["translation"]["visible"].Number(), 0);
+    EXPECT_FALSE(ReadJson(session.StepView("evaluation", true, -1, -1))["practice"]["asking"].Bool());
+    EXPECT_EQ(ReadJson(session.StepChoose("translation", 0))["tone"].String(), "right");
+    EXPECT_EQ(ReadJson(session.StepView("translation", true, -1, -1))["rows"]["translation"]["visible"].Number(), 1);
+    EXPECT_EQ(ReadJson(session.StepReveal("translation"))["tone"].String(), "plain");
+    session.StepPracticeStop("translation");
+    session.StepPracticeStart("evaluation");
+    EXPECT_EQ(ReadJson(session.StepType("evaluation", "ошибка"))["tone"].String(), "wrong");
+    EXPECT_EQ(ReadJson(session.StepType("evaluation", "2"))["tone"].String(), "right");
 }
 
 TEST(Session, ExerciseSeeds)
@@ -162,19 +175,34 @@ TEST(Session, ExerciseSeeds)
     EXPECT_NE(TWebSession::Exercise(1, 1), TWebSession::Exercise(1, 0));
 }
 
-// The JSON holds a single as the double it is; the page shows it as the
-// step tables do, in the single's own digits.
+// The JSON holds a single as the double it is; the step table writes the
+// value stored in the single's own digits, as the window's does.
 TEST(Session, StoredValuesInTheSinglesDigits)
 {
-    TWebSession session;
-    ASSERT_TRUE(ReadJson(session.Build("1/3"))["built"].Bool());
-    session.Evaluate();
-    const double stored = ReadJson(session.Report("json"))["evaluation"][2]["stored"].Number();
-    EXPECT_EQ(stored, static_cast<double>(1.0f / 3));
-    EXPECT_EQ(TWebSession::ShortestSingle(stored), "0.33333334");
-    EXPECT_EQ(TWebSession::ShortestSingle(static_cast<double>(0.1f)), "0.1");
-    EXPECT_EQ(TWebSession::ShortestSingle(-0.0), "-0");
-    EXPECT_EQ(TWebSession::ShortestSingle(static_cast<double>(3.4028235e38f)), "3.4028235e+38");
+    struct Case {
+        const char *expression;
+        const char *a; // a's value, if the expression has it
+        const char *stored;
+    };
+    TWebSession third;
+    ASSERT_TRUE(ReadJson(third.Build("1/3"))["built"].Bool());
+    third.Evaluate();
+    EXPECT_EQ(ReadJson(third.Report("json"))["evaluation"][2]["stored"].Number(), static_cast<double>(1.0f / 3));
+
+    for (const Case &c : {Case{"1/3", "", "0.33333334"}, Case{"a*1", "0,1", "0.1"}, Case{"a*0", "-1", "-0"},
+                          Case{"a*1", "3.4028235e38", "3.4028235E38"}}) {
+        SCOPED_TRACE(std::string(c.expression) + ", a = " + c.a);
+        TWebSession session;
+        ASSERT_TRUE(ReadJson(session.Build(c.expression))["built"].Bool());
+        if (*c.a) {
+            ASSERT_EQ(session.SetValueText("a", c.a), "given");
+        }
+        ASSERT_TRUE(ReadJson(session.Evaluate())["ok"].Bool());
+        session.StepEntry();
+        const auto rows = ReadJson(session.StepTable("evaluation"))["rows"];
+        ASSERT_FALSE(rows.Array().empty());
+        EXPECT_EQ(rows.Array().back()["cells"][static_cast<std::size_t>(TEvaluationColumn::Stored)].String(), c.stored);
+    }
 }
 
 } // namespace
