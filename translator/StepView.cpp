@@ -278,12 +278,13 @@ TStepMarks TStepView::Marks() const
 TStepLine TStepView::ExpressionLine() const
 {
     TStepLine line;
-    const std::string expression = State.Expression.str();
+    // Read in place: only the part shown is copied, at every step.
+    const std::string_view expression = State.Expression.View();
     if (expression.empty()) {
         line.Empty = "(выражение пусто)";
         return line;
     }
-    std::size_t start = std::string::npos, end = std::string::npos;
+    std::size_t start = std::string_view::npos, end = std::string_view::npos;
     const int token = Marks().Token;
     if (token >= 0 && token < static_cast<int>(State.Tokens.size()) &&
         State.Tokens[static_cast<std::size_t>(token)].Offset >= 0) {
@@ -300,17 +301,17 @@ TStepLine TStepView::ExpressionLine() const
                 --at;
             return at;
         };
-        from = boundary(start == std::string::npos || start < LineBytes / 4 ? 0 : start - LineBytes / 4);
+        from = boundary(start == std::string_view::npos || start < LineBytes / 4 ? 0 : start - LineBytes / 4);
         to = boundary(std::min(expression.size(), from + LineBytes));
     }
     const auto piece = [&](std::size_t a, std::size_t b, bool marked) {
         a = std::clamp(a, from, to);
         b = std::clamp(b, from, to);
-        line.Pieces.push_back({expression.substr(a, b - a), static_cast<int>(a), marked});
+        line.Pieces.push_back({std::string(expression.substr(a, b - a)), static_cast<int>(a), marked});
     };
     if (from > 0)
         line.Pieces.push_back({"…", -1, false, true});
-    if (start == std::string::npos) {
+    if (start == std::string_view::npos) {
         piece(from, to, false);
     } else {
         piece(from, start, false);

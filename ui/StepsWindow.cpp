@@ -49,7 +49,10 @@ void SetLabel(QLabel *label, const QString &text)
 // that a broken UTF-8 sequence reads as it does in the whole.
 void Paint(TMarkedLine *line, const TStepLine &step, std::string_view expression)
 {
-    const QString whole = Text(expression);
+    // Only the expression's own line needs it: the POLIZ's pieces stand alone.
+    const bool ofExpression = std::any_of(step.Pieces.begin(), step.Pieces.end(),
+                                        [](const TLinePiece &piece) { return piece.Offset >= 0; });
+    const QString whole = ofExpression ? Text(expression) : QString();
     QList<TMarkedLine::Piece> pieces;
     for (const TLinePiece &piece : step.Pieces) {
         QString text = Text(piece.Text);
