@@ -134,7 +134,8 @@ std::vector<std::string> MainNotes(const TCommands &commands, const std::vector<
 {
     const TArith &arith = commands.Arith;
     std::vector<std::string> notes;
-    for (std::string note : {Values(commands), Typed(arith, grid), std::string(Value(commands)), NumberLike(arith),
+    // What misleads most comes first: the room may cut the end.
+    for (std::string note : {std::string(Value(commands)), Typed(arith, grid), Values(commands), NumberLike(arith),
                              SideBySide(commands)})
         if (!note.empty())
             notes.push_back(std::move(note));

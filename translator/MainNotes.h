@@ -14,9 +14,9 @@ struct TTypedValue {
 // The line beside the main window's controls, said after each of its
 // commands: what the window shows may mean otherwise than it seems. In order,
 // a sentence each, none when there is nothing to say:
-//  - the values the expression's variables hold now, those never given marked;
-//  - values typed into the grid and not applied yet;
 //  - «Значение Выражения» left from an earlier evaluation;
+//  - values typed into the grid and not applied yet;
+//  - the values the expression's variables hold now, those never given marked;
 //  - names that look like numbers, operands side by side, «^» after «^».
 // Names and typed texts are cut short (Elided), so the line stays a few lines.
 std::vector<std::string> MainNotes(const TCommands &commands, const std::vector<TTypedValue> &grid);
