@@ -120,6 +120,15 @@
     renderOperandGrid();
   }
 
+  // The note beside the controls: the core's line after each command, from
+  // the grid as typed (rows 1 on); it takes no focus and hides when empty.
+  function showMainNote() {
+    if (!P.session) return;
+    const note = $('MainNote');
+    note.textContent = P.session.mainNote(gridNames.slice(1), gridValues.slice(1));
+    note.hidden = note.textContent === '';
+  }
+
   // Every command is followed by the step view, a failed one too.
   function command(handler) {
     return () => {
@@ -134,6 +143,7 @@
   }
 
   Object.assign(P, {
-    button1Click, button3Click, button4Click, button5Click, command, fillOperationTable, renderOperandGrid
+    button1Click, button3Click, button4Click, button5Click, command, fillOperationTable, renderOperandGrid,
+    showMainNote
   });
 })(window.ArithPage);
