@@ -269,8 +269,8 @@ describe('the note beside the window\'s controls', () => {
     await page.locator('#Button3').click();
     assert.equal(await value(page, 'Edit4'), '2');
     assert.equal(await note(page).innerText(),
-      'Сейчас: 0.1 = -1 (не задано), a = 3. «0.1» — не число (числа здесь только целые от 0 до 9999), а имя ' +
-      'переменной.');
+      'Сейчас: a = 3, 0.1 = -1 (не задано). «0.1» — не число (числа здесь только целые от 0 до 9999), а имя ' +
+      'переменной.'); // in the table's order: a came first
 
     await build(page, '2^3^2');
     await page.locator('#Button3').click();
