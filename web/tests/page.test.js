@@ -262,6 +262,12 @@ describe('the note beside the window\'s controls', () => {
     assert.equal(await note(page).innerText(),
       '«Значение Выражения» — от прошлого вычисления: нажмите «ВЫЧИСЛИТЬ!!!». Сейчас: a = 3, b = 4. Между «a» и ' +
       '«b» нет знака операции: это не ошибка, выражение вычисляется — их соединит знак, стоящий дальше.');
+    // Its room is its own: the window's controls lie where they lie without it.
+    const places = () => page.evaluate(() => [...document.querySelectorAll('#MainWindow [id]')]
+      .filter((e) => e.id !== 'MainNote').map((e) => [e.id, JSON.stringify(e.getBoundingClientRect())]));
+    const withNote = await places();
+    await page.evaluate(() => { document.getElementById('MainNote').hidden = true; });
+    assert.deepEqual(await places(), withNote);
     await page.locator('#Button3').click();
     assert.equal(await value(page, 'Edit4'), '7');
 
@@ -277,6 +283,17 @@ describe('the note beside the window\'s controls', () => {
     assert.equal(await value(page, 'Edit4'), '64');
     assert.equal(await note(page).innerText(),
       '«^» здесь, как и все знаки, левоассоциативна: 2^3^2 — это (2^3)^2 = 64, а не 2^(3^2) = 512.');
+
+    // A note longer than its room is cut, whole in its title.
+    const names = Array.from({ length: 8 }, (_, i) => String(i) + '.5' + 'x'.repeat(12));
+    await build(page, names.join('+'));
+    for (const name of names.slice(0, 5)) await operandInput(page, name).fill('12345678901234567890');
+    await page.locator('#Button3').click();
+    const cut = await page.evaluate(() => {
+      const n = document.getElementById('MainNote');
+      return { text: n.textContent, title: n.title, fits: n.scrollHeight <= n.clientHeight };
+    });
+    assert.ok(cut.text.endsWith('…') && cut.title.startsWith(cut.text.slice(0, -1)) && cut.fits, JSON.stringify(cut));
 
     await page.locator('#Button5').click();
     assert.match(await note(page).innerText(), /таблица с тех пор очищена/);
