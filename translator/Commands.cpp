@@ -109,7 +109,7 @@ bool TCommands::NeverGiven(std::string_view name) const
 
 bool TCommands::Evaluate()
 {
-    EvaluatedSinceBuild = true;
+    EvaluatedSinceBuild = EvaluatedOnce = true;
     Arith.Evaluate();
     if (Arith.Observer == &Recorder)
         for (TEvaluationRow &row : Recorder.Evaluation)
@@ -172,7 +172,7 @@ namespace {
 
 // What became of the operands an evaluation read: its operand rows hold each
 // name and the value pushed.
-TOperandsSince OperandsSince(const TArith &arith, const std::vector<TEvaluationRow> &evaluation)
+TOperandsSince SinceRead(const TArith &arith, const std::vector<TEvaluationRow> &evaluation)
 {
     TOperandsSince since = TOperandsSince::Same;
     for (const TEvaluationRow &row : evaluation) {
@@ -189,6 +189,11 @@ TOperandsSince OperandsSince(const TArith &arith, const std::vector<TEvaluationR
 }
 
 } // namespace
+
+TOperandsSince TCommands::OperandsSince() const
+{
+    return EvaluatedSinceBuild ? SinceRead(Arith, Recorder.Evaluation) : TOperandsSince::Same;
+}
 
 TReportEntry TCommands::Report() const { return Entry(Recorder.Translation, Recorder.Evaluation); }
 
@@ -213,7 +218,7 @@ TReportEntry TCommands::Entry(std::vector<TTranslationRow> translation, std::vec
 {
     TReportEntry entry = MakeReportEntry(Arith, EvaluatedSinceBuild, std::move(translation), std::move(evaluation));
     if (EvaluatedSinceBuild && Arith.Observer == &Recorder) {
-        entry.OperandsSince = OperandsSince(Arith, entry.Evaluation);
+        entry.OperandsSince = SinceRead(Arith, entry.Evaluation);
         // The steps show the values the evaluation read: so does the table beside them.
         if (entry.OperandsSince != TOperandsSince::Same)
             entry.Operands = Recorder.Operands;

@@ -9,6 +9,7 @@
 #include <vector>
 
 struct TReportEntry;
+enum class TOperandsSince;
 
 // The variable operands of a translator's table, in table order, as the
 // operand grid lists them: the numbers left out. A view of the table, read
@@ -117,8 +118,12 @@ public:
     // left with no expression, tokens or POLIZ; its tables stay.
     TReportEntry TakeReport();
 
-    // Whether Evaluate ran since the last Build.
+    // Whether Evaluate ran since the last Build; whether it ever ran.
     bool Evaluated() const { return EvaluatedSinceBuild; }
+    bool EverEvaluated() const { return EvaluatedOnce; }
+    // Whether the operands the last evaluation since the build read still
+    // hold the values it read (Same when there was none).
+    TOperandsSince OperandsSince() const;
 
     // The token the translation marked as where the first fault the
     // evaluation meets came in, or -1: a surplus operand, which the
@@ -150,5 +155,6 @@ private:
 
     IArithObserver *Previous;
     bool EvaluatedSinceBuild = false;
+    bool EvaluatedOnce = false;
     std::vector<bool> GivenValues; // by index of the operand table
 };

@@ -75,6 +75,19 @@ std::pair<int, std::string> FaultToken(const TArith &arith, int entry)
                         : "операции " + Messages::Quoted(arith.Poliz[entry]) + " не хватит операнда: вычисление остановится"};
 }
 
+// In a POLIZ that evaluates, two operands side by side are still worth a
+// word: «a b+» reads as postfix typed in, and it does evaluate.
+void NoteOperandsSideBySide(const TArith &arith, std::vector<TTranslationRow> &rows)
+{
+    for (TTranslationRow &row : rows) {
+        const TTokenKind kind = KindOf(arith, row.Token), before = KindOf(arith, row.Token - 1);
+        const bool pushed = row.Kind == TBuildAction::Operand || row.Kind == TBuildAction::OpenBracket;
+        if (pushed && row.Note.empty() && (kind == TTokenKind::Operand || kind == TTokenKind::Open) &&
+            (before == TTokenKind::Operand || before == TTokenKind::Close))
+            row.Note = OperandAfterOperandNote;
+    }
+}
+
 } // namespace
 
 void TStepRecorder::SplitStarted(const TArith &arith) { BuildStarted(arith); }
@@ -131,7 +144,11 @@ void TStepRecorder::BuildFinished(const TArith &arith, bool refused)
         return;
     }
     const int entry = FirstFaultEntry(arith);
-    if (entry < 0 || Translation.empty())
+    if (entry < 0) {
+        NoteOperandsSideBySide(arith, Translation);
+        return;
+    }
+    if (Translation.empty())
         return;
     const auto [token, fault] = FaultToken(arith, entry);
     // The row of the token (its last: an operation's push), else the row that appended the entry.

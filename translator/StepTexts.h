@@ -23,6 +23,10 @@ bool LooksLikeNumber(const TArith &arith, std::string_view token);
 inline constexpr std::string_view NotANumberNote =
     "не число: числа здесь только целые от 0 до 9999; это имя переменной, её значение -1, пока оно не задано";
 inline constexpr std::string_view NeverGivenNote = "значение не задано: взято -1";
+// An operand (or an opening bracket) right after an operand in a POLIZ the
+// evaluation goes through: a sign further on joins them.
+inline constexpr std::string_view OperandAfterOperandNote =
+    "сразу после операнда, без знака между ними: не ошибка, их соединит знак, стоящий дальше";
 
 // The same said of a name apart from its row, as a warning is: the text
 // before the name, and after it.

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "ErrorSelection.h"
+#include "MainNoteLine.h"
 #include "Report.h"
 #include "SysUtils.h"
 
@@ -167,8 +168,19 @@ TForm1::TForm1(QWidget *owner) : QWidget(owner), Commands(Arith)
     // Opening the step window refreshes it; it needs no second refresh.
     connect(ButtonSteps, &QPushButton::clicked, this,
             [this] { Application.Guard([this] { ButtonStepsClick(ButtonSteps); }); });
+    AddNoteLine();
 
     FormCreate(this);
+}
+
+// The note follows each command, after its handler: listeners of its own,
+// connected after the handlers', so that the handlers stay as they are.
+void TForm1::AddNoteLine()
+{
+    NoteLine = new TMainNoteLine(Commands, StringGrid2, this);
+    NoteLine->setGeometry(176, 280, 376, 76); // beside the operation table, above «Значение Выражения»
+    for (QPushButton *button : {Button1, Button3, Button4, Button5})
+        connect(button, &QPushButton::clicked, NoteLine, &TMainNoteLine::Refresh);
 }
 
 void TForm1::FormCreate(QObject *)

@@ -10,6 +10,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TMainNoteLine;
 
 // The main window: the expression, its tokens and POLIZ, the operation
 // table, the operand grid and the value.
@@ -37,6 +38,7 @@ public:
     QPushButton *Button5;
     QLabel *Label7;
     QPushButton *ButtonSteps;
+    TMainNoteLine *NoteLine;             // beside the controls, in room the layout leaves free
     TCommands Commands;                  // the commands on Arith, its steps recorded from the start
     TStepsWindow *StepsWindow = nullptr; // made on the first click of ButtonSteps
 
@@ -50,6 +52,9 @@ public:
     // A new exercise of the step window, taken as a student would: the table
     // emptied, the expression typed and built, the values typed and taken.
     void TakeExercise(const QString &expression, const QList<QPair<QString, QString>> &values);
+
+private:
+    void AddNoteLine();
 };
 
 extern TForm1 *Form1;

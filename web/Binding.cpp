@@ -74,6 +74,10 @@ EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_report(TWebSession *s, std::uint32
     return Give(s->Report(In(0, format)));
 }
 EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_operands(TWebSession *s) { return Give(s->Operands()); }
+EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_main_note(TWebSession *s, std::uint32_t names, std::uint32_t values)
+{
+    return Give(s->MainNote(In(0, names), In(1, values)));
+}
 EMSCRIPTEN_KEEPALIVE void arith_step_entry(TWebSession *s) { s->StepEntry(); }
 EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_step_table(TWebSession *s, std::uint32_t phase)
 {

@@ -63,6 +63,11 @@ ArithSession.prototype = {
   evaluate: function () { return arithTake(_arith_evaluate(this.live())); },
   report: function (format) { return arithTake(_arith_report(this.live(), arithPut(0, format))); },
   operands: function () { return arithTake(_arith_operands(this.live())); },
+  // The grid's rows: names and values as typed, one array each.
+  mainNote: function (names, values) {
+    var s = this.live();
+    return arithTake(_arith_main_note(s, arithPut(0, names.join('\n')), arithPut(1, values.join('\n'))));
+  },
   stepEntry: function () { _arith_step_entry(this.live()); },
   stepTable: function (phase) { return arithTake(_arith_step_table(this.live(), arithPut(0, phase))); },
   stepView: function (tab, practising, translationRow, evaluationRow) {

@@ -3,6 +3,7 @@
 #include "ErrorSelection.h"
 #include "Exception.h"
 #include "Exercise.h"
+#include "MainNotes.h"
 #include "Messages.h"
 #include "ExpressionForest.h"
 #include "Report.h"
@@ -226,6 +227,17 @@ void RowsJson(TJson &json, const TStepView &view, TPracticePhase phase)
     json.Field("shown", shown).Field("selected", view.Selection(phase)).Close('}');
 }
 
+// The rows of the page's grid, a line each: its text boxes hold no line break.
+std::vector<std::string> Lines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(text.substr(at, end - at));
+    lines.push_back(text.substr(at));
+    return lines;
+}
+
 } // namespace
 
 TWebSession::TWebSession() : Commands(Arith)
@@ -295,6 +307,15 @@ std::string TWebSession::Report(const std::string &format) const
     if (!ParseReportFormat(format, parsed))
         return {};
     return ::Report(parsed, Commands.Report());
+}
+
+std::string TWebSession::MainNote(const std::string &names, const std::string &values) const
+{
+    const std::vector<std::string> n = Lines(names), v = Lines(values);
+    std::vector<TTypedValue> grid;
+    for (std::size_t i = 0; i < n.size() || i < v.size(); ++i)
+        grid.push_back({i < n.size() ? n[i] : std::string(), i < v.size() ? v[i] : std::string()});
+    return ::MainNote(Commands, grid);
 }
 
 std::string TWebSession::Operands() const

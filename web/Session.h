@@ -21,6 +21,9 @@ public:
     std::string Evaluate();                                  // «ВЫЧИСЛИТЬ!!!»
     std::string Report(const std::string &format) const;     // "" for a format there is none of
     std::string Operands() const;
+    // The line beside the window's controls after a command (MainNote), with
+    // the grid's names and values as typed, a row a line each.
+    std::string MainNote(const std::string &names, const std::string &values) const;
 
     // The step view, as the step window shows it: StepEntry takes the last
     // command's report, StepTable a phase's columns and rows, StepView sets

@@ -123,6 +123,21 @@ TEST(Session, ResetEmptiesTheTable)
     EXPECT_TRUE(ReadJson(session.Operands()).Array().empty());
 }
 
+// The page's grid comes as a line a row; rows pair up by position, one list
+// shorter than the other included.
+TEST(Session, MainNoteReadsTheGridRowByRow)
+{
+    TWebSession session;
+    session.Build("a+b*2");
+    session.Evaluate();
+    EXPECT_EQ(session.MainNote("a\nb", "3\n4"),
+              "Набрано, но не применено: a = 3, b = 4 — нажмите «Изменить Таблицу». Сейчас: a = -1 (не задано), "
+              "b = -1 (не задано).");
+    EXPECT_EQ(session.MainNote("a\nb", "\n4"), session.MainNote("a\nb\n", "\n4\n"));
+    EXPECT_EQ(session.MainNote("a\nb", ""), "Сейчас: a = -1 (не задано), b = -1 (не задано).");
+    EXPECT_EQ(session.MainNote("", "3"), session.MainNote("", ""));
+}
+
 // What the page may ask wrongly is said so, not taken for an answer.
 TEST(Session, WrongRequestsAreRefused)
 {

@@ -30,7 +30,7 @@ private slots:
         QCOMPARE(form->font().family(), QStringLiteral("Times New Roman"));
         QCOMPARE(form->font().pixelSize(), 13);
         QCOMPARE(form->palette().color(QPalette::WindowText), QColor(0, 0, 128));
-        QCOMPARE(form->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(), 18);
+        QCOMPARE(form->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(), 19);
         for (QPushButton *button : form->findChildren<QPushButton *>()) {
             QVERIFY(!button->isDefault());
             QVERIFY(!button->autoDefault());

@@ -120,6 +120,25 @@
     renderOperandGrid();
   }
 
+  // The note beside the controls: the core's line after each command, from
+  // the grid as typed (rows 1 on); it takes no focus and hides when empty.
+  // What its room cannot hold is cut word by word, the whole in its title.
+  function showMainNote() {
+    if (!P.session) return;
+    const note = $('MainNote');
+    const whole = P.session.mainNote(gridNames.slice(1), gridValues.slice(1));
+    note.textContent = whole;
+    note.hidden = whole === '';
+    let shown = whole;
+    while (!note.hidden && note.scrollHeight > note.clientHeight) {
+      const space = shown.lastIndexOf(' ', shown.endsWith('…') ? shown.length - 2 : shown.length);
+      if (space <= 0) break;
+      shown = shown.slice(0, space) + '…';
+      note.textContent = shown;
+    }
+    note.title = shown === whole ? '' : whole;
+  }
+
   // Every command is followed by the step view, a failed one too.
   function command(handler) {
     return () => {
@@ -134,6 +153,7 @@
   }
 
   Object.assign(P, {
-    button1Click, button3Click, button4Click, button5Click, command, fillOperationTable, renderOperandGrid
+    button1Click, button3Click, button4Click, button5Click, command, fillOperationTable, renderOperandGrid,
+    showMainNote
   });
 })(window.ArithPage);

@@ -78,6 +78,8 @@
     $('Button3').addEventListener('click', P.command(P.button3Click));
     $('Button4').addEventListener('click', P.command(P.button4Click));
     $('Button5').addEventListener('click', P.command(P.button5Click));
+    // The note follows each of them, after its handler, by listeners of its own.
+    for (const id of ['Button1', 'Button3', 'Button4', 'Button5']) $(id).addEventListener('click', P.showMainNote);
     $('ErrorDialogOk').addEventListener('click', closeError);
     $('ErrorDialog').addEventListener('close', () => {
       if (P.opener && P.opener.focus && document.contains(P.opener)) P.opener.focus();

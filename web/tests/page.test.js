@@ -228,6 +228,83 @@ async function choiceKey(page, label) {
   assert.fail(`no choice «${label}»`);
 }
 
+describe('the note beside the window\'s controls', () => {
+  let g;
+  before(async () => {
+    g = await h.openGuarded(shared);
+  });
+  after(async () => g.context.close());
+
+  const note = (page) => page.locator('#MainNote');
+
+  test('after each command it says what the window does not, and the controls stay as they are', async () => {
+    const { page } = g;
+    assert.equal(await note(page).isHidden(), true); // nothing built, nothing to say
+    await build(page, 'a+b*2');
+    assert.equal(await note(page).innerText(), 'Сейчас: a = -1 (не задано), b = -1 (не задано).');
+    await operandInput(page, 'a').fill('3');
+    await operandInput(page, 'b').fill('4');
+    await page.locator('#Button3').click(); // the values typed are not the table's yet
+    assert.equal(await value(page, 'Edit4'), '-3');
+    assert.equal(await note(page).innerText(),
+      'Набрано, но не применено: a = 3, b = 4 — нажмите «Изменить Таблицу». Сейчас: a = -1 (не задано), ' +
+      'b = -1 (не задано).');
+    await page.locator('#Button4').click();
+    assert.equal(await value(page, 'Edit4'), '-3');
+    assert.equal(await note(page).innerText(),
+      '«Значение Выражения» вычислено с прежними значениями: нажмите «ВЫЧИСЛИТЬ!!!». Сейчас: a = 3, b = 4.');
+    await page.locator('#Button3').click();
+    assert.equal(await value(page, 'Edit4'), '11');
+    assert.equal(await note(page).innerText(), 'Сейчас: a = 3, b = 4.');
+
+    await build(page, 'a b+'); // postfix typed as infix: it does evaluate
+    assert.equal(await value(page, 'Edit4'), '11');
+    assert.equal(await note(page).innerText(),
+      '«Значение Выражения» — от прошлого вычисления: нажмите «ВЫЧИСЛИТЬ!!!». Сейчас: a = 3, b = 4. Между «a» и ' +
+      '«b» нет знака операции: это не ошибка, выражение вычисляется — их соединит знак, стоящий дальше.');
+    // Its room is its own: the window's controls lie where they lie without it.
+    const places = () => page.evaluate(() => [...document.querySelectorAll('#MainWindow [id]')]
+      .filter((e) => e.id !== 'MainNote').map((e) => [e.id, JSON.stringify(e.getBoundingClientRect())]));
+    const withNote = await places();
+    await page.evaluate(() => { document.getElementById('MainNote').hidden = true; });
+    assert.deepEqual(await places(), withNote);
+    await page.locator('#Button3').click();
+    assert.equal(await value(page, 'Edit4'), '7');
+
+    await build(page, '0.1+a');
+    await page.locator('#Button3').click();
+    assert.equal(await value(page, 'Edit4'), '2');
+    assert.equal(await note(page).innerText(),
+      'Сейчас: a = 3, 0.1 = -1 (не задано). «0.1» — не число (числа здесь только целые от 0 до 9999), а имя ' +
+      'переменной.'); // in the table's order: a came first
+
+    await build(page, '2^3^2');
+    await page.locator('#Button3').click();
+    assert.equal(await value(page, 'Edit4'), '64');
+    assert.equal(await note(page).innerText(),
+      '«^» здесь, как и все знаки, левоассоциативна: 2^3^2 — это (2^3)^2 = 64, а не 2^(3^2) = 512.');
+
+    // A note longer than its room is cut, whole in its title.
+    const names = Array.from({ length: 8 }, (_, i) => String(i) + '.5' + 'x'.repeat(12));
+    await build(page, names.join('+'));
+    for (const name of names.slice(0, 5)) await operandInput(page, name).fill('12345678901234567890');
+    await page.locator('#Button3').click();
+    const cut = await page.evaluate(() => {
+      const n = document.getElementById('MainNote');
+      return { text: n.textContent, title: n.title, fits: n.scrollHeight <= n.clientHeight };
+    });
+    assert.ok(cut.text.endsWith('…') && cut.title.startsWith(cut.text.slice(0, -1)) && cut.fits, JSON.stringify(cut));
+
+    await page.locator('#Button5').click();
+    assert.match(await note(page).innerText(), /таблица с тех пор очищена/);
+    assert.equal(await page.locator('#Label6').innerText(), 'Значение Выражения');
+    // It takes no focus: the button clicked keeps it, and it is no tab stop.
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'Button5');
+    assert.equal(await page.evaluate(() => document.getElementById('MainNote').tabIndex), -1);
+    await g.check();
+  });
+});
+
 describe('the keyboard alone', () => {
   let g;
   before(async () => {
