@@ -91,16 +91,17 @@ void WriteCsvTable(std::string &out, const TTable &t, bool &first)
     }
 }
 
-// Each table's first heading names it, so a reader can tell them apart.
-void WriteCsv(std::string &out, const TReportEntry &e, bool &first)
+namespace {
+
+// The tables before the operation table: the outcome, any notes, the tokens and the POLIZ.
+void WriteCsvHead(std::string &out, const TReportEntry &e, bool &first, TNumberTexts &numbers)
 {
     const bool value = e.Status == TReportStatus::Value;
     const bool error = e.Status == TReportStatus::Refused || e.Status == TReportStatus::Failed;
-    TNumberTexts numbers;
     // The entry's texts are referred to, not copied: a table may show a huge name.
     {
         TTable outcome({}, {"Выражение", "Полиз", "Итог", "Значение", "Ошибка", "Элемент ошибки"}, 1);
-        const std::string polizText = PolizText(e);
+        const std::string polizText = SpacedPolizText(e);
         outcome.Cells.Refer(e.Expression);
         outcome.Cells.Refer(polizText);
         outcome.Cells.Add(StatusLabel(e));
@@ -154,9 +155,25 @@ void WriteCsv(std::string &out, const TReportEntry &e, bool &first)
             poliz.Cells.End();
     }
     WriteCsvTable(out, poliz, first);
+}
 
-    for (const TTable &t : Tables(e, numbers, "Шаг трансляции", "Шаг вычисления"))
-        WriteCsvTable(out, t, first);
+} // namespace
+
+// Each table's first heading names it, so a reader can tell them apart.
+void WriteCsv(std::string &out, const TReportEntry &e, bool &first, TEntryParts parts)
+{
+    TNumberTexts numbers;
+    if (parts.Compact) {
+        TTable expression({}, {"Выражение"}, 1);
+        expression.Cells.Refer(e.Expression);
+        WriteCsvTable(out, expression, first);
+    } else {
+        WriteCsvHead(out, e, first, numbers);
+    }
+    const auto tables = Tables(e, numbers, "Шаг трансляции", "Шаг вычисления");
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        if (Shows(parts, i))
+            WriteCsvTable(out, tables[i], first);
 }
 
 } // namespace report

@@ -39,7 +39,7 @@ TEST(TraceInput, AFailedReadIsAnErrorAfterWhatWasRead)
     std::istream in(&buffer);
     std::ostringstream out, err;
     EXPECT_EQ(RunTrace({"--brief", "--set", "a=1", "--set", "b=2"}, in, out, err), 1);
-    EXPECT_EQ(out.str(), "a+b\tab+\t3\n");
+    EXPECT_EQ(out.str(), "a+b\ta b +\t3\n");
     EXPECT_EQ(err.str(), "arith-trace: не удалось прочитать стандартный ввод\n");
 }
 
@@ -59,7 +59,7 @@ TEST(TraceInput, ALineLongerThanTheBoundIsRefusedAndTheRunGoesOn)
     std::istringstream in("a+b\nabcdef\nb\n");
     std::ostringstream out, err;
     EXPECT_EQ(RunTrace({"--brief", "--set", "a=1", "--set", "b=2"}, in, out, err, 5), 1);
-    EXPECT_EQ(out.str(), "a+b\tab+\t3\nb\tb\t2\n");
+    EXPECT_EQ(out.str(), "a+b\ta b +\t3\nb\tb\t2\n");
     EXPECT_EQ(err.str(), "arith-trace: выражение длиннее 5 байт не разобрать: смещения его лексем не поместятся\n");
 }
 
