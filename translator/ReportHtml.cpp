@@ -81,25 +81,35 @@ void WriteHtmlTable(std::string &out, const TTable &t)
 
 void WriteHtml(std::string &out, const TReportEntry &e, int number, TEntryParts parts)
 {
-    out += parts.Compact ? "<section class=\"compact\">\n<h2>Выражение "sv : "<section>\n<h2>Выражение "sv;
-    AppendInt(out, number);
-    out += "</h2>\n<dl>\n"sv;
     TNumberTexts numbers;
-    const auto summary = Summary(e, numbers);
-    const bool good = e.Status == TReportStatus::Value || e.Status == TReportStatus::Built;
-    for (std::size_t i = 0; i < (parts.Compact ? 1 : summary.size()); ++i) {
-        TSpill::Now(); // a line may hold a huge expression
-        const TSummaryLine::Kind kind = summary[i].Is;
-        const char *cls = kind == TSummaryLine::Code ? "code" : kind == TSummaryLine::Note ? "note" : good ? "value" : "error";
-        out += "<dt>"sv;
-        AppendHtml(out, summary[i].Label);
-        out += "</dt><dd class=\""sv;
-        out += cls;
-        out += "\">"sv;
-        AppendHtml(out, summary[i].Text);
-        out += "</dd>\n"sv;
+    if (parts.Compact) {
+        // The expression in the heading: the step tables are all that follows.
+        out += "<section class=\"compact\">\n<h2>Выражение "sv;
+        AppendInt(out, number);
+        out += ": <code>"sv;
+        TSpill::Now();
+        AppendHtml(out, e.Expression);
+        out += "</code></h2>\n"sv;
+    } else {
+        out += "<section>\n<h2>Выражение "sv;
+        AppendInt(out, number);
+        out += "</h2>\n<dl>\n"sv;
+        const auto summary = Summary(e, numbers);
+        const bool good = e.Status == TReportStatus::Value || e.Status == TReportStatus::Built;
+        for (std::size_t i = 0; i < summary.size(); ++i) {
+            TSpill::Now(); // a line may hold a huge expression
+            const TSummaryLine::Kind kind = summary[i].Is;
+            const char *cls = kind == TSummaryLine::Code ? "code" : kind == TSummaryLine::Note ? "note" : good ? "value" : "error";
+            out += "<dt>"sv;
+            AppendHtml(out, summary[i].Label);
+            out += "</dt><dd class=\""sv;
+            out += cls;
+            out += "\">"sv;
+            AppendHtml(out, summary[i].Text);
+            out += "</dd>\n"sv;
+        }
+        out += "</dl>\n"sv;
     }
-    out += "</dl>\n"sv;
     const auto tables = Tables(e, numbers);
     for (std::size_t i = 0; i < tables.size(); ++i)
         if (Shows(parts, i))
@@ -136,7 +146,9 @@ h1 { font-size: 14pt; margin: 0 0 0.6em; }
 h2 { font-size: 12pt; margin: 0 0 0.5em; }
 h3 { font-size: 10pt; margin: 0.8em 0 0.3em; break-after: avoid; }
 section + section:not(.compact) { break-before: page; }
-section.compact { break-inside: avoid; margin-bottom: 1.5em; }
+section.compact { break-inside: avoid; margin-bottom: 1em; }
+section.compact h2 code { font-size: 11pt; overflow-wrap: anywhere; }
+section.compact h3 { margin: 0.4em 0 0.2em; }
 dl { grid-template-columns: max-content minmax(0, 1fr); }
 table { font-size: 8pt; break-inside: avoid; }
 thead { display: table-header-group; }

@@ -25,13 +25,19 @@ constexpr std::string_view SingleNote = "в одинарной точности:
 // the longest exercise written by hand.
 constexpr std::size_t PolizRoom = 44, ValueRoom = 20, NameRoom = 30, ClassRoom = 8, DateRoom = 12;
 
-std::string GivenValues(const TExercise &e)
+// «при a = 1; b = 2», and the names left without a value: «не задано: 0.5».
+std::string GivenValues(const TExercise &e, bool with = true)
 {
     std::string out;
-    for (const TExerciseValue &v : e.Values)
-        out += (out.empty() ? "" : "; ") + v.Name + " = " + v.Value;
-    for (const std::string &name : e.Unset)
-        out += (out.empty() ? "" : "; ") + name + " не задано";
+    for (const TExerciseValue &v : e.Values) {
+        if (!out.empty())
+            out += "; ";
+        else if (with)
+            out += "при ";
+        out += v.Name + " = " + v.Value;
+    }
+    for (std::size_t i = 0; i < e.Unset.size(); ++i)
+        out += (i ? ", " : out.empty() ? "не задано: " : "; не задано: ") + e.Unset[i];
     return out;
 }
 
@@ -158,8 +164,8 @@ body { font-family: sans-serif; margin: 1.5em; }
 h1 { font-size: 1.4em; margin: 0 0 0.6em; }
 .instruction { font-size: 1.1em; margin: 0 0 1em; }
 .student { margin: 0 0 1.5em; line-height: 2; }
-.blank { display: inline-block; min-width: 7em; border-bottom: 1px solid #000; margin: 0 1.5em 0 0.3em; }
-.student .name { min-width: 18em; }
+.blank { display: inline-block; min-width: 6em; border-bottom: 1px solid #000; margin: 0 1.2em 0 0.3em; }
+.student .name { min-width: 14em; }
 ol.tasks { padding-left: 2em; margin: 0; }
 ol.tasks li { margin: 0 0 1.4em; break-inside: avoid; }
 .expression { font-family: monospace; font-size: 1.25em; white-space: pre-wrap; overflow-wrap: anywhere; }
@@ -167,10 +173,11 @@ ol.tasks li { margin: 0 0 1.4em; break-inside: avoid; }
 .room { line-height: 2.2; }
 .room .poliz { min-width: 26em; }
 section.answers { margin-top: 2em; border-top: 1px dashed #999; padding-top: 1em; }
-table { border-collapse: collapse; }
+table { border-collapse: collapse; width: 100%; }
 th, td { border: 1px solid #999; padding: 0.15em 0.5em; text-align: left; vertical-align: top; }
 th { background: #e8e8f0; }
-td { font-family: monospace; white-space: pre-wrap; overflow-wrap: anywhere; }
+td { font-family: monospace; white-space: pre-wrap; overflow-wrap: break-word; }
+td:first-child { white-space: nowrap; }
 @page { size: A4 portrait; margin: 15mm; }
 @media print {
 body { margin: 0; font-size: 11pt; }
@@ -207,7 +214,7 @@ void WriteTasksText(std::string &out, const std::string &heading, const std::vec
         WriteTextLine(out, x.Expression);
         out += '\n';
         if (const std::string given = GivenValues(x); !given.empty()) {
-            out += indent + "при ";
+            out += indent;
             WriteTextLine(out, given);
             out += '\n';
         }
@@ -241,7 +248,7 @@ void WriteTasksMarkdown(std::string &out, const std::string &heading, const std:
         out += number;
         WriteMdCode(out, x.Expression);
         if (const std::string given = GivenValues(x); !given.empty()) {
-            out += " при "sv;
+            out += ' ';
             WriteMdText(out, given);
         }
         out += "\n\n" + indent + "Полиз: ";
@@ -265,7 +272,7 @@ void WriteTasksHtml(std::string &out, const std::string &heading, const std::vec
         WriteHtmlText(out, item.Exercise.Expression);
         out += "</div>\n"sv;
         if (const std::string given = GivenValues(item.Exercise); !given.empty()) {
-            out += "<div class=\"values\">при "sv;
+            out += "<div class=\"values\">"sv;
             WriteHtmlText(out, given);
             out += "</div>\n"sv;
         }
@@ -312,7 +319,7 @@ void WriteWorksheetCsv(std::string &out, const std::vector<TWorksheetItem> &item
         for (std::size_t i = 0; i < items.size(); ++i) {
             tasks.Cells.AddInt(static_cast<long long>(i) + 1);
             tasks.Cells.Add(items[i].Exercise.Expression);
-            tasks.Cells.Add(GivenValues(items[i].Exercise));
+            tasks.Cells.Add(GivenValues(items[i].Exercise, false));
         }
         WriteCsvTable(out, tasks, first);
     }

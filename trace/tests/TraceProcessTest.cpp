@@ -271,6 +271,11 @@ TEST(TraceLocale, RussianSeparatorShowsButJsonKeepsThePoint)
     EXPECT_NE(json.Out.find("\"value\":0.75,"), std::string::npos) << json.Out;
     const TRun csv = RunTool({"--format", "csv", "--set", "a=1,5", "a/2"}, "", "ru_RU.UTF-8");
     EXPECT_NE(csv.Out.find("a/2,a 2 /,Значение,\"0,75\",,"), std::string::npos) << csv.Out;
+    // A worksheet's answers as a student writes them here; in JSON with the point.
+    const std::vector<std::string> sheet = {"--exercises", "1", "--level", "2"}; // 9/7/3/(n*x): 0.4286
+    EXPECT_NE(RunTool(sheet, "", "ru_RU.UTF-8").Out.find("  0,4286  "), std::string::npos);
+    const std::string key = RunTool({"--exercises", "1", "--level", "2", "--format", "json"}, "", "ru_RU.UTF-8").Out;
+    EXPECT_NE(key.find("\"answer\":0.4286}"), std::string::npos) << key;
 }
 
 } // namespace
