@@ -173,6 +173,9 @@ INSTANTIATE_TEST_SUITE_P(
         SheetInputCase{"markdown", With({"--format=markdown"}, SetsAtoE), VariedSheet(700)},
         SheetInputCase{"html", With({"--format=html"}, SetsAtoE), VariedSheet(700)},
         SheetInputCase{"csv", With({"--format=csv"}, SetsAtoE), VariedSheet(700)},
+        // The compact layout: the first expression's tables are the document's first.
+        SheetInputCase{"compact_csv", With({"--format=csv", "--compact"}, SetsAtoE), VariedSheet(700)},
+        SheetInputCase{"compact_html", With({"--format=html", "--compact"}, SetsAtoE), VariedSheet(700)},
         SheetInputCase{"json_with_a_long_line", With({"--format=json"}, SetsAtoE),
                        VariedSheet(300) + std::string(20000, 'b') + "*a\n" + VariedSheet(300)},
         SheetInputCase{"kept_table", With({"--format=text", "--keep-table"}, SetsAtoE), VariedSheet(300)}),
