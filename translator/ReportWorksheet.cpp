@@ -173,6 +173,7 @@ ol.tasks li { margin: 0 0 1.4em; break-inside: avoid; }
 .room { line-height: 2.2; }
 .room .poliz { min-width: 26em; }
 section.answers { margin-top: 2em; border-top: 1px dashed #999; padding-top: 1em; }
+section.answers:first-child { margin-top: 0; border-top: none; padding-top: 0; }
 table { border-collapse: collapse; width: 100%; }
 th, td { border: 1px solid #999; padding: 0.15em 0.5em; text-align: left; vertical-align: top; }
 th { background: #e8e8f0; }

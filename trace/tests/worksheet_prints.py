@@ -102,11 +102,14 @@ def main():
                 fail("the answer key names no error of a stray bracket")
 
         alone = print_pdf(chromium, tasks_html.encode(), workdir, "tasks")
-        check_a4(alone, "the tasks alone")
+        if check_a4(alone, "the tasks alone") != first_key:
+            fail(f"the tasks alone take {len(page_sizes(alone))} pages; on the worksheet {first_key}")
         shown = " ".join(pages_of(alone))
         if KEY in shown or any(p in shown for p in polizes) or INSTRUCTION not in shown:
             fail("--tasks-only prints more than the tasks, or not the instruction")
         key_only = print_pdf(chromium, run(trace, *SHEET, "--format", "html", "--answers-only"), workdir, "key")
+        if check_a4(key_only, "the answers alone") != len(pages) - first_key:
+            fail(f"the answers alone take {len(page_sizes(key_only))} pages; on the worksheet {len(pages) - first_key}")
         shown = " ".join(pages_of(key_only))
         if "Фамилия" in shown or not all(p in shown for p in polizes):
             fail("--answers-only prints the tasks, or not every answer")
