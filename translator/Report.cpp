@@ -173,7 +173,7 @@ TReportWriter::TReportWriter(std::ostream &out, TReportFormat format, TPart, TRe
 
 TReportWriter::~TReportWriter() { Finish(); }
 
-void TReportWriter::Begin()
+void TReportWriter::Begin(bool entries)
 {
     if (Begun)
         return;
@@ -186,7 +186,7 @@ void TReportWriter::Begin()
     }
     // The language's operation table once, above the entries, which then
     // leave it out; JSON keeps it in each entry, as data.
-    if (Layout == TReportLayout::Full && Format != TReportFormat::Json) {
+    if (entries && Layout == TReportLayout::Full && Format != TReportFormat::Json) {
         std::string text;
         report::WriteOperations(text, Format);
         Out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -228,7 +228,7 @@ void TReportWriter::Finish()
 {
     if (Finished)
         return;
-    Begin();
+    Begin(false); // a document of no entries has no operation table either
     Finished = true;
     switch (Format) {
     case TReportFormat::Html: Out << "</body>\n</html>\n"; break;

@@ -100,7 +100,8 @@ public:
     }
 
 private:
-    void Begin();
+    // entries: some follow, so the operation table is shown above them.
+    void Begin(bool entries = true);
 
     std::ostream &Out;
     TReportFormat Format;
