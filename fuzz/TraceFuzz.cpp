@@ -290,8 +290,8 @@ std::vector<TCsvTable> ReadCsv(std::string_view text)
     return tables;
 }
 
-// The number of entries: each begins with its outcome table (compact: its
-// expression alone), the document with the operation table (compact: none).
+// The number of entries: each begins with its outcome table; the document
+// with the operation table, but in the compact layout.
 std::size_t CheckCsv(std::string_view out, bool compact)
 {
     if (out.empty())
@@ -304,7 +304,7 @@ std::size_t CheckCsv(std::string_view out, bool compact)
         for (const auto &row : t)
             CHECK(row.size() == columns);
         if (t.front().front() == "Выражение") {
-            CHECK(columns == (compact ? 1 : 6) && t.size() == 2);
+            CHECK(columns == 6 && t.size() == 2);
             ++entries;
         }
     }

@@ -93,8 +93,9 @@ void WriteCsvTable(std::string &out, const TTable &t, bool &first)
 
 namespace {
 
-// The tables before the operation table: the outcome, any notes, the tokens and the POLIZ.
-void WriteCsvHead(std::string &out, const TReportEntry &e, bool &first, TNumberTexts &numbers)
+// The outcome: the expression, its POLIZ and its value or error, in a row
+// that is never empty, as a row of one empty cell would be.
+void WriteCsvOutcome(std::string &out, const TReportEntry &e, bool &first, TNumberTexts &numbers)
 {
     const bool value = e.Status == TReportStatus::Value;
     const bool error = e.Status == TReportStatus::Refused || e.Status == TReportStatus::Failed;
@@ -117,6 +118,12 @@ void WriteCsvHead(std::string &out, const TReportEntry &e, bool &first, TNumberT
             outcome.Cells.End();
         WriteCsvTable(out, outcome, first);
     }
+}
+
+// The tables before the operation table: the outcome, any notes, the tokens and the POLIZ.
+void WriteCsvHead(std::string &out, const TReportEntry &e, bool &first, TNumberTexts &numbers)
+{
+    WriteCsvOutcome(out, e, first, numbers);
     // The notes the other formats put above their tables: one table of them, when there are any.
     const std::string utf8 = Utf8Note(e);
     const std::string_view operands = OperandsNote(e);
@@ -163,13 +170,10 @@ void WriteCsvHead(std::string &out, const TReportEntry &e, bool &first, TNumberT
 void WriteCsv(std::string &out, const TReportEntry &e, bool &first, TEntryParts parts)
 {
     TNumberTexts numbers;
-    if (parts.Compact) {
-        TTable expression({}, {"Выражение"}, 1);
-        expression.Cells.Refer(e.Expression);
-        WriteCsvTable(out, expression, first);
-    } else {
+    if (parts.Compact)
+        WriteCsvOutcome(out, e, first, numbers);
+    else
         WriteCsvHead(out, e, first, numbers);
-    }
     const auto tables = Tables(e, numbers, "Шаг трансляции", "Шаг вычисления");
     for (std::size_t i = 0; i < tables.size(); ++i)
         if (Shows(parts, i))

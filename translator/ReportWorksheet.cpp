@@ -390,9 +390,9 @@ void WriteWorksheetJson(std::string &out, int level, std::uint64_t seed, const s
             if (a.Status == TReportStatus::Value) {
                 out += ",\"value\":";
                 WriteJsonNumber(out, a.Value);
-                // The student's rounding, with a point whatever the locale.
+                // The student's rounding, with a point whatever the locale; no NaN or infinity in JSON.
                 const char *const separator = std::localeconv()->decimal_point;
-                std::string answer = StudentValue(a.Value);
+                std::string answer = std::isfinite(a.Value) ? StudentValue(a.Value) : "null";
                 if (const std::size_t at = answer.find(separator); at != std::string::npos && *separator)
                     answer.replace(at, std::char_traits<char>::length(separator), ".");
                 out += ",\"answer\":" + answer;

@@ -483,8 +483,8 @@ TEST_F(Reports, CompactLayoutHoldsTheStepTablesAlone)
          {"Таблица операций", "Таблица операндов", "**Полиз:**", "**Массив:**"}},
         {TReportFormat::Html, "<h2>Выражение 1: <code>a+b*2</code></h2>\n<h3>Трансляция</h3>", "<h3>Трансляция</h3>",
          {"Таблица операций", "Таблица операндов", "<dt>", "<section>"}},
-        {TReportFormat::Csv, "Выражение\r\na+b*2\r\n\r\nШаг трансляции,", "Шаг трансляции,",
-         {"Операция,Приоритет", "Операнд,Значение", "Итог", "№ лексемы"}},
+        {TReportFormat::Csv, "Итог,Значение,Ошибка,Элемент ошибки\r\na+b*2,a b 2 * +,Значение,11,,\r\n\r\nШаг трансляции,",
+         "Шаг трансляции,", {"Операция,Приоритет", "Операнд,Значение", "№ лексемы"}},
     };
     for (const Case &c : cases) {
         const std::string report = compact(c.format);
@@ -494,7 +494,15 @@ TEST_F(Reports, CompactLayoutHoldsTheStepTablesAlone)
             EXPECT_EQ(report.find(a), std::string::npos) << a << "\n" << report;
     }
     EXPECT_EQ(Count(compact(TReportFormat::Html), "<section class=\"compact\">"), 3u);
-    EXPECT_EQ(ReadCsv(compact(TReportFormat::Csv)).size(), 9u) << "an expression and two step tables of each";
+    EXPECT_EQ(ReadCsv(compact(TReportFormat::Csv)).size(), 9u) << "an outcome and two step tables of each";
+    // An empty expression's row is no empty line, which would part two tables.
+    std::ostringstream empty;
+    {
+        TReportWriter writer(empty, TReportFormat::Csv, TReportLayout::Compact);
+        writer.Add(Entry(""));
+        writer.Add(Typical());
+    }
+    EXPECT_EQ(ReadCsv(empty.str()).size(), 6u) << empty.str();
 }
 
 TEST_F(Reports, OneEntryInJsonIsAnObject)
