@@ -153,12 +153,14 @@ using namespace report;
 
 // On paper the answer key starts a page of its own, and no task is parted
 // from the room under it.
-const char *const WorksheetHead = R"(<!DOCTYPE html>
+const char *const WorksheetTop = R"(<!DOCTYPE html>
 <html lang="ru">
 <head>
 <meta charset="utf-8">
 <meta http-equiv="Content-Security-Policy" content="default-src 'none'; style-src 'unsafe-inline'">
-<title>Упражнения: Полиз</title>
+<title>)";
+
+const char *const WorksheetHead = R"(</title>
 <style>
 body { font-family: sans-serif; margin: 1.5em; }
 h1 { font-size: 1.4em; margin: 0 0 0.6em; }
@@ -436,6 +438,8 @@ void WriteWorksheet(std::ostream &out, TReportFormat format, int level, std::uin
         }
         break;
     case TReportFormat::Html:
+        text += WorksheetTop;
+        WriteHtmlText(text, tasks ? taskHeading : answerHeading);
         text += WorksheetHead;
         if (tasks)
             WriteTasksHtml(text, taskHeading, items);
