@@ -146,9 +146,11 @@ h1 { font-size: 14pt; margin: 0 0 0.6em; }
 h2 { font-size: 12pt; margin: 0 0 0.5em; }
 h3 { font-size: 10pt; margin: 0.8em 0 0.3em; break-after: avoid; }
 section + section:not(.compact) { break-before: page; }
-section.compact { break-inside: avoid; margin-bottom: 1em; }
+section.compact { margin-bottom: 1em; }
+section.compact h2 { break-after: avoid; }
 section.compact h2 code { font-size: 11pt; overflow-wrap: anywhere; }
 section.compact h3 { margin: 0.4em 0 0.2em; }
+section.compact table { font-size: 7pt; margin-bottom: 0.5em; break-inside: auto; }
 dl { grid-template-columns: max-content minmax(0, 1fr); }
 table { font-size: 8pt; break-inside: avoid; }
 thead { display: table-header-group; }
