@@ -118,7 +118,7 @@ void WriteHtml(std::string &out, const TReportEntry &e, int number, TEntryParts 
 }
 
 // On paper each expression starts an A4 page (in the compact layout the
-// next goes on below, kept whole where it fits); tables take a smaller face and
+// next goes on below, in a smaller face, its tables going on over a page); tables take a smaller face and
 // wrap even inside a long name (not inside the row number or a short text such
 // as the bits), so none runs past the margin; one that fits a page stays whole, one that does not repeats its header.
 const char *const HtmlHead = R"(<!DOCTYPE html>
