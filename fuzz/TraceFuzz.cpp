@@ -55,6 +55,7 @@ struct TExpected {
     TKind Kind = TKind::Run;
     TReportFormat Format = TReportFormat::Text;
     bool Brief = false;
+    bool Compact = false;
     std::size_t Expressions = 0; // given as arguments
 };
 
@@ -120,8 +121,11 @@ TExpected Expect(const std::vector<std::string> &args)
                 return usage();
         } else if (name == "--brief") {
             e.Brief = true;
+        } else if (name == "--compact") {
+            e.Compact = true;
         } else if (name == "--keep-table") {
-        } else if (name == "--exercises" || name == "--level" || name == "--seed") {
+        } else if (name == "--exercises" || name == "--level" || name == "--seed" || name == "--tasks-only" ||
+                   name == "--answers-only") {
             e.Kind = TKind::Worksheet;
             return e;
         } else if (name == "--help") {
@@ -134,6 +138,8 @@ TExpected Expect(const std::vector<std::string> &args)
             return usage();
         }
     }
+    if (e.Compact && (e.Brief || e.Format == TReportFormat::Json))
+        return usage();
     return e;
 }
 
@@ -284,8 +290,9 @@ std::vector<TCsvTable> ReadCsv(std::string_view text)
     return tables;
 }
 
-// The number of entries: each begins with its outcome table.
-std::size_t CheckCsv(std::string_view out)
+// The number of entries: each begins with its outcome table; the document
+// with the operation table, but in the compact layout.
+std::size_t CheckCsv(std::string_view out, bool compact)
 {
     if (out.empty())
         return 0;
@@ -301,7 +308,7 @@ std::size_t CheckCsv(std::string_view out)
             ++entries;
         }
     }
-    CHECK(!tables.empty() && tables.front().front().front() == "Выражение");
+    CHECK(!tables.empty() && tables.front().front().front() == (compact ? "Выражение" : "Операция"));
     return entries;
 }
 
@@ -310,7 +317,7 @@ std::size_t CheckCsv(std::string_view out)
 std::size_t CheckHtml(std::string_view out)
 {
     static const std::set<std::string_view> tags = {"html", "head",  "meta", "title", "style", "body",
-                                                    "h1",   "h2",    "h3",   "section", "dl", "dt",
+                                                    "h1",   "h2",    "h3",   "section", "dl", "dt", "code",
                                                     "dd",   "table", "thead", "tbody", "tr", "th", "td"};
     constexpr std::string_view doctype = "<!DOCTYPE html>\n";
     CHECK(StartsWith(out, doctype));
@@ -607,7 +614,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     case TReportFormat::Text: CHECK(CheckText(o) == entries); break;
     case TReportFormat::Markdown: CHECK(CheckMarkdown(o) == entries); break;
     case TReportFormat::Html: CHECK(CheckHtml(o) == entries); break;
-    case TReportFormat::Csv: CHECK(CheckCsv(o) == entries); break;
+    case TReportFormat::Csv: CHECK(CheckCsv(o, expected.Compact) == entries); break;
     case TReportFormat::Json: {
         const std::vector<std::string> statuses = CheckJson(o);
         CHECK(statuses.size() == entries);

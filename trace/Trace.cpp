@@ -116,14 +116,28 @@ private:
 };
 
 // The worksheet: exercise i from its own seed, so that one does not repeat
-// another's draws, and the answers through the window's commands.
-int RunExercises(const TExerciseOptions &x, TReportFormat format, std::ostream &out, std::ostream &err)
+// another's draws, and the answers through the window's commands. Brief:
+// a line of each, its expression, POLIZ and value as a student gives it.
+int RunExercises(const TOptions &options, std::ostream &out, std::ostream &err)
 {
+    const TExerciseOptions &x = options.Exercises;
     std::vector<TWorksheetItem> items;
     items.reserve(static_cast<std::size_t>(x.Count));
     for (int i = 0; i < x.Count; ++i)
         items.push_back(SolveExercise(MakeExercise(x.Level, x.Seed + static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ULL)));
-    WriteWorksheet(out, format, x.Level, x.Seed, items);
+    if (options.Brief) {
+        TBriefLine line(out);
+        for (const TWorksheetItem &item : items) {
+            line.Field(item.Exercise.Expression);
+            line.Tab();
+            line.Field(SpacedPolizText(item.Answer));
+            line.Tab();
+            line.Field(item.Answer.Status == TReportStatus::Value ? StudentValue(item.Answer.Value) : item.Answer.Error);
+            line.End();
+        }
+    } else {
+        WriteWorksheet(out, options.Format, x.Level, x.Seed, items, x.Part);
+    }
     return Flushed(out, err) ? 0 : 1;
 }
 
@@ -140,7 +154,7 @@ int RunOptions(const TOptions &options, std::istream &in, std::ostream &out, std
         return Flushed(out, err) ? 0 : 1;
     }
     if (options.Exercises.Count > 0)
-        return RunExercises(options.Exercises, options.Format, out, err);
+        return RunExercises(options, out, err);
     WarnLostValues(options, err);
 
     bool allEvaluated = true;
@@ -222,8 +236,10 @@ int RunTrace(const std::vector<std::string> &args, std::istream &in, std::ostrea
     TOptions options;
     try {
         options = ParseArguments(args);
-        if (!options.Help && !options.Version)
+        if (!options.Help && !options.Version) {
             CheckExerciseOptions(options);
+            CheckReportOptions(options);
+        }
     } catch (const TUsageError &e) {
         err << Program << ": " << OneLine(e.Message) << '\n';
         return 2;

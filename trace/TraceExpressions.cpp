@@ -31,10 +31,11 @@ TTrace::TTrace(const TOptions &options, std::ostream &out, std::ostream &err, st
     : Options(options), Out(out), Err(err), MaxExpression(maxExpression), Commands(Arith, !options.Brief),
       Held(options.Sets.size(), false)
 {
+    const TReportLayout layout = options.Compact ? TReportLayout::Compact : TReportLayout::Full;
     if (!Options.Brief && part)
-        Writer.emplace(out, options.Format, TReportWriter::TPart{});
+        Writer.emplace(out, options.Format, TReportWriter::TPart{}, layout);
     else if (!Options.Brief)
-        Writer.emplace(out, options.Format);
+        Writer.emplace(out, options.Format, layout);
     Arith.FillOpTable();
 }
 
@@ -82,8 +83,11 @@ bool TTrace::Run(std::string expression)
     if (Options.Brief) {
         Brief.Field(Arith.Expression);
         Brief.Tab();
-        for (int i = 0; i < Arith.PolizCount; ++i) // each entry on its own, lest broken halves join
+        for (int i = 0; i < Arith.PolizCount; ++i) { // each entry on its own, lest broken halves join
+            if (i)
+                Brief.Blank();
             Brief.Field(Arith.Poliz[i]);
+        }
         Brief.Tab();
         Brief.Field(evaluated ? FloatToStr(Arith.Result) : Arith.Error);
         Brief.End();

@@ -32,15 +32,21 @@ const char *const Usage =
     "                      операндов\n"
     "  --format ФОРМАТ     text (по умолчанию), markdown, html, csv или json\n"
     "  --brief             вместо разбора одна строка на выражение: выражение, Полиз\n"
-    "                      и значение или ошибка через табуляцию\n"
-    "  --exercises N       вместо разбора лист из N упражнений (1..1000): выражения\n"
-    "                      со значениями переменных, затем ответы — Полиз и значение\n"
-    "                      или ошибка; выражений и стандартного ввода не читает\n"
+    "                      (записи через пробел) и значение или ошибка через табуляцию\n"
+    "  --compact           только таблицы трансляции и вычисления каждого выражения,\n"
+    "                      по нескольку на печатной странице (не для json)\n"
+    "  --exercises N       вместо разбора лист из N упражнений (1..1000) для класса:\n"
+    "                      задания с местом для Полиза и значения, затем на отдельной\n"
+    "                      странице ответы — Полиз и значение, как его считают вручную\n"
+    "                      (4 значащие цифры), или ошибка; с --brief — строка на\n"
+    "                      упражнение; выражений и стандартного ввода не читает\n"
+    "  --tasks-only        из листа только задания\n"
+    "  --answers-only      из листа только ответы\n"
     "  --level L           уровень упражнений: 1 — две операции без скобок\n"
     "                      (по умолчанию), 2 — скобки и равные приоритеты,\n"
     "                      3 — цепочки ^, непарные скобки и имена, похожие на числа\n"
-    "  --seed S            зерно листа, целое от 0 до 18446744073709551615\n"
-    "                      (по умолчанию 1): то же зерно даёт тот же лист везде\n"
+    "  --seed S            вариант листа, целое от 0 до 18446744073709551615\n"
+    "                      (по умолчанию 1): тот же вариант даёт тот же лист везде\n"
     "  --help              показать эту справку и выйти\n"
     "  --version           показать версию и выйти\n"
     "  --                  конец параметров: дальше только выражения\n"
@@ -110,6 +116,14 @@ inline constexpr int MaxExercises = 1000;
 template <typename Value>
 bool ParseExerciseOption(const std::string &name, Value value, TExerciseOptions &x)
 {
+    if (name == "--tasks-only" || name == "--answers-only") {
+        const TWorksheetPart part = name == "--tasks-only" ? TWorksheetPart::Tasks : TWorksheetPart::Answers;
+        if (x.Part != TWorksheetPart::Both && x.Part != part)
+            throw TUsageError{"--tasks-only и --answers-only не сочетаются: без них лист полный"};
+        x.Part = part;
+        x.Given.push_back(name);
+        return true;
+    }
     if (name != "--exercises" && name != "--level" && name != "--seed")
         return false;
     const std::string text = value();
@@ -136,8 +150,18 @@ void CheckExerciseOptions(const TOptions &options)
         throw TUsageError{"--exercises не сочетается с выражениями: выражения листа составляются сами"};
     if (!options.Sets.empty())
         throw TUsageError{"--exercises не сочетается с --set: значения даёт сам лист"};
-    if (options.Brief)
-        throw TUsageError{"--exercises не сочетается с --brief"};
+    if (options.Brief && x.Part != TWorksheetPart::Both)
+        throw TUsageError{"--brief не сочетается с --tasks-only и --answers-only: его строки — ответы"};
+    if (options.Compact)
+        throw TUsageError{"--exercises не сочетается с --compact: --compact — для разбора выражений"};
+}
+
+void CheckReportOptions(const TOptions &options)
+{
+    if (options.Compact && options.Brief)
+        throw TUsageError{"--compact не сочетается с --brief"};
+    if (options.Compact && options.Format == TReportFormat::Json)
+        throw TUsageError{"--compact не сочетается с --format json"};
 }
 
 TOptions ParseArguments(const std::vector<std::string> &args)
@@ -183,7 +207,13 @@ TOptions ParseArguments(const std::vector<std::string> &args)
             const std::string format = value();
             if (!ParseReportFormat(format, options.Format))
                 throw TUsageError{"неизвестный формат «" + Elided(format) + "» (text, markdown, html, csv, json)"};
+        } else if (name == "--tasks-only" || name == "--answers-only") {
+            noValue();
+            ParseExerciseOption(name, [] { return std::string(); }, options.Exercises);
         } else if (ParseExerciseOption(name, value, options.Exercises)) {
+        } else if (name == "--compact") {
+            noValue();
+            options.Compact = true;
         } else if (name == "--brief") {
             noValue();
             options.Brief = true;

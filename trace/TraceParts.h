@@ -5,6 +5,7 @@
 #include "Arith.h"
 #include "Commands.h"
 #include "Report.h"
+#include "Worksheet.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,7 @@ struct TExerciseOptions {
     int Count = 0; // 0: no worksheet
     int Level = 1;
     std::uint64_t Seed = 1;
+    TWorksheetPart Part = TWorksheetPart::Both; // --tasks-only, --answers-only
     std::vector<std::string> Given; // the options given, for a message on what they do not go with
 };
 
@@ -54,6 +56,7 @@ struct TOptions {
     std::unordered_map<std::string, TSet, TNameHash, std::equal_to<>> Sets;
     TReportFormat Format = TReportFormat::Text;
     bool Brief = false;
+    bool Compact = false;
     bool KeepTable = false;
     bool Help = false;
     bool Version = false;
@@ -65,6 +68,8 @@ struct TOptions {
 TOptions ParseArguments(const std::vector<std::string> &args);
 // What a worksheet does not go with, said before anything is written.
 void CheckExerciseOptions(const TOptions &options);
+// What --compact does not go with.
+void CheckReportOptions(const TOptions &options);
 
 // A --brief line, made in one string and written at once; a field of a huge
 // line goes out as soon as it is made, lest the line be held twice. Each
@@ -77,6 +82,7 @@ public:
 
     void Field(std::string_view text);
     void Tab() { Line += '\t'; }
+    void Blank() { Line += ' '; } // between POLIZ entries
     void End()
     {
         Line += '\n';

@@ -89,15 +89,18 @@ std::unique_ptr<TNode> Join(char sign, std::unique_ptr<TNode> left, std::unique_
     return node;
 }
 
-std::string Literal(TDraw &draw)
+std::string Literal(TDraw &draw, int level)
 {
-    // Mostly small, for sums done by hand; now and then up to 9999.
-    return std::to_string(draw.Chance(95) ? 1 + draw.Below(12) : 10 + draw.Below(9990));
+    // Two draws whatever the level, so that the draws after keep their place.
+    const bool small = draw.Chance(level < 3 ? 95 : 60);
+    if (small)
+        return std::to_string(1 + draw.Below(12));
+    return std::to_string(level < 3 ? 13 + draw.Below(SmallLiteral - 12) : 21 + draw.Below(LargestLiteral - 20));
 }
 
-std::string Operand(TDraw &draw)
+std::string Operand(TDraw &draw, int level)
 {
-    return draw.Chance(65) ? std::string(draw.Pick(Names)) : Literal(draw);
+    return draw.Chance(65) ? std::string(draw.Pick(Names)) : Literal(draw, level);
 }
 
 // A name that a reader takes for a number: none is an integer 0..9999.
@@ -121,11 +124,11 @@ std::string Value(TDraw &draw)
 
 const char Level1Signs[] = {'+', '-', '*', '/'};
 
-// A random tree of `operations` operations over `leaves`.
+// A random tree of `operations` operations over `leaves`, for level 2.
 std::unique_ptr<TNode> Tree(TDraw &draw, int operations)
 {
     if (operations == 0)
-        return Leaf(Operand(draw));
+        return Leaf(Operand(draw, 2));
     const int left = draw.Below(operations);
     auto l = Tree(draw, left);
     auto r = Tree(draw, operations - 1 - left);
@@ -159,10 +162,10 @@ bool EqualNeighbours(std::string_view text)
 
 std::string Level1(TDraw &draw)
 {
-    std::string out = Operand(draw);
+    std::string out = Operand(draw, 1);
     for (int i = 0; i < 2; ++i) {
         out += draw.Pick(Level1Signs);
-        out += Operand(draw);
+        out += Operand(draw, 1);
     }
     return out;
 }
@@ -188,7 +191,7 @@ std::string Level3(TDraw &draw, bool &stray)
     std::string out = draw.Chance(50) ? chain + draw.Pick(sides) + odd : odd + draw.Pick(sides) + chain;
     if (draw.Chance(50)) {
         out += draw.Pick(Level1Signs);
-        out += Operand(draw);
+        out += Operand(draw, 3);
     }
     stray = draw.Chance(35);
     if (stray)

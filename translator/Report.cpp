@@ -108,6 +108,23 @@ std::string PolizText(const TReportEntry &entry)
     return out;
 }
 
+std::string SpacedPolizText(const std::vector<TReportPolizEntry> &poliz)
+{
+    std::string out;
+    std::size_t size = 0; // room made once, as for PolizText
+    for (const TReportPolizEntry &p : poliz)
+        size += p.Text.size() + 1;
+    out.reserve(size);
+    for (const TReportPolizEntry &p : poliz) {
+        if (!out.empty())
+            out += ' ';
+        out += p.Text.View();
+    }
+    return out;
+}
+
+std::string SpacedPolizText(const TReportEntry &entry) { return SpacedPolizText(entry.Poliz); }
+
 std::string TranslationSummary(const TReportEntry &entry)
 {
     if (entry.Status == TReportStatus::Refused)
@@ -144,16 +161,19 @@ std::string Utf8Note(const TReportEntry &entry)
     return note;
 }
 
-TReportWriter::TReportWriter(std::ostream &out, TReportFormat format) : Out(out), Format(format) {}
+TReportWriter::TReportWriter(std::ostream &out, TReportFormat format, TReportLayout layout)
+    : Out(out), Format(format), Layout(layout)
+{
+}
 
-TReportWriter::TReportWriter(std::ostream &out, TReportFormat format, TPart)
-    : Out(out), Format(format), Begun(true), Finished(true)
+TReportWriter::TReportWriter(std::ostream &out, TReportFormat format, TPart, TReportLayout layout)
+    : Out(out), Format(format), Layout(layout), Begun(true), Finished(true)
 {
 }
 
 TReportWriter::~TReportWriter() { Finish(); }
 
-void TReportWriter::Begin()
+void TReportWriter::Begin(bool entries)
 {
     if (Begun)
         return;
@@ -164,6 +184,13 @@ void TReportWriter::Begin()
     case TReportFormat::Json: Out << '['; break;
     case TReportFormat::Text: case TReportFormat::Csv: break;
     }
+    // The language's operation table once, above the entries, which then
+    // leave it out; JSON keeps it in each entry, as data.
+    if (entries && Layout == TReportLayout::Full && Format != TReportFormat::Json) {
+        std::string text;
+        report::WriteOperations(text, Format);
+        Out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
 }
 
 void TReportWriter::Add(const TReportEntry &entry)
@@ -173,17 +200,20 @@ void TReportWriter::Add(const TReportEntry &entry)
     std::string text;
     text.reserve(16 * 1024); // a typical entry's report, in every format
     const report::TSpill spill(text, Out);
+    const report::TEntryParts parts{.Operations = !report::HoldsLanguageOperations(entry),
+                                    .Compact = Layout == TReportLayout::Compact};
     switch (Format) {
     case TReportFormat::Text:
-        if (Count > 1)
+        // The operation table at the top is parted from the first entry as the entries are.
+        if (Count > 1 || Layout == TReportLayout::Full)
             text += '\n';
-        report::WriteText(text, entry);
+        report::WriteText(text, entry, parts);
         break;
-    case TReportFormat::Markdown: report::WriteMarkdown(text, entry, Count); break;
-    case TReportFormat::Html: report::WriteHtml(text, entry, Count); break;
+    case TReportFormat::Markdown: report::WriteMarkdown(text, entry, Count, parts); break;
+    case TReportFormat::Html: report::WriteHtml(text, entry, Count, parts); break;
     case TReportFormat::Csv: {
-        bool first = Count == 1;
-        report::WriteCsv(text, entry, first);
+        bool first = Count == 1 && Layout == TReportLayout::Compact;
+        report::WriteCsv(text, entry, first, parts);
         break;
     }
     case TReportFormat::Json:
@@ -198,7 +228,7 @@ void TReportWriter::Finish()
 {
     if (Finished)
         return;
-    Begin();
+    Begin(false); // a document of no entries has no operation table either
     Finished = true;
     switch (Format) {
     case TReportFormat::Html: Out << "</body>\n</html>\n"; break;

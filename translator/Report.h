@@ -66,6 +66,10 @@ TReportEntry MakeReportEntry(const TArith &arith, bool evaluated,
 
 enum class TReportFormat { Text, Markdown, Html, Csv, Json };
 
+// Full: each expression with its lines and tables, one to a printed page.
+// Compact: only each expression's two step tables, several to a page.
+enum class TReportLayout { Full, Compact };
+
 // "text", "markdown", "html", "csv", "json"; false for any other name.
 bool ParseReportFormat(std::string_view name, TReportFormat &format);
 
@@ -75,7 +79,7 @@ bool ParseReportFormat(std::string_view name, TReportFormat &format);
 // the destructor calls it if it was not called.
 class TReportWriter {
 public:
-    TReportWriter(std::ostream &out, TReportFormat format);
+    TReportWriter(std::ostream &out, TReportFormat format, TReportLayout layout = TReportLayout::Full);
     TReportWriter(const TReportWriter &) = delete;
     TReportWriter &operator=(const TReportWriter &) = delete;
     ~TReportWriter();
@@ -87,7 +91,7 @@ public:
     // numbered on from ContinueAt's count, for entries made side by side and
     // written in order. The writer of the whole then counts them with Skip.
     struct TPart {};
-    TReportWriter(std::ostream &out, TReportFormat format, TPart);
+    TReportWriter(std::ostream &out, TReportFormat format, TPart, TReportLayout layout = TReportLayout::Full);
     void ContinueAt(int entriesBefore) { Count = entriesBefore; }
     void Skip(int entries)
     {
@@ -96,10 +100,12 @@ public:
     }
 
 private:
-    void Begin();
+    // entries: some follow, so the operation table is shown above them.
+    void Begin(bool entries = true);
 
     std::ostream &Out;
     TReportFormat Format;
+    TReportLayout Layout;
     int Count = 0;
     bool Begun = false;
     bool Finished = false;
@@ -123,6 +129,13 @@ std::string FramedTokens(const TReportEntry &entry);
 // well-formed sequence is left for the writer to show as U+FFFD, but no two
 // entries' halves make a character together.
 std::string PolizText(const TReportEntry &entry);
+
+// The POLIZ with one blank between entries, as every report, --brief and the
+// step window write it: «1 3 / 3 *» cannot be read as other numbers, as
+// «13/3*» can. Broken bytes are left for the writer, as in PolizText: a
+// blank ends any sequence an entry leaves unfinished.
+std::string SpacedPolizText(const std::vector<TReportPolizEntry> &poliz);
+std::string SpacedPolizText(const TReportEntry &entry);
 
 // The line that says where the expression is not UTF-8, which the report
 // shows with U+FFFD for each broken byte; empty when it is UTF-8.

@@ -1,6 +1,8 @@
 #include "ReportCells.h"
 
 #include "Messages.h"
+#include "Operations.h"
+#include "ReportWriters.h"
 #include "StepColumns.h"
 
 #include <algorithm>
@@ -71,7 +73,7 @@ const TSummaryLine &TSummary::operator[](std::size_t i) const
     switch (i) {
     case 0: Line.Text = E.Expression; break;
     case 1: Line.Text = Line.Made = FramedTokens(E); break;
-    case 2: Line.Text = Line.Made = PolizText(E); break;
+    case 2: Line.Text = Line.Made = SpacedPolizText(E); break;
     case 3: Line.Text = Line.Made = StatusText(E, Numbers); break;
     default: Line.Text = i == 4 && OperandsNoted ? OperandsNote(E) : std::string_view(Utf8); break;
     }
@@ -81,15 +83,28 @@ const TSummaryLine &TSummary::operator[](std::size_t i) const
 
 TSummary Summary(const TReportEntry &e, TNumberTexts &numbers) { return TSummary(e, numbers); }
 
-TTable OperationTable(const TReportEntry &e)
+const std::vector<std::pair<std::string, int>> &LanguageOperations()
 {
-    TTable t("Таблица операций", {"Операция", "Приоритет"}, e.Operations.size());
-    for (const auto &[name, priority] : e.Operations) {
+    static const std::vector<std::pair<std::string, int>> operations = [] {
+        std::vector<std::pair<std::string, int>> ops;
+        for (const TOperation &op : Operations)
+            ops.emplace_back(std::string(1, op.Sign), op.Priority);
+        return ops;
+    }();
+    return operations;
+}
+
+TTable OperationTable(const std::vector<std::pair<std::string, int>> &operations)
+{
+    TTable t("Таблица операций", {"Операция", "Приоритет"}, operations.size());
+    for (const auto &[name, priority] : operations) {
         t.Cells.Add(name);
         t.Cells.AddInt(priority);
     }
     return t;
 }
+
+TTable OperationTable(const TReportEntry &e) { return OperationTable(e.Operations); }
 
 TTable OperandTable(const TReportEntry &e, TNumberTexts &numbers)
 {
@@ -202,6 +217,24 @@ TTable EvaluationTable(const TReportEntry &e, TNumberTexts &numbers, std::string
                       }
                       return r.IsError ? "error" : r.Rounded() ? "rounded" : "";
                   });
+}
+
+bool HoldsLanguageOperations(const TReportEntry &e) { return e.Operations == LanguageOperations(); }
+
+void WriteOperations(std::string &out, TReportFormat format)
+{
+    const TTable t = OperationTable(LanguageOperations());
+    switch (format) {
+    case TReportFormat::Text: WriteTextTable(out, t); break;
+    case TReportFormat::Markdown: WriteMdTable(out, t); break;
+    case TReportFormat::Html: WriteHtmlTable(out, t); break;
+    case TReportFormat::Csv: {
+        bool first = true;
+        WriteCsvTable(out, t, first);
+        break;
+    }
+    case TReportFormat::Json: break;
+    }
 }
 
 std::array<TTable, 4> Tables(const TReportEntry &e, TNumberTexts &numbers, std::string_view translationNumber,

@@ -255,6 +255,9 @@ private:
 
 TSummary Summary(const TReportEntry &e, TNumberTexts &numbers);
 
+// The operation table every build fills, from the language's operations.
+const std::vector<std::pair<std::string, int>> &LanguageOperations();
+TTable OperationTable(const std::vector<std::pair<std::string, int>> &operations);
 TTable OperationTable(const TReportEntry &e);
 TTable OperandTable(const TReportEntry &e, TNumberTexts &numbers);
 TTable TranslationTable(const TReportEntry &e, std::string_view numberHeading);

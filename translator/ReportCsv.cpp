@@ -91,16 +91,18 @@ void WriteCsvTable(std::string &out, const TTable &t, bool &first)
     }
 }
 
-// Each table's first heading names it, so a reader can tell them apart.
-void WriteCsv(std::string &out, const TReportEntry &e, bool &first)
+namespace {
+
+// The outcome: the expression, its POLIZ and its value or error, in a row
+// that is never empty, as a row of one empty cell would be.
+void WriteCsvOutcome(std::string &out, const TReportEntry &e, bool &first, TNumberTexts &numbers)
 {
     const bool value = e.Status == TReportStatus::Value;
     const bool error = e.Status == TReportStatus::Refused || e.Status == TReportStatus::Failed;
-    TNumberTexts numbers;
     // The entry's texts are referred to, not copied: a table may show a huge name.
     {
         TTable outcome({}, {"Выражение", "Полиз", "Итог", "Значение", "Ошибка", "Элемент ошибки"}, 1);
-        const std::string polizText = PolizText(e);
+        const std::string polizText = SpacedPolizText(e);
         outcome.Cells.Refer(e.Expression);
         outcome.Cells.Refer(polizText);
         outcome.Cells.Add(StatusLabel(e));
@@ -116,6 +118,12 @@ void WriteCsv(std::string &out, const TReportEntry &e, bool &first)
             outcome.Cells.End();
         WriteCsvTable(out, outcome, first);
     }
+}
+
+// The tables before the operation table: the outcome, any notes, the tokens and the POLIZ.
+void WriteCsvHead(std::string &out, const TReportEntry &e, bool &first, TNumberTexts &numbers)
+{
+    WriteCsvOutcome(out, e, first, numbers);
     // The notes the other formats put above their tables: one table of them, when there are any.
     const std::string utf8 = Utf8Note(e);
     const std::string_view operands = OperandsNote(e);
@@ -154,9 +162,22 @@ void WriteCsv(std::string &out, const TReportEntry &e, bool &first)
             poliz.Cells.End();
     }
     WriteCsvTable(out, poliz, first);
+}
 
-    for (const TTable &t : Tables(e, numbers, "Шаг трансляции", "Шаг вычисления"))
-        WriteCsvTable(out, t, first);
+} // namespace
+
+// Each table's first heading names it, so a reader can tell them apart.
+void WriteCsv(std::string &out, const TReportEntry &e, bool &first, TEntryParts parts)
+{
+    TNumberTexts numbers;
+    if (parts.Compact)
+        WriteCsvOutcome(out, e, first, numbers);
+    else
+        WriteCsvHead(out, e, first, numbers);
+    const auto tables = Tables(e, numbers, "Шаг трансляции", "Шаг вычисления");
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        if (Shows(parts, i))
+            WriteCsvTable(out, tables[i], first);
 }
 
 } // namespace report

@@ -44,11 +44,16 @@ void AppendHtmlCell(std::string &out, std::string_view text)
 
 } // namespace
 
+void WriteHtmlText(std::string &out, std::string_view text) { AppendHtml(out, text); }
+
 void WriteHtmlTable(std::string &out, const TTable &t)
 {
-    out += "<h3>"sv;
-    AppendHtml(out, t.Title);
-    out += "</h3>\n<table>\n<thead><tr>"sv;
+    if (!t.Title.empty()) {
+        out += "<h3>"sv;
+        AppendHtml(out, t.Title);
+        out += "</h3>\n"sv;
+    }
+    out += "<table>\n<thead><tr>"sv;
     for (const std::string_view h : t.Header) {
         out += "<th>"sv;
         AppendHtml(out, h);
@@ -74,33 +79,46 @@ void WriteHtmlTable(std::string &out, const TTable &t)
     out += "</tbody>\n</table>\n"sv;
 }
 
-void WriteHtml(std::string &out, const TReportEntry &e, int number)
+void WriteHtml(std::string &out, const TReportEntry &e, int number, TEntryParts parts)
 {
-    out += "<section>\n<h2>Выражение "sv;
-    AppendInt(out, number);
-    out += "</h2>\n<dl>\n"sv;
     TNumberTexts numbers;
-    const auto summary = Summary(e, numbers);
-    const bool good = e.Status == TReportStatus::Value || e.Status == TReportStatus::Built;
-    for (std::size_t i = 0; i < summary.size(); ++i) {
-        TSpill::Now(); // a line may hold a huge expression
-        const TSummaryLine::Kind kind = summary[i].Is;
-        const char *cls = kind == TSummaryLine::Code ? "code" : kind == TSummaryLine::Note ? "note" : good ? "value" : "error";
-        out += "<dt>"sv;
-        AppendHtml(out, summary[i].Label);
-        out += "</dt><dd class=\""sv;
-        out += cls;
-        out += "\">"sv;
-        AppendHtml(out, summary[i].Text);
-        out += "</dd>\n"sv;
+    if (parts.Compact) {
+        // The expression in the heading: the step tables are all that follows.
+        out += "<section class=\"compact\">\n<h2>Выражение "sv;
+        AppendInt(out, number);
+        out += ": <code>"sv;
+        TSpill::Now();
+        AppendHtml(out, e.Expression);
+        out += "</code></h2>\n"sv;
+    } else {
+        out += "<section>\n<h2>Выражение "sv;
+        AppendInt(out, number);
+        out += "</h2>\n<dl>\n"sv;
+        const auto summary = Summary(e, numbers);
+        const bool good = e.Status == TReportStatus::Value || e.Status == TReportStatus::Built;
+        for (std::size_t i = 0; i < summary.size(); ++i) {
+            TSpill::Now(); // a line may hold a huge expression
+            const TSummaryLine::Kind kind = summary[i].Is;
+            const char *cls = kind == TSummaryLine::Code ? "code" : kind == TSummaryLine::Note ? "note" : good ? "value" : "error";
+            out += "<dt>"sv;
+            AppendHtml(out, summary[i].Label);
+            out += "</dt><dd class=\""sv;
+            out += cls;
+            out += "\">"sv;
+            AppendHtml(out, summary[i].Text);
+            out += "</dd>\n"sv;
+        }
+        out += "</dl>\n"sv;
     }
-    out += "</dl>\n"sv;
-    for (const TTable &t : Tables(e, numbers))
-        WriteHtmlTable(out, t);
+    const auto tables = Tables(e, numbers);
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        if (Shows(parts, i))
+            WriteHtmlTable(out, tables[i]);
     out += "</section>\n"sv;
 }
 
-// On paper each expression starts an A4 page; tables take a smaller face and
+// On paper each expression starts an A4 page (in the compact layout the
+// next goes on below, in a smaller face, its tables going on over a page); tables take a smaller face and
 // wrap even inside a long name (not inside the row number or a short text such
 // as the bits), so none runs past the margin; one that fits a page stays whole, one that does not repeats its header.
 const char *const HtmlHead = R"(<!DOCTYPE html>
@@ -127,7 +145,12 @@ body { margin: 0; font-size: 10pt; }
 h1 { font-size: 14pt; margin: 0 0 0.6em; }
 h2 { font-size: 12pt; margin: 0 0 0.5em; }
 h3 { font-size: 10pt; margin: 0.8em 0 0.3em; break-after: avoid; }
-section + section { break-before: page; }
+section + section:not(.compact) { break-before: page; }
+section.compact { margin-bottom: 1em; }
+section.compact h2 { break-after: avoid; }
+section.compact h2 code { font-size: 11pt; overflow-wrap: anywhere; }
+section.compact h3 { margin: 0.4em 0 0.2em; }
+section.compact table { font-size: 7pt; margin-bottom: 0.5em; break-inside: auto; }
 dl { grid-template-columns: max-content minmax(0, 1fr); }
 table { font-size: 8pt; break-inside: avoid; }
 thead { display: table-header-group; }

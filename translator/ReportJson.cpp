@@ -157,7 +157,7 @@ void WriteJson(std::string &out, const TReportEntry &e)
     });
     TSpill::Now();
     out += ",\n \"polizText\":"sv;
-    AppendJsonString(out, PolizText(e));
+    AppendJsonString(out, SpacedPolizText(e));
     TSpill::Now();
     out += ",\n \"operations\":"sv;
     JsonArray(out, e.Operations, [&](const std::pair<std::string, int> &op) {

@@ -157,9 +157,12 @@ void AppendMdCell(std::string &out, std::string_view text)
 
 void WriteMdTable(std::string &out, const TTable &t)
 {
-    out += "### "sv;
-    out += t.Title;
-    out += "\n\n|"sv;
+    if (!t.Title.empty()) {
+        out += "### "sv;
+        out += t.Title;
+        out += "\n\n"sv;
+    }
+    out += '|';
     for (const std::string_view h : t.Header) {
         out += ' ';
         AppendMdText(out, h);
@@ -181,14 +184,14 @@ void WriteMdTable(std::string &out, const TTable &t)
     out += '\n';
 }
 
-void WriteMarkdown(std::string &out, const TReportEntry &e, int number)
+void WriteMarkdown(std::string &out, const TReportEntry &e, int number, TEntryParts parts)
 {
     out += "## Выражение "sv;
     AppendInt(out, number);
     out += "\n\n"sv;
     TNumberTexts numbers;
     const auto summary = Summary(e, numbers);
-    for (std::size_t i = 0; i < summary.size(); ++i) {
+    for (std::size_t i = 0; i < (parts.Compact ? 1 : summary.size()); ++i) {
         TSpill::Now(); // a line may hold a huge expression
         out += "- **"sv;
         out += summary[i].Label;
@@ -201,8 +204,14 @@ void WriteMarkdown(std::string &out, const TReportEntry &e, int number)
         out += '\n';
     }
     out += '\n';
-    for (const TTable &t : Tables(e, numbers))
-        WriteMdTable(out, t);
+    const auto tables = Tables(e, numbers);
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        if (Shows(parts, i))
+            WriteMdTable(out, tables[i]);
 }
+
+void WriteMdText(std::string &out, std::string_view text) { AppendMdInline(out, text, false); }
+
+void WriteMdCode(std::string &out, std::string_view text) { AppendMdCode(out, text); }
 
 } // namespace report

@@ -194,8 +194,10 @@ void WriteTextTable(std::string &out, const TTable &t)
         out += '\n';
     };
 
-    out += t.Title;
-    out += '\n';
+    if (!t.Title.empty()) {
+        out += t.Title;
+        out += '\n';
+    }
     line(0);
     for (std::size_t c = 0; c < columns; ++c) {
         if (c > 0)
@@ -240,14 +242,18 @@ void WriteTextTable(std::string &out, const TTable &t)
         kept = TKeptRows();
 }
 
-void WriteText(std::string &out, const TReportEntry &e)
+void WriteTextLine(std::string &out, std::string_view text) { AppendTerminalSafe(out, text, TNotation::Pictures); }
+
+void WriteText(std::string &out, const TReportEntry &e, TEntryParts parts)
 {
     TNumberTexts numbers;
     const auto summary = Summary(e, numbers);
+    const std::size_t lines = parts.Compact ? 1 : summary.size(); // compact: the expression alone
     std::size_t labelWidth = 0;
-    for (std::size_t i = 0; i < summary.size(); ++i) // the labels alone: no line is made
+    for (std::size_t i = 0; i < lines; ++i) // the labels alone: no line is made
         labelWidth = std::max(labelWidth, Width(summary.Label(i)));
-    for (const TSummaryLine &s : summary) {
+    for (std::size_t i = 0; i < lines; ++i) {
+        const TSummaryLine &s = summary[i];
         TSpill::Now(); // a line may hold a huge expression
         out += s.Label;
         out += ':';
@@ -261,10 +267,12 @@ void WriteText(std::string &out, const TReportEntry &e)
         }
         out += '\n';
     }
-    for (const TTable &t : Tables(e, numbers)) {
-        out += '\n';
-        WriteTextTable(out, t);
-    }
+    const auto tables = Tables(e, numbers);
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        if (Shows(parts, i)) {
+            out += '\n';
+            WriteTextTable(out, tables[i]);
+        }
 }
 
 } // namespace report

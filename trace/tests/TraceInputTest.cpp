@@ -39,7 +39,7 @@ TEST(TraceInput, AFailedReadIsAnErrorAfterWhatWasRead)
     std::istream in(&buffer);
     std::ostringstream out, err;
     EXPECT_EQ(RunTrace({"--brief", "--set", "a=1", "--set", "b=2"}, in, out, err), 1);
-    EXPECT_EQ(out.str(), "a+b\tab+\t3\n");
+    EXPECT_EQ(out.str(), "a+b\ta b +\t3\n");
     EXPECT_EQ(err.str(), "arith-trace: не удалось прочитать стандартный ввод\n");
 }
 
@@ -59,7 +59,7 @@ TEST(TraceInput, ALineLongerThanTheBoundIsRefusedAndTheRunGoesOn)
     std::istringstream in("a+b\nabcdef\nb\n");
     std::ostringstream out, err;
     EXPECT_EQ(RunTrace({"--brief", "--set", "a=1", "--set", "b=2"}, in, out, err, 5), 1);
-    EXPECT_EQ(out.str(), "a+b\tab+\t3\nb\tb\t2\n");
+    EXPECT_EQ(out.str(), "a+b\ta b +\t3\nb\tb\t2\n");
     EXPECT_EQ(err.str(), "arith-trace: выражение длиннее 5 байт не разобрать: смещения его лексем не поместятся\n");
 }
 
@@ -173,6 +173,9 @@ INSTANTIATE_TEST_SUITE_P(
         SheetInputCase{"markdown", With({"--format=markdown"}, SetsAtoE), VariedSheet(700)},
         SheetInputCase{"html", With({"--format=html"}, SetsAtoE), VariedSheet(700)},
         SheetInputCase{"csv", With({"--format=csv"}, SetsAtoE), VariedSheet(700)},
+        // The compact layout: the first expression's tables are the document's first.
+        SheetInputCase{"compact_csv", With({"--format=csv", "--compact"}, SetsAtoE), VariedSheet(700)},
+        SheetInputCase{"compact_html", With({"--format=html", "--compact"}, SetsAtoE), VariedSheet(700)},
         SheetInputCase{"json_with_a_long_line", With({"--format=json"}, SetsAtoE),
                        VariedSheet(300) + std::string(20000, 'b') + "*a\n" + VariedSheet(300)},
         SheetInputCase{"kept_table", With({"--format=text", "--keep-table"}, SetsAtoE), VariedSheet(300)}),

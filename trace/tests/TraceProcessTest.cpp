@@ -198,7 +198,7 @@ TEST_P(FailedWarnings, GiveStatusOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailedWarnings, testing::Values(
-    ErrCase{"nothing to warn of", {"--brief", "1+2"}, "1+2\t12+\t3\n", 0},
+    ErrCase{"nothing to warn of", {"--brief", "1+2"}, "1+2\t1 2 +\t3\n", 0},
     ErrCase{"a variable without a value", {"--brief", "a"}, "a\ta\t-1\n", 1},
     ErrCase{"a value no digit of which is kept", {"--brief", "--set", "a=1e-50", "a"}, "a\ta\t0\n", 1},
     ErrCase{"a usage error keeps its status", {"--format", "pdf"}, "", 2}));
@@ -266,11 +266,16 @@ TEST(TraceLocale, RussianSeparatorShowsButJsonKeepsThePoint)
     if (!std::setlocale(LC_ALL, "ru_RU.UTF-8"))
         GTEST_SKIP() << "no ru_RU.UTF-8 locale here";
     std::setlocale(LC_ALL, "C");
-    EXPECT_EQ(RunTool({"--brief", "--set", "a=1.5", "a/2"}, "", "ru_RU.UTF-8").Out, "a/2\ta2/\t0,75\n");
+    EXPECT_EQ(RunTool({"--brief", "--set", "a=1.5", "a/2"}, "", "ru_RU.UTF-8").Out, "a/2\ta 2 /\t0,75\n");
     const TRun json = RunTool({"--format", "json", "--set", "a=1,5", "a/2"}, "", "ru_RU.UTF-8");
     EXPECT_NE(json.Out.find("\"value\":0.75,"), std::string::npos) << json.Out;
     const TRun csv = RunTool({"--format", "csv", "--set", "a=1,5", "a/2"}, "", "ru_RU.UTF-8");
-    EXPECT_NE(csv.Out.find("a/2,a2/,Значение,\"0,75\",,"), std::string::npos) << csv.Out;
+    EXPECT_NE(csv.Out.find("a/2,a 2 /,Значение,\"0,75\",,"), std::string::npos) << csv.Out;
+    // A worksheet's answers as a student writes them here; in JSON with the point.
+    const std::vector<std::string> sheet = {"--exercises", "1", "--level", "2"}; // 9/7/3/(n*x): 0.4286
+    EXPECT_NE(RunTool(sheet, "", "ru_RU.UTF-8").Out.find("  0,4286  "), std::string::npos);
+    const std::string key = RunTool({"--exercises", "1", "--level", "2", "--format", "json"}, "", "ru_RU.UTF-8").Out;
+    EXPECT_NE(key.find("\"answer\":0.4286}"), std::string::npos) << key;
 }
 
 } // namespace
@@ -377,12 +382,12 @@ TEST(TraceTerminal, EachLineTypedIsAnsweredBeforeTheNext)
 {
     TTerminal terminal({"--brief", "--set", "a=1", "--set", "b=2"});
     terminal.Type("a+b\n");
-    EXPECT_EQ(terminal.Answer(1), "a+b\tab+\t3\n");
+    EXPECT_EQ(terminal.Answer(1), "a+b\ta b +\t3\n");
     terminal.Type("a*b\n");
-    EXPECT_EQ(terminal.Answer(1), "a*b\tab*\t2\n");
+    EXPECT_EQ(terminal.Answer(1), "a*b\ta b *\t2\n");
     // Lines pasted at once are all answered, in order.
     terminal.Type("a-b\nb/a\n");
-    EXPECT_EQ(terminal.Answer(2), "a-b\tab-\t-1\nb/a\tba/\t2\n");
+    EXPECT_EQ(terminal.Answer(2), "a-b\ta b -\t-1\nb/a\tb a /\t2\n");
     terminal.Type("\x04"); // the end of the input, as Ctrl+D gives it
     EXPECT_EQ(terminal.Status(), 0);
 }

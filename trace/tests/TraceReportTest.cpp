@@ -11,6 +11,7 @@
 #include <limits>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct FormatCase {
     std::string ends;
     std::string perEntry;            // once per expression
     std::vector<std::string> typical; // in the report of the typical use
+    std::string operations;           // the operation table: once at the top, but in JSON once per expression
 };
 
 void PrintTo(const FormatCase &c, std::ostream *os) { *os << c.format; }
@@ -53,6 +55,11 @@ TEST_P(Formats, SeveralExpressionsMakeOneDocument)
         EXPECT_EQ(Occurrences(run.Out, s), 1u) << s;
     EXPECT_TRUE(run.Out.ends_with(c.ends));
     EXPECT_EQ(Occurrences(run.Out, c.perEntry), 3u) << run.Out;
+    const bool json = std::string(c.format) == "json";
+    EXPECT_EQ(Occurrences(run.Out, c.operations), json ? 3u : 1u) << run.Out;
+    if (!json) {
+        EXPECT_LT(run.Out.find(c.operations), run.Out.find(c.perEntry)) << "above the first expression";
+    }
     EXPECT_NE(run.Out.find("деление на ноль"), std::string::npos);
     EXPECT_EQ(run.Out.find("Ошибка: Ошибка"), std::string::npos) << run.Out;
     EXPECT_EQ(run.Out.find("Ошибка вычисления: Ошибка"), std::string::npos) << run.Out;
@@ -68,16 +75,21 @@ TEST_P(Formats, RefusedBuildReportsTheRefusal)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Formats, testing::Values(
-    FormatCase{"text", {}, "\n", "Выражение: ", {"Выражение: a+b*2\n", "Полиз:     ab2*+\n", "Значение:  11\n", "Трансляция\n", "Вычисление\n"}},
+    FormatCase{"text", {}, "\n", "Выражение: ", {"Выражение: a+b*2\n", "Полиз:     a b 2 * +\n", "Значение:  11\n", "Трансляция\n", "Вычисление\n"},
+               "Таблица операций\n"},
     FormatCase{"markdown", {"# Трансляция Арифметических Выражений\n"}, "\n", "## Выражение ",
-               {"- **Полиз:** ` ab2*+ `\n", "- **Значение:** 11\n", "### Трансляция\n", "### Вычисление\n", "| a | 3 |\n"}},
+               {"- **Полиз:** ` a b 2 * + `\n", "- **Значение:** 11\n", "### Трансляция\n", "### Вычисление\n", "| a | 3 |\n"},
+               "### Таблица операций\n"},
     FormatCase{"html", {"<!DOCTYPE html>", "<html lang=\"ru\">", "</html>"}, "</html>\n", "<section>",
-               {"<dd class=\"code\">ab2*+</dd>", "<dd class=\"value\">11</dd>", "<td>a</td><td>3</td>"}},
+               {"<dd class=\"code\">a b 2 * +</dd>", "<dd class=\"value\">11</dd>", "<td>a</td><td>3</td>"},
+               "<h3>Таблица операций</h3>"},
     FormatCase{"csv", {}, "\r\n", "Выражение,Полиз,Итог,Значение,Ошибка,Элемент ошибки\r\n",
-               {"a+b*2,ab2*+,Значение,11,,\r\n", "Операнд,Значение\r\na,3\r\nb,4\r\n2,2\r\n"}},
+               {"a+b*2,a b 2 * +,Значение,11,,\r\n", "Операнд,Значение\r\na,3\r\nb,4\r\n2,2\r\n"},
+               "Операция,Приоритет\r\n"},
     FormatCase{"json", {"[\n{"}, "\n]\n", "{\"expression\":",
-               {"\"expression\":\"a+b*2\"", "\"polizText\":\"ab2*+\"", "\"status\":\"value\"", "\"value\":11,",
-                "{\"name\":\"a\",\"value\":3}"}}));
+               {"\"expression\":\"a+b*2\"", "\"polizText\":\"a b 2 * +\"", "\"status\":\"value\"", "\"value\":11,",
+                "{\"name\":\"a\",\"value\":3}"},
+               "\"operations\":"}));
 
 // ---- to a terminal: every format escaped as the text format is --------------
 
@@ -233,7 +245,8 @@ TEST(TraceReport, NoExpressionsStillMakeADocument)
 
 // ---- worksheets: --exercises ---------------------------------------------------------
 
-// Level 1, seed 1 gives c*x-y with c = 3.5, x = 1.5, y = -2: 3.5 * 1.5 - (-2) = 7.25.
+// Level 2, seed 1 begins with 9/7/3/(n*x) with n = 4, x = 0.25: 0.428571... in
+// single precision, 0.4286 as a student gives it.
 struct WorksheetCase {
     const char *format;
     std::vector<std::string> parts; // in this order
@@ -243,10 +256,10 @@ void PrintTo(const WorksheetCase &c, std::ostream *os) { *os << c.format; }
 
 class Worksheets : public testing::TestWithParam<WorksheetCase> {};
 
-TEST_P(Worksheets, ExercisesThenTheirAnswers)
+TEST_P(Worksheets, TasksWithRoomThenTheirAnswers)
 {
     const WorksheetCase &c = GetParam();
-    const TRun run = RunTool({"--exercises", "1", "--format", c.format}, "a+b\n");
+    const TRun run = RunTool({"--exercises", "5", "--level", "2", "--format", c.format}, "a+b\n");
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(run.Err, "");
     std::size_t at = 0;
@@ -257,21 +270,105 @@ TEST_P(Worksheets, ExercisesThenTheirAnswers)
             at = found + part.size();
     }
     EXPECT_EQ(run.Out.find("a+b"), std::string::npos) << "standard input is not read";
+    EXPECT_EQ(run.Out.find("зерно"), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Out.find("1.60000002384186"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Worksheets, testing::Values(
-    WorksheetCase{"text", {"Упражнения: уровень 1, зерно 1\n", "Задания\n", "1        c*x-y      c = 3.5; x = 1.5; y = -2\n",
-                           "Ответы\n", "1      c x * y -  7.25\n"}},
-    WorksheetCase{"markdown", {"# Упражнения: уровень 1, зерно 1\n", "### Задания\n", "| 1 | c\\*x-y | c = 3.5; x = 1.5; y = -2 |\n",
-                               "### Ответы\n", "| 1 | c x \\* y - | 7.25 |\n"}},
-    WorksheetCase{"html", {"<!DOCTYPE html>", "<h2>Упражнения: уровень 1, зерно 1</h2>",
-                           "<tr><td>1</td><td>c*x-y</td><td>c = 3.5; x = 1.5; y = -2</td></tr>",
-                           "<tr><td>1</td><td>c x * y -</td><td>7.25</td></tr>", "</html>\n"}},
-    WorksheetCase{"csv", {"Задание,Выражение,Значения\r\n1,c*x-y,\"c = 3.5; x = 1.5; y = -2\"\r\n\r\n",
-                          "Ответ,Полиз,Значение или ошибка\r\n1,c x * y -,7.25\r\n"}},
-    WorksheetCase{"json", {"{\"level\":1,\"seed\":\"1\"", "{\"number\":1,\"expression\":\"c*x-y\"",
-                           "{\"name\":\"c\",\"value\":\"3.5\"}", "\"poliz\":[\"c\",\"x\",\"*\",\"y\",\"-\"],\"value\":7.25}",
+    WorksheetCase{"text", {"Упражнения: уровень 2, вариант 1\n\n", "Переведите выражение в Полиз и вычислите его значение.\n",
+                           "Фамилия, имя: ___", "  Класс: ___", "  Дата: ___",
+                           "\n1. 9/7/3/(n*x)\n   при n = 4; x = 0.25\n   Полиз:    ____", "\n   Значение: ____",
+                           "\n5. a/(x-y-y)\n", "\n---", "\nОтветы: уровень 2, вариант 1\n\n",
+                           "№  Выражение     Полиз               Значение или ошибка  Примечание\n",
+                           "\n1  9/7/3/(n*x)   9 7 / 3 / n x * /   0.4286               в одинарной точности: 0.428571432828903",
+                           "\n2  1-y+(y-10)*n  1 y - y 10 - n * +  15.75\n"}},
+    WorksheetCase{"markdown", {"# Упражнения: уровень 2, вариант 1\n\n", "Переведите выражение в Полиз и вычислите его значение.\n",
+                               "Фамилия, имя: \\_\\_", "Класс: \\_", "Дата: \\_",
+                               "\n1. ` 9/7/3/(n*x) ` при n = 4; x = 0.25\n\n   Полиз: \\_", "\n\n   Значение: \\_",
+                               "\n---\n\n# Ответы: уровень 2, вариант 1\n\n",
+                               "| № | Выражение | Полиз | Значение или ошибка | Примечание |\n",
+                               "| 1 | 9/7/3/(n\\*x) | 9 7 / 3 / n x \\* / | 0.4286 | в одинарной точности: 0.428571432828903 |\n"}},
+    WorksheetCase{"html", {"<!DOCTYPE html>", "<section class=\"tasks\">\n<h1>Упражнения: уровень 2, вариант 1</h1>",
+                           "<p class=\"instruction\">Переведите выражение в Полиз и вычислите его значение.</p>",
+                           "Фамилия, имя:", "Класс:", "Дата:", "<li><div class=\"expression\">9/7/3/(n*x)</div>",
+                           "<div class=\"values\">при n = 4; x = 0.25</div>", "Полиз:<span class=\"blank poliz\">",
+                           "Значение:<span class=\"blank\">", "</section>\n<section class=\"answers\">\n<h1>Ответы: уровень 2, вариант 1</h1>",
+                           "<tr><td>1</td><td>9/7/3/(n*x)</td><td>9 7 / 3 / n x * /</td><td>0.4286</td>"
+                           "<td>в одинарной точности: 0.428571432828903</td></tr>",
+                           "</html>\n"}},
+    // Each number in a cell of its own, as a number, negative ones too.
+    WorksheetCase{"csv", {"№,Выражение,Значения\r\n1,9/7/3/(n*x),\"n = 4; x = 0.25\"\r\n", "\r\n\r\n",
+                          "№,Выражение,Полиз,Значение,В одинарной точности,Ошибка\r\n",
+                          "1,9/7/3/(n*x),9 7 / 3 / n x * /,0.4286,0.428571432828903,\r\n",
+                          "3,y/k/(k/5*k),y k / k 5 / k * /,-0.1852,-0.185185179114342,\r\n"}},
+    WorksheetCase{"json", {"{\"level\":2,\"seed\":\"1\"", "{\"number\":1,\"expression\":\"9/7/3/(n*x)\"",
+                           "{\"name\":\"n\",\"value\":\"4\"}",
+                           "\"poliz\":[\"9\",\"7\",\"/\",\"3\",\"/\",\"n\",\"x\",\"*\",\"/\"],"
+                           "\"polizText\":\"9 7 / 3 / n x * /\",\"value\":0.4285714328289032,\"answer\":0.4286}",
                            "\n ]}\n"}}));
+
+// Nothing before the answer key gives an answer away, in every format that
+// prints; --tasks-only is that part alone, --answers-only the key alone.
+TEST(TraceWorksheet, NoAnswerBeforeTheKey)
+{
+    const std::vector<std::string> sheet = {"--exercises", "40", "--level", "3", "--seed", "5"};
+    const test_json::Json key = test_json::ReadJson(RunTool(With(sheet, {"--format", "json"})).Out);
+    std::vector<std::string> answers;
+    for (const test_json::Json &x : key["exercises"].Array())
+        answers.push_back(x["polizText"].String());
+    const std::pair<const char *, const char *> keys[] = {
+        {"text", "\nОтветы: "}, {"markdown", "\n# Ответы: "}, {"html", "<section class=\"answers\">"},
+        {"csv", "\r\n№,Выражение,Полиз,"}};
+    // Markdown's escapes before * and _ taken away: the text as it reads.
+    const auto read = [](std::string text, const char *format) {
+        if (std::string(format) == "markdown")
+            text.erase(std::remove(text.begin(), text.end(), '\\'), text.end());
+        return text;
+    };
+    for (const auto &[format, answerKey] : keys) {
+        const std::vector<std::string> args = With(sheet, {"--format", format});
+        const std::string whole = read(RunTool(args).Out, format);
+        const std::size_t at = whole.find(answerKey);
+        ASSERT_NE(at, std::string::npos) << format;
+        const std::string tasks = whole.substr(0, at);
+        for (const std::string &answer : answers) {
+            EXPECT_EQ(tasks.find(answer), std::string::npos) << format << ": " << answer;
+            EXPECT_NE(whole.find(answer, at), std::string::npos) << format << ": " << answer;
+        }
+        EXPECT_EQ(tasks.find("точности"), std::string::npos) << format;
+
+        const TRun tasksOnly = RunTool(With(args, {"--tasks-only"}));
+        const TRun answersOnly = RunTool(With(args, {"--answers-only"}));
+        EXPECT_EQ(tasksOnly.Status, 0);
+        EXPECT_EQ(answersOnly.Status, 0);
+        EXPECT_EQ(tasksOnly.Out.find("Ответы"), std::string::npos) << format;
+        EXPECT_EQ(answersOnly.Out.find("Переведите"), std::string::npos) << format;
+        for (const std::string &answer : answers) {
+            EXPECT_EQ(read(tasksOnly.Out, format).find(answer), std::string::npos) << format << ": " << answer;
+            EXPECT_NE(read(answersOnly.Out, format).find(answer), std::string::npos) << format << ": " << answer;
+        }
+    }
+    const test_json::Json json = test_json::ReadJson(RunTool(With(sheet, {"--format", "json", "--tasks-only"})).Out);
+    ASSERT_EQ(json["exercises"].Array().size(), 40u);
+    for (const test_json::Json &x : json["exercises"].Array()) {
+        EXPECT_FALSE(x["expression"].String().empty());
+        for (const char *field : {"poliz", "polizText", "value", "answer", "error"})
+            EXPECT_THROW(x[field], std::runtime_error) << field;
+    }
+}
+
+// --brief: a line of each exercise, its expression, POLIZ and answer or error.
+TEST(TraceWorksheet, BriefLinesOneAnExercise)
+{
+    const TRun run = RunTool({"--brief", "--exercises", "3", "--level", "2"});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, "9/7/3/(n*x)\t9 7 / 3 / n x * /\t0.4286\n"
+                       "1-y+(y-10)*n\t1 y - y 10 - n * +\t15.75\n"
+                       "y/k/(k/5*k)\ty k / k 5 / k * /\t-0.1852\n");
+    const TRun strays = RunTool({"--brief", "--exercises", "30", "--level", "3"});
+    EXPECT_NE(strays.Out.find("\tОшибка: непарная скобка"), std::string::npos) << strays.Out;
+    EXPECT_EQ(Occurrences(strays.Out, "\n"), 30u);
+}
 
 struct SheetCase {
     const char *why;

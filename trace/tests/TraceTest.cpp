@@ -92,27 +92,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, Warnings, testing::Values(
                 "arith-trace: выражение 1: предупреждение: «007» " + NotANumber + "; «1e3» " + NotANumber + "\n"}));
 
 INSTANTIATE_TEST_SUITE_P(Cases, Brief, testing::Values(
-    BriefCase{"typical", Typical, "", "a+b*2\tab2*+\t11\n", 0},
+    BriefCase{"typical", Typical, "", "a+b*2\ta b 2 * +\t11\n", 0},
     BriefCase{"stdin one per line", {"--set", "a=3", "--set", "b=4"}, "a+b*2\n(a+b)*2\n",
-              "a+b*2\tab2*+\t11\n(a+b)*2\tab+2*\t14\n", 0},
-    BriefCase{"last line without newline", {}, "1+2\n2*3", "1+2\t12+\t3\n2*3\t23*\t6\n", 0},
-    BriefCase{"crlf lines", {}, "1+2\r\n", "1+2\t12+\t3\n", 0},
-    BriefCase{"defaults are -1", {"a+b"}, "", "a+b\tab+\t-2\n", 0},
-    BriefCase{"options after the expressions apply too", {"a*b", "--set", "a=2", "--set", "b=5"}, "", "a*b\tab*\t10\n", 0},
+              "a+b*2\ta b 2 * +\t11\n(a+b)*2\ta b + 2 *\t14\n", 0},
+    BriefCase{"last line without newline", {}, "1+2\n2*3", "1+2\t1 2 +\t3\n2*3\t2 3 *\t6\n", 0},
+    BriefCase{"crlf lines", {}, "1+2\r\n", "1+2\t1 2 +\t3\n", 0},
+    BriefCase{"defaults are -1", {"a+b"}, "", "a+b\ta b +\t-2\n", 0},
+    BriefCase{"options after the expressions apply too", {"a*b", "--set", "a=2", "--set", "b=5"}, "", "a*b\ta b *\t10\n", 0},
     BriefCase{"a later --set wins", {"--set", "a=2", "--set", "a=7", "a"}, "", "a\ta\t7\n", 0},
-    BriefCase{"a numeric literal keeps its value", {"--set", "2=5", "--set", "a=3", "a*2"}, "", "a*2\ta2*\t6\n", 0},
-    BriefCase{"comma separator", {"--set", "a=1,5", "a*2"}, "", "a*2\ta2*\t3\n", 0},
-    BriefCase{"point separator", {"--set", "a=1.5", "a*2"}, "", "a*2\ta2*\t3\n", 0},
-    BriefCase{"single precision shows", {"1/3"}, "", "1/3\t13/\t0.333333343267441\n", 0},
-    BriefCase{"= inside a name: split at the last =", {"--set", "a==5", "a=+1"}, "", "a=+1\ta=1+\t6\n", 0},
+    BriefCase{"a numeric literal keeps its value", {"--set", "2=5", "--set", "a=3", "a*2"}, "", "a*2\ta 2 *\t6\n", 0},
+    BriefCase{"comma separator", {"--set", "a=1,5", "a*2"}, "", "a*2\ta 2 *\t3\n", 0},
+    BriefCase{"point separator", {"--set", "a=1.5", "a*2"}, "", "a*2\ta 2 *\t3\n", 0},
+    BriefCase{"single precision shows", {"1/3"}, "", "1/3\t1 3 /\t0.333333343267441\n", 0},
+    BriefCase{"= inside a name: split at the last =", {"--set", "a==5", "a=+1"}, "", "a=+1\ta= 1 +\t6\n", 0},
     BriefCase{"--set=NAME=VALUE", {"--set=a=4", "a"}, "", "a\ta\t4\n", 0},
     BriefCase{"--brief wins over --format", {"--format=json", "1"}, "", "1\t1\t1\n", 0},
     BriefCase{"-- ends the options", {"--", "-a", "--set"}, "",
-              "-a\ta-\tОшибка: операции «-» не хватает операнда\n--set\t-set-\tОшибка: операции «-» не хватает операнда\n", 1},
-    BriefCase{"no unary minus: -5 after --", {"--", "-5"}, "", "-5\t5-\tОшибка: операции «-» не хватает операнда\n", 1},
-    BriefCase{"division by zero", {"1/0"}, "", "1/0\t10/\tОшибка: деление на ноль\n", 1},
+              "-a\ta -\tОшибка: операции «-» не хватает операнда\n--set\t- set -\tОшибка: операции «-» не хватает операнда\n", 1},
+    BriefCase{"no unary minus: -5 after --", {"--", "-5"}, "", "-5\t5 -\tОшибка: операции «-» не хватает операнда\n", 1},
+    BriefCase{"division by zero", {"1/0"}, "", "1/0\t1 0 /\tОшибка: деление на ноль\n", 1},
     BriefCase{"one failure among successes", {"1+1", "1/0", "2"}, "",
-              "1+1\t11+\t2\n1/0\t10/\tОшибка: деление на ноль\n2\t2\t2\n", 1},
+              "1+1\t1 1 +\t2\n1/0\t1 0 /\tОшибка: деление на ноль\n2\t2\t2\n", 1},
     BriefCase{"an empty line is an empty expression", {}, "\n", "\t\tОшибка: выражение пусто\n", 1},
     BriefCase{"no input, nothing to do", {}, "", "", 0},
     BriefCase{"tab and backslash escaped", {"a\tb\\c"}, "", "a\\tb\\\\c\ta\\tb\\\\c\t-1\n", 0},
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Brief, testing::Values(
     BriefCase{"joiners kept in an emoji", {"\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB"}, "",
               "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB\t\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB\t-1\n", 0},
     // Each POLIZ entry on its own: the halves of «а» in two entries make no «а».
-    BriefCase{"broken bytes as hex", {"\xD0+\xB0"}, "", "\\xD0+\\xB0\t\\xD0\\xB0+\t-2\n", 0},
+    BriefCase{"broken bytes as hex", {"\xD0+\xB0"}, "", "\\xD0+\\xB0\t\\xD0 \\xB0 +\t-2\n", 0},
     // A huge field goes out a piece at a time; a cut changes nothing.
     BriefCase{"a huge run of broken bytes", {}, Repeated("\x80", 1'500'000) + "\n",
               Repeated("\\x80", 1'500'000) + "\t" + Repeated("\\x80", 1'500'000) + "\t-1\n", 0},
@@ -138,18 +138,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, Brief, testing::Values(
               Sum("a", 26) + "\t\tВыражение слишком длинное: не более 50 лексем.\n", 1},
     // Each expression its own table: 10 variables, then 10 others, build both.
     BriefCase{"each expression its own operand table", {Sum("a", 10), Sum("b", 10)}, "",
-              Sum("a", 10) + "\ta1a2+a3+a4+a5+a6+a7+a8+a9+a10+\t-10\n" + Sum("b", 10) +
-                  "\tb1b2+b3+b4+b5+b6+b7+b8+b9+b10+\t-10\n",
+              Sum("a", 10) + "\ta1 a2 + a3 + a4 + a5 + a6 + a7 + a8 + a9 + a10 +\t-10\n" + Sum("b", 10) +
+                  "\tb1 b2 + b3 + b4 + b5 + b6 + b7 + b8 + b9 + b10 +\t-10\n",
               0},
     // --keep-table: the window's one table, 10 and 10 more are 20, one over the grid's 19.
     BriefCase{"--keep-table keeps one table for the run", {"--keep-table", Sum("a", 10), Sum("b", 10)}, "",
-              Sum("a", 10) + "\ta1a2+a3+a4+a5+a6+a7+a8+a9+a10+\t-10\n" + Sum("b", 10) +
+              Sum("a", 10) + "\ta1 a2 + a3 + a4 + a5 + a6 + a7 + a8 + a9 + a10 +\t-10\n" + Sum("b", 10) +
                   "\t\tСлишком много операндов: таблица вмещает 20 операндов, из них не более 19 переменных. "
                   "Разбейте выражение на части или запустите без --keep-table.\n",
               1},
     BriefCase{"--keep-table: names met before take no room again", {"--keep-table", Sum("a", 10), Sum("a", 10) + "+b"},
-              "", Sum("a", 10) + "\ta1a2+a3+a4+a5+a6+a7+a8+a9+a10+\t-10\n" + Sum("a", 10) +
-                      "+b\ta1a2+a3+a4+a5+a6+a7+a8+a9+a10+b+\t-11\n",
+              "", Sum("a", 10) + "\ta1 a2 + a3 + a4 + a5 + a6 + a7 + a8 + a9 + a10 +\t-10\n" + Sum("a", 10) +
+                      "+b\ta1 a2 + a3 + a4 + a5 + a6 + a7 + a8 + a9 + a10 + b +\t-11\n",
               0},
     // The console has no «Обнулить Таблицу» to press.
     BriefCase{"one expression over the table's room", {Sum("a", 20)}, "",
@@ -158,9 +158,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, Brief, testing::Values(
               1},
     // A --set reaches every expression that holds the name, whatever table it has.
     BriefCase{"a value reaches each expression", {"--set", "c=4", "a+c", "c/3"}, "",
-              "a+c\tac+\t3\nc/3\tc3/\t1.33333337306976\n", 0},
+              "a+c\ta c +\t3\nc/3\tc 3 /\t1.33333337306976\n", 0},
     BriefCase{"--keep-table: a value reaches each expression", {"--keep-table", "--set", "c=4", "a+c", "c/3"}, "",
-              "a+c\tac+\t3\nc/3\tc3/\t1.33333337306976\n", 0}));
+              "a+c\ta c +\t3\nc/3\tc 3 /\t1.33333337306976\n", 0}));
 
 // ---- usage errors: one line on stderr naming the fault, exit 2 ---------------
 
@@ -224,7 +224,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, Usage, testing::Values(
     UsageCase{"exercises with an expression", {"--exercises", "2", "a+b"}, "не сочетается с выражениями"},
     UsageCase{"exercises with an expression after --", {"--exercises", "2", "--", "-a"}, "не сочетается с выражениями"},
     UsageCase{"exercises with --set", {"--exercises", "2", "--set", "a=1"}, "--set"},
-    UsageCase{"exercises with --brief", {"--brief", "--exercises", "2"}, "--brief"},
+    UsageCase{"brief lines of a part of a worksheet", {"--brief", "--exercises", "2", "--tasks-only"}, "--brief"},
+    UsageCase{"tasks only and answers only", {"--exercises", "2", "--tasks-only", "--answers-only"}, "не сочетаются"},
+    UsageCase{"tasks only without exercises", {"--tasks-only", "a"}, "--tasks-only без --exercises"},
+    UsageCase{"answers only given a value", {"--exercises", "2", "--answers-only=yes"}, "не принимает значения"},
+    UsageCase{"a compact worksheet", {"--exercises", "2", "--compact"}, "--compact"},
+    UsageCase{"compact brief lines", {"--compact", "--brief", "a"}, "--compact не сочетается с --brief"},
+    UsageCase{"compact JSON", {"--compact", "--format=json", "a"}, "--compact не сочетается с --format json"},
     UsageCase{"a level without exercises", {"--level", "2", "a+b"}, "--level без --exercises"},
     UsageCase{"a seed without exercises", {"--seed", "2"}, "--seed без --exercises"}));
 
@@ -233,8 +239,9 @@ TEST(TraceInfo, HelpAndVersion)
     const TRun help = RunTool({"--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_EQ(help.Out.rfind("Использование: arith-trace [ПАРАМЕТРЫ] [--] [ВЫРАЖЕНИЕ...]\n", 0), 0u) << help.Out;
-    for (const char *option : {"--set", "--keep-table", "--format", "--brief", "--exercises N", "--level L", "--seed S",
-                               "(по умолчанию 1): то же зерно"})
+    for (const char *option : {"--set", "--keep-table", "--format", "--brief", "--compact", "--exercises N",
+                               "--tasks-only", "--answers-only", "--level L", "--seed S",
+                               "(по умолчанию 1): тот же вариант"})
         EXPECT_NE(help.Out.find(option), std::string::npos) << option;
     EXPECT_EQ(help.Err, "");
 
@@ -356,7 +363,7 @@ TEST(TraceSet, ALostValueIsWarnedOfByItsLastValueInTheOrderGiven)
                        "ни одной цифры, хранится 0\n"
                        "arith-trace: предупреждение: --set «a»: в одинарной точности от значения 2e-50 не остаётся "
                        "ни одной цифры, хранится 0\n");
-    EXPECT_EQ(run.Out, "a+b+c\tab+c+\t3\n");
+    EXPECT_EQ(run.Out, "a+b+c\ta b + c +\t3\n");
 }
 
 // ---- --set: each name its last value, however many are given -----------------
@@ -368,11 +375,11 @@ TEST(TraceSet, ManySetsEachReachItsOperand)
         args.push_back("--set=n" + std::to_string(i) + "=" + std::to_string(i));
     args.insert(args.end(), {"--set", "n17=-2", "--set", "2=9"});
     const TRun run = RunTool(args, "n17+n2999\nn5*n5\nn5*2\nn17+n3001\nn1+n3000\n");
-    EXPECT_EQ(run.Out, "n17+n2999\tn17n2999+\t2997\n"
-                       "n5*n5\tn5n5*\t25\n"
-                       "n5*2\tn52*\t10\n"           // a number keeps its own value
-                       "n17+n3001\tn17n3001+\t-3\n" // no --set for n3001: the table's -1
-                       "n1+n3000\tn1n3000+\t3001\n");
+    EXPECT_EQ(run.Out, "n17+n2999\tn17 n2999 +\t2997\n"
+                       "n5*n5\tn5 n5 *\t25\n"
+                       "n5*2\tn5 2 *\t10\n"           // a number keeps its own value
+                       "n17+n3001\tn17 n3001 +\t-3\n" // no --set for n3001: the table's -1
+                       "n1+n3000\tn1 n3000 +\t3001\n");
     // Each name no line holds is said once, in the order given: n2 is the first.
     EXPECT_EQ(Occurrences(run.Err, "предупреждение: --set «"), 3000u - 5u);
     EXPECT_EQ(run.Err.find("предупреждение: --set «"), run.Err.find("предупреждение: --set «n2»: ")) << run.Err.substr(0, 300);

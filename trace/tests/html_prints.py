@@ -3,7 +3,8 @@
 and read back with poppler's tools: A4 portrait pages; every heading and cell
 whole, in order and inside the page margins; a table that goes on to another
 page starts that page with its header row; a short table is never split; each
-expression starts a page and takes the pages it takes printed alone."""
+expression starts a page and takes the pages it takes printed alone; the
+operation table is printed once, above the first."""
 import concurrent.futures
 import html.parser
 import os
@@ -209,7 +210,11 @@ def main():
     if len(sections) != len(SHEET):
         fail(f"{len(sections)} sections for {len(SHEET)} expressions")
     head = text[:text.index("<section>")]
-    untitled = re.sub(r"<h1>.*?</h1>\n", "", head)
+    operations = re.findall(r"<h3>Таблица операций</h3>\n<table>.*?</table>\n", text, re.S)
+    if len(operations) != 1 or operations[0] not in head:
+        fail(f"{len(operations)} operation tables; the sheet has one, above the expressions")
+    # Printed alone, an expression but the first has neither the title nor the operation table.
+    untitled = re.sub(r"<h1>.*?</h1>\n", "", head).replace(operations[0], "")
     tail = text[text.rindex("</section>\n") + len("</section>\n"):]
     alone = [((head if i == 0 else untitled) + s + tail).encode() for i, s in enumerate(sections)]
 

@@ -23,6 +23,7 @@ struct Shape {
     int operations = 0, carets = 0, brackets = 0;
     bool numberLike = false;
     bool oddOperand = false; // an operand that is neither a short name, nor a number, nor number-like
+    int largestNumber = -1;  // of the number constants, -1 for none
 };
 
 // Counted on the tokens the translator itself splits.
@@ -38,7 +39,9 @@ Shape ShapeOf(TArith &arith)
             ++s.brackets;
         } else if (LooksLikeNumber(arith, t)) {
             s.numberLike = true;
-        } else if (!arith.IsNumber(t)) {
+        } else if (arith.IsNumber(t)) {
+            s.largestNumber = std::max(s.largestNumber, std::stoi(std::string(t)));
+        } else {
             const bool shortName = t.size() <= 2 && t[0] >= 'a' && t[0] <= 'z' &&
                                    std::all_of(t.begin(), t.end(), [](char c) {
                                        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -55,6 +58,7 @@ struct LevelCase {
     bool brackets;   // every exercise has them (level 3: only a stray one, now and then)
     int minCarets;
     bool numberLike; // every exercise has a name that looks like a number
+    int largestNumber; // no constant is larger; at level 3 some are larger than SmallLiteral
 };
 
 void PrintTo(const LevelCase &c, std::ostream *os) { *os << "level " << c.level; }
@@ -65,6 +69,7 @@ TEST_P(Levels, KeepTheirShapeAndBuildAndEvaluateWithTheValuesGiven)
 {
     const LevelCase &c = GetParam();
     int strays = 0;
+    int largest = -1;
     for (std::uint64_t seed = 1; seed <= Seeds; ++seed) {
         const TExercise e = MakeExercise(c.level, seed);
         SCOPED_TRACE(e.Expression);
@@ -78,6 +83,8 @@ TEST_P(Levels, KeepTheirShapeAndBuildAndEvaluateWithTheValuesGiven)
         EXPECT_GE(s.carets, c.minCarets);
         EXPECT_FALSE(s.oddOperand);
         EXPECT_EQ(s.numberLike, c.numberLike);
+        EXPECT_LE(s.largestNumber, c.largestNumber);
+        largest = std::max(largest, s.largestNumber);
         if (c.level < 3) {
             EXPECT_EQ(s.brackets > 0, c.brackets);
             EXPECT_EQ(s.carets, 0);
@@ -101,6 +108,7 @@ TEST_P(Levels, KeepTheirShapeAndBuildAndEvaluateWithTheValuesGiven)
     }
     if (c.level == 3) {
         EXPECT_GT(strays, 0) << "some exercises stop on a stray bracket";
+        EXPECT_GT(largest, SmallLiteral) << "level 3 has larger constants";
     } else {
         EXPECT_EQ(strays, 0);
     }
@@ -123,8 +131,9 @@ TEST_P(Levels, AreReproducibleFromTheSeedAndDifferBetweenSeeds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Exercises, Levels,
-                         testing::Values(LevelCase{1, 2, 2, false, 0, false}, LevelCase{2, 3, 4, true, 0, false},
-                                         LevelCase{3, 3, 5, false, 2, true}));
+                         testing::Values(LevelCase{1, 2, 2, false, 0, false, SmallLiteral},
+                                         LevelCase{2, 3, 4, true, 0, false, SmallLiteral},
+                                         LevelCase{3, 3, 5, false, 2, true, LargestLiteral}));
 
 // The draws are pinned: a change of generator or of its mapping to choices,
 // or a standard distribution slipping in, changes the worksheets users share.

@@ -53,7 +53,7 @@ TEST_F(Reports, CsvReadsBackCellForCell)
     // A semicolon reader would start a cell at the + after &amp; of the expression.
     std::string expression = AwkwardExpression();
     expression.insert(expression.find(";+") + 1, "'");
-    EXPECT_EQ(tables[0][1][0], expression);
+    EXPECT_EQ(Find(tables, "Выражение")[1][0], expression);
     const CsvTable operands = Find(tables, "Операнд");
     ASSERT_EQ(operands.size(), Awkward.size() + 1);
     for (std::size_t i = 0; i < Awkward.size(); ++i)
@@ -82,7 +82,7 @@ TEST_F(Reports, CsvTextCannotBeTakenForAFormula)
         for (const Json &cell : row.Array())
             tables.back().back().push_back(cell.String());
     }
-    EXPECT_EQ(tables[0][1], (std::vector<std::string>{"'=1-@x*\tt+\rr", "'=1@x\tt*-\rr+", "Значение", "-3", "", ""}));
+    EXPECT_EQ(tables[1][1], (std::vector<std::string>{"'=1-@x*\tt+\rr", "'=1 @x \tt * - \rr +", "Значение", "-3", "", ""}));
     struct Case {
         std::string table; // its first heading
         std::size_t row;
@@ -200,7 +200,7 @@ TEST_F(Reports, ANameOfMegabytesReadsBackWhole)
     EXPECT_TRUE(j[0]["evaluation"][0]["action"].String() == name + " = -1 → в стек");
 
     const auto tables = ReadCsv(Report(TReportFormat::Csv, entries));
-    EXPECT_TRUE(tables[0][1][0] == name);
+    EXPECT_TRUE(Find(tables, "Выражение")[1][0] == name);
     EXPECT_TRUE(Find(tables, "Операнд")[1][0] == name);
 
     const auto operands = MdTable(Report(TReportFormat::Markdown, entries), "Таблица операндов");
@@ -335,7 +335,7 @@ TEST_F(Reports, MarkdownNamesStayTextInGfm)
             EXPECT_EQ(Count(table.substr(row, table.find("</tr>", row) - row), "<td>"), columns)
                 << table.substr(row, 200);
     }
-    EXPECT_EQ(tables, 8u);
+    EXPECT_EQ(tables, 7u); // the operation table once, three more of each entry
 }
 
 // <, > and & are written as entities, which every reader shows as the
@@ -519,12 +519,14 @@ TEST_F(Reports, TextColumnsCountTheReportsOwnSigns)
 }
 
 // A broken sequence split across two entries stays broken: the POLIZ text is
-// joined of the entries made valid, and the report says where the expression breaks.
+// joined of the entries made valid (the reports' own parted by blanks), and
+// the report says where the expression breaks.
 struct BrokenCase {
     const char *name;
     std::string expression;
-    std::string polizText;
-    std::string note; // empty for none
+    std::string polizText; // joined, as Edit3 shows it
+    std::string spaced;    // as the reports show it
+    std::string note;      // empty for none
 };
 
 void PrintTo(const BrokenCase &c, std::ostream *os) { *os << c.name; }
@@ -539,9 +541,9 @@ TEST_P(NotUtf8, NotedOnceAndNotJoined)
     report::AppendEscaped(polizText, PolizText(e), report::AsciiSet("", false), [](std::string &, char) {});
     EXPECT_EQ(polizText, c.polizText);
     const Json j = ReadJson(Report(TReportFormat::Json, e));
-    EXPECT_EQ(j["polizText"].String(), c.polizText);
+    EXPECT_EQ(j["polizText"].String(), c.spaced);
     const std::string text = Report(TReportFormat::Text, e);
-    EXPECT_NE(text.find("Полиз:" + std::string(c.note.empty() ? 5 : 6, ' ') + c.polizText + "\n"), std::string::npos)
+    EXPECT_NE(text.find("Полиз:" + std::string(c.note.empty() ? 5 : 6, ' ') + c.spaced + "\n"), std::string::npos)
         << text;
     if (c.note.empty()) {
         EXPECT_EQ(text.find("UTF-8"), std::string::npos) << text;
@@ -551,22 +553,22 @@ TEST_P(NotUtf8, NotedOnceAndNotJoined)
     EXPECT_EQ(Count(text, "UTF-8"), 1u) << text;
     EXPECT_NE(text.find("Примечание: " + c.note + "\n"), std::string::npos) << text;
     EXPECT_EQ(j["utf8Note"].String(), c.note);
-    EXPECT_EQ(ReadCsv(Report(TReportFormat::Csv, e))[1], (CsvTable{{"Примечание"}, {c.note}}));
+    EXPECT_EQ(ReadCsv(Report(TReportFormat::Csv, e))[2], (CsvTable{{"Примечание"}, {c.note}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NotUtf8, testing::Values(
-    BrokenCase{"the halves of а apart", "\xD0+\xB0", "\xEF\xBF\xBD\xEF\xBF\xBD+",
+    BrokenCase{"the halves of а apart", "\xD0+\xB0", "\xEF\xBF\xBD\xEF\xBF\xBD+", "\xEF\xBF\xBD \xEF\xBF\xBD +",
                "выражение не в UTF-8: байт 1 заменён"},
     BrokenCase{"later bytes", "ab+\xFF\xC0+\xD0\xB6", "ab\xEF\xBF\xBD\xEF\xBF\xBD+\xD0\xB6+",
-               "выражение не в UTF-8: байт 4 заменён"},
+               "ab \xEF\xBF\xBD\xEF\xBF\xBD + \xD0\xB6 +", "выражение не в UTF-8: байт 4 заменён"},
     BrokenCase{"a surrogate", "x\xED\xA0\x80", "x\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD",
-               "выражение не в UTF-8: байт 2 заменён"},
+               "x\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", "выражение не в UTF-8: байт 2 заменён"},
     BrokenCase{"the bytes of U+202E apart", "\xE2\x80+\xAE", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD+",
-               "выражение не в UTF-8: байт 1 заменён"},
+               "\xEF\xBF\xBD\xEF\xBF\xBD \xEF\xBF\xBD +", "выражение не в UTF-8: байт 1 заменён"},
     BrokenCase{"the bytes of an emoji apart", "\xF0\x9F\x98+\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD+",
-               "выражение не в UTF-8: байт 1 заменён"},
+               "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD \xEF\xBF\xBD +", "выражение не в UTF-8: байт 1 заменён"},
     BrokenCase{"a character whole before a broken one", "\xD0\xB6\xE2+\x80\xAE",
-               "\xD0\xB6\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD+", "выражение не в UTF-8: байт 3 заменён"},
-    BrokenCase{"valid", "\xD0\xB0+b", "\xD0\xB0" "b+", ""}));
+               "\xD0\xB6\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD+", "\xD0\xB6\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD +", "выражение не в UTF-8: байт 3 заменён"},
+    BrokenCase{"valid", "\xD0\xB0+b", "\xD0\xB0" "b+", "\xD0\xB0 b +", ""}));
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <memory>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <variant>
@@ -38,17 +39,23 @@ using namespace report_test;
 TEST_F(Reports, TextTypicalUse)
 {
     const std::string text = Report(TReportFormat::Text, Typical());
-    EXPECT_EQ(text.rfind("Выражение: a+b*2\n"
-                         "Массив:     |a|  |+|  |b|  |*|  |2|\n"
-                         "Полиз:     ab2*+\n"
-                         "Значение:  11\n"
-                         "\n"
-                         "Таблица операций\n"
+    // The language's operation table once, above the expressions.
+    EXPECT_EQ(text.rfind("Таблица операций\n"
                          "Операция  Приоритет\n"
                          "--------  ---------\n"
                          "+         1\n",
                          0),
               0u)
+        << text;
+    EXPECT_NE(text.find("\n^         3\n"
+                        "\n"
+                        "Выражение: a+b*2\n"
+                        "Массив:     |a|  |+|  |b|  |*|  |2|\n"
+                        "Полиз:     a b 2 * +\n"
+                        "Значение:  11\n"
+                        "\n"
+                        "Таблица операндов\n"),
+              std::string::npos)
         << text;
     // Columns are counted in characters, not bytes: the Cyrillic heading is 7 wide.
     EXPECT_NE(text.find("Таблица операндов\n"
@@ -131,13 +138,13 @@ TEST_F(Reports, TextAWideCellPadsNoOtherRow)
 TEST_F(Reports, MarkdownTypicalUse)
 {
     const std::string md = Report(TReportFormat::Markdown, Typical());
-    EXPECT_EQ(md.rfind("# Трансляция Арифметических Выражений\n\n## Выражение 1\n\n"
-                       "- **Выражение:** ` a+b*2 `\n"
-                       "- **Массив:** `  |a|  |+|  |b|  |*|  |2|  `\n"
-                       "- **Полиз:** ` ab2*+ `\n"
-                       "- **Значение:** 11\n",
-                       0),
-              0u)
+    EXPECT_EQ(md.rfind("# Трансляция Арифметических Выражений\n\n### Таблица операций\n\n", 0), 0u) << md;
+    EXPECT_NE(md.find("| ^ | 3 |\n\n## Выражение 1\n\n"
+                      "- **Выражение:** ` a+b*2 `\n"
+                      "- **Массив:** `  |a|  |+|  |b|  |*|  |2|  `\n"
+                      "- **Полиз:** ` a b 2 * + `\n"
+                      "- **Значение:** 11\n"),
+              std::string::npos)
         << md;
     EXPECT_EQ(MdTable(md, "Таблица операндов"),
               (std::vector<std::vector<std::string>>{{"Операнд", "Значение"}, {"a", "3"}, {"b", "4"}, {"2", "2"}}));
@@ -153,7 +160,9 @@ TEST_F(Reports, HtmlTypicalUse)
     const std::string html = Report(TReportFormat::Html, Typical());
     EXPECT_EQ(html.rfind("<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">", 0), 0u);
     EXPECT_TRUE(html.ends_with("</body>\n</html>\n"));
-    EXPECT_NE(html.find("<dt>Полиз</dt><dd class=\"code\">ab2*+</dd>"), std::string::npos);
+    EXPECT_NE(html.find("<dt>Полиз</dt><dd class=\"code\">a b 2 * +</dd>"), std::string::npos);
+    EXPECT_LT(html.find("<h3>Таблица операций</h3>"), html.find("<section>"));
+    EXPECT_EQ(Count(html, "<h3>Таблица операций</h3>"), 1u);
     EXPECT_NE(html.find("<dt>Значение</dt><dd class=\"value\">11</dd>"), std::string::npos);
     EXPECT_NE(html.find("<tr><td>a</td><td>3</td></tr>"), std::string::npos);
     EXPECT_NE(html.find("<td>4 * 2 = 8</td>"), std::string::npos);
@@ -166,23 +175,24 @@ TEST_F(Reports, CsvTypicalUse)
 {
     const auto tables = ReadCsv(Report(TReportFormat::Csv, Typical()));
     ASSERT_EQ(tables.size(), 7u);
-    EXPECT_EQ(tables[0], (CsvTable{{"Выражение", "Полиз", "Итог", "Значение", "Ошибка", "Элемент ошибки"},
-                                   {"a+b*2", "ab2*+", "Значение", "11", "", ""}}));
-    EXPECT_EQ(tables[1], (CsvTable{{"№ лексемы", "Лексема", "Смещение", "Длина"},
+    // The operation table first, as in every format but JSON.
+    EXPECT_EQ(tables[0].size(), 6u);
+    EXPECT_EQ(tables[0][3], (std::vector<std::string>{"*", "2"}));
+    EXPECT_EQ(tables[1], (CsvTable{{"Выражение", "Полиз", "Итог", "Значение", "Ошибка", "Элемент ошибки"},
+                                   {"a+b*2", "a b 2 * +", "Значение", "11", "", ""}}));
+    EXPECT_EQ(tables[2], (CsvTable{{"№ лексемы", "Лексема", "Смещение", "Длина"},
                                    {"1", "a", "0", "1"},
                                    {"2", "'+", "1", "1"},
                                    {"3", "b", "2", "1"},
                                    {"4", "*", "3", "1"},
                                    {"5", "2", "4", "1"}}));
     // Each POLIZ entry names the token it came from.
-    EXPECT_EQ(tables[2], (CsvTable{{"№ элемента", "Элемент Полиза", "№ лексемы"},
+    EXPECT_EQ(tables[3], (CsvTable{{"№ элемента", "Элемент Полиза", "№ лексемы"},
                                    {"1", "a", "1"},
                                    {"2", "b", "3"},
                                    {"3", "2", "5"},
                                    {"4", "*", "4"},
                                    {"5", "'+", "2"}}));
-    EXPECT_EQ(tables[3].size(), 6u);
-    EXPECT_EQ(tables[3][3], (std::vector<std::string>{"*", "2"}));
     EXPECT_EQ(tables[4], (CsvTable{{"Операнд", "Значение"}, {"a", "3"}, {"b", "4"}, {"2", "2"}}));
     EXPECT_EQ(tables[5][0][0], "Шаг трансляции");
     EXPECT_EQ(tables[5].back()[5], "a b 2 * +");
@@ -205,7 +215,7 @@ TEST_F(Reports, JsonTypicalUse)
     EXPECT_EQ(j["value"].Number(), 11);
     EXPECT_TRUE(j["error"].IsNull());
     EXPECT_TRUE(j["errorEntry"].IsNull());
-    EXPECT_EQ(j["polizText"].String(), "ab2*+");
+    EXPECT_EQ(j["polizText"].String(), "a b 2 * +");
     ASSERT_EQ(j["tokens"].Array().size(), 5u);
     EXPECT_EQ(j["tokens"][2]["text"].String(), "b");
     EXPECT_EQ(j["tokens"][2]["offset"].Number(), 2);
@@ -317,7 +327,7 @@ TEST_F(Reports, FailedEvaluationInEachFormat)
     EXPECT_EQ(steps.back()["stack"].Array().size(), 2u);
 
     const auto tables = ReadCsv(Report(TReportFormat::Csv, e));
-    EXPECT_EQ(tables[0][1], (std::vector<std::string>{"a/(b-4)+1", "ab4-/1+", "Ошибка вычисления", "", fault, "5"}));
+    EXPECT_EQ(tables[1][1], (std::vector<std::string>{"a/(b-4)+1", "a b 4 - / 1 +", "Ошибка вычисления", "", fault, "5"}));
     EXPECT_EQ(tables[6].back()[2], "3 / 0: деление на ноль");
     EXPECT_EQ(tables[6][3][7], "40800000"); // the literal 4 pushed
     EXPECT_EQ(tables[6].back()[7], "");      // the error row pushes nothing
@@ -355,7 +365,7 @@ TEST_F(Reports, ValuesChangedSinceTheEvaluationAreNoted)
     EXPECT_NE(Report(TReportFormat::Text, changed).find("Примечание: " + note + "\n"), std::string::npos);
 
     const auto tables = ReadCsv(Report(TReportFormat::Csv, changed));
-    EXPECT_EQ(tables[1], (CsvTable{{"Примечание"}, {note}}));
+    EXPECT_EQ(tables[2], (CsvTable{{"Примечание"}, {note}}));
     EXPECT_EQ(ReadCsv(Report(TReportFormat::Csv, fresh)).size() + 1, tables.size());
 
     const Json j = ReadJson(Report(TReportFormat::Json, changed));
@@ -386,7 +396,7 @@ TEST_F(Reports, RefusedBuildCarriesTheTranslatorsReason)
     EXPECT_EQ(j["error"].String(), "Выражение слишком длинное: не более 50 лексем.");
     EXPECT_TRUE(j["evaluation"].Array().empty());
     const auto tables = ReadCsv(Report(TReportFormat::Csv, e));
-    EXPECT_EQ(tables[0][1][2], "Построение отклонено");
+    EXPECT_EQ(tables[1][1][2], "Построение отклонено");
     EXPECT_EQ(tables[6].size(), 1u); // the heading row alone
 }
 
@@ -404,9 +414,12 @@ TEST_F(Reports, SeveralEntriesMakeOneDocument)
     // The one operand table grew: a, b, 2 first, then 4, 1, then c.
     EXPECT_EQ(j[2]["operands"].Array().size(), 6u);
 
+    // The operation table once, at the top; six tables of each entry.
     const auto tables = ReadCsv(Report(TReportFormat::Csv, entries));
-    EXPECT_EQ(tables.size(), 21u);
+    EXPECT_EQ(tables.size(), 19u);
+    EXPECT_EQ(tables[0][0], (std::vector<std::string>{"Операция", "Приоритет"}));
     EXPECT_EQ(Find(tables, "Выражение", 2)[1][0], "c");
+    EXPECT_THROW(Find(tables, "Операция", 1), std::runtime_error);
 
     const std::string html = Report(TReportFormat::Html, entries);
     EXPECT_EQ(Count(html, "<!DOCTYPE html>"), 1u);
@@ -442,6 +455,54 @@ TEST_F(Reports, ManyDistinctNamesEachInItsPlace)
         EXPECT_NE(text.find("Выражение: v" + std::to_string(i) + "+" + std::to_string(i % 100) + "\n"),
                   std::string::npos)
             << i;
+}
+
+// The compact layout: each expression and its two step tables, nothing
+// else; on paper several to a page.
+TEST_F(Reports, CompactLayoutHoldsTheStepTablesAlone)
+{
+    const std::vector<TReportEntry> entries = {Typical(), Failed(), Entry("c")};
+    const auto compact = [&](TReportFormat format) {
+        std::ostringstream out;
+        TReportWriter writer(out, format, TReportLayout::Compact);
+        for (const TReportEntry &e : entries)
+            writer.Add(e);
+        writer.Finish();
+        return out.str();
+    };
+    struct Case {
+        TReportFormat format;
+        std::string expression; // the first entry's expression as shown
+        std::string steps;      // what begins a step table
+        std::vector<std::string> absent;
+    };
+    const Case cases[] = {
+        {TReportFormat::Text, "Выражение: a+b*2\n\nТрансляция\n", "\nТрансляция\n",
+         {"Таблица операций", "Таблица операндов", "\nПолиз:", "\nМассив:", "\nЗначение:"}},
+        {TReportFormat::Markdown, "- **Выражение:** ` a+b*2 `\n\n### Трансляция\n", "### Трансляция\n",
+         {"Таблица операций", "Таблица операндов", "**Полиз:**", "**Массив:**"}},
+        {TReportFormat::Html, "<h2>Выражение 1: <code>a+b*2</code></h2>\n<h3>Трансляция</h3>", "<h3>Трансляция</h3>",
+         {"Таблица операций", "Таблица операндов", "<dt>", "<section>"}},
+        {TReportFormat::Csv, "Итог,Значение,Ошибка,Элемент ошибки\r\na+b*2,a b 2 * +,Значение,11,,\r\n\r\nШаг трансляции,",
+         "Шаг трансляции,", {"Операция,Приоритет", "Операнд,Значение", "№ лексемы"}},
+    };
+    for (const Case &c : cases) {
+        const std::string report = compact(c.format);
+        EXPECT_NE(report.find(c.expression), std::string::npos) << report;
+        EXPECT_EQ(Count(report, c.steps), 3u) << report;
+        for (const std::string &a : c.absent)
+            EXPECT_EQ(report.find(a), std::string::npos) << a << "\n" << report;
+    }
+    EXPECT_EQ(Count(compact(TReportFormat::Html), "<section class=\"compact\">"), 3u);
+    EXPECT_EQ(ReadCsv(compact(TReportFormat::Csv)).size(), 9u) << "an outcome and two step tables of each";
+    // An empty expression's row is no empty line, which would part two tables.
+    std::ostringstream empty;
+    {
+        TReportWriter writer(empty, TReportFormat::Csv, TReportLayout::Compact);
+        writer.Add(Entry(""));
+        writer.Add(Typical());
+    }
+    EXPECT_EQ(ReadCsv(empty.str()).size(), 6u) << empty.str();
 }
 
 TEST_F(Reports, OneEntryInJsonIsAnObject)
@@ -486,7 +547,7 @@ TEST_F(CommaLocale, JsonNumbersKeepThePointOthersShowTheComma)
     EXPECT_EQ(row["exact"].Number(), 1.0 / 3);
     EXPECT_EQ(static_cast<float>(row["stored"].Number()), 1.0f / 3);
     EXPECT_NE(Report(TReportFormat::Text, e).find("Значение:  0,75\n"), std::string::npos);
-    EXPECT_EQ(ReadCsv(Report(TReportFormat::Csv, e))[0][1][3], "0,75");
+    EXPECT_EQ(ReadCsv(Report(TReportFormat::Csv, e))[1][1][3], "0,75");
 }
 
 // A reader of doubles (Python's json, JavaScript) takes a number for the

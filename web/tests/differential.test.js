@@ -177,7 +177,9 @@ async function compare(c, i) {
   assert.equal(c.built.built, built, `${where}: built`);
   if (built) {
     assert.equal(c.built.tokensText, entry.tokens.map((t) => ` |${t.text}| `).join(''), `${where}: Edit2`);
-    assert.equal(c.built.poliz, entry.polizText, `${where}: Edit3`);
+    // Edit3 joins the entries, as described; the reports part them by blanks.
+    assert.equal(c.built.poliz, entry.poliz.map((p) => p.text).join(''), `${where}: Edit3`);
+    assert.equal(entry.polizText, entry.poliz.map((p) => p.text).join(' '), `${where}: polizText`);
     const operandNames = new Set(entry.operands.map((o) => o.name));
     for (const name of c.built.variables) assert.ok(operandNames.has(name), `${where}: ${name} listed`);
   } else {
@@ -242,7 +244,7 @@ test('the page\'s controls show what arith-trace does, for one case in ten', asy
     const json = JSON.parse(h.oneEntry('json', (await h.trace(h.traceArgs('json', c.expression, typed))).stdout));
     const refused = json.status === 'refused';
     assert.equal(await h.value(page, 'Edit2'), refused ? '' : json.tokens.map((t) => ` |${t.text}| `).join(''), where);
-    assert.equal(await h.value(page, 'Edit3'), refused ? '' : json.polizText, where);
+    assert.equal(await h.value(page, 'Edit3'), refused ? '' : json.poliz.map((p) => p.text).join(''), where);
     // Brief escapes a tab in an error's name; the box shows the error as it is.
     if (!refused) assert.equal(await h.value(page, 'Edit4'), json.status === 'value' ? shown : json.error, where);
   }
