@@ -38,6 +38,9 @@ std::vector<TStepColumn> TStepView::Columns(TPracticePhase phase)
         tip(TTranslationColumn::Rule) = "Что решило шаг: приоритеты сравниваются с операцией на вершине стека";
         tip(TTranslationColumn::Stack) = "Стек операций после шага, от дна к вершине";
         tip(TTranslationColumn::Poliz) = "Полиз после шага";
+        columns[static_cast<std::size_t>(TTranslationColumn::Action)].Fit = TColumnFit::Spare;
+        columns[static_cast<std::size_t>(TTranslationColumn::Rule)].Fit = TColumnFit::Spare;
+        columns[static_cast<std::size_t>(TTranslationColumn::Remark)].Fit = TColumnFit::Remark;
         return columns;
     }
     for (const std::string_view heading : EvaluationHeadings)
@@ -51,6 +54,9 @@ std::vector<TStepColumn> TStepView::Columns(TPracticePhase phase)
                                      "отличается от точного";
     tip(TEvaluationColumn::Rounded) = "«да», где сохранённое значение отличается от точного";
     tip(TEvaluationColumn::Bits) = "32 бита значения, положенного в стек, в одинарной точности, шестнадцатерично";
+    columns[static_cast<std::size_t>(TEvaluationColumn::Action)].Fit = TColumnFit::Spare;
+    columns[static_cast<std::size_t>(TEvaluationColumn::Stack)].Fit = TColumnFit::Spare;
+    columns[static_cast<std::size_t>(TEvaluationColumn::Remark)].Fit = TColumnFit::Remark;
     return columns;
 }
 
