@@ -135,7 +135,7 @@ void AppendTranslationRule(std::string &out, const TTranslationRow &row)
     case TBuildAction::StrayBracket: out += "стек пуст, «(» в нём нет: «)» в Полиз"; break;
     case TBuildAction::Drain:
         out += moved == "(" ? "конец выражения: непарная «(» тоже уходит в Полиз"
-                            : "конец выражения: стек уходит в Полиз, начиная с вершины";
+                            : "конец выражения: стек уходит в Полиз с вершины";
         break;
     }
 }

@@ -70,17 +70,17 @@ private:
         using T = TTranslationModel;
         const QList<QStringList> translation = {
             {"a", "операнд → в Полиз", "", "a"},
-            {"+", "операция + → в стек", "+", "a"},
+            {"+", "операция «+» → в стек", "+", "a"},
             {"b", "операнд → в Полиз", "+", "a b"},
-            {"*", "операция * → в стек", "+ *", "a b"},
+            {"*", "операция «*» → в стек", "+ *", "a b"},
             {"2", "операнд → в Полиз", "+ *", "a b 2"},
-            {"", "конец: стек → в Полиз", "+", "a b 2 *"},
-            {"", "конец: стек → в Полиз", "", "a b 2 * +"},
+            {"", "конец: «*» из стека → в Полиз", "+", "a b 2 *"},
+            {"", "конец: «+» из стека → в Полиз", "", "a b 2 * +"},
         };
         QCOMPARE(Rows(steps->TranslationView->model(), {T::TokenColumn, T::ActionColumn, T::StackColumn, T::PolizColumn}),
                  translation);
         QCOMPARE(steps->TranslationView->model()->data(steps->TranslationView->model()->index(3, T::RuleColumn)),
-                 QStringLiteral("в стеке + (1) ниже * (2): * в стек"));
+                 QStringLiteral("на вершине стека «+» (приоритет 1) ниже «*» (приоритет 2): «*» в стек"));
 
         using E = TEvaluationModel;
         const QList<QStringList> evaluation = {
