@@ -135,7 +135,8 @@ void FitRows(QTableView *view)
     QHeaderView *rows = view->verticalHeader();
     const int line = LineHeight(view);
     const int one = rows->defaultSectionSize();
-    const int margin = 2 * CellMargin(view);
+    // As the delegate has it: the cell's rect leaves out the grid's line.
+    const int margin = 2 * CellMargin(view) + (view->showGrid() ? 1 : 0);
     struct Column {
         int Index, Width;
         QHash<QString, int> Lines; // the rows repeat their texts
