@@ -119,7 +119,7 @@ void AppendTranslationRule(std::string &out, const TTranslationRow &row)
             AppendQuoted(out, moved);
             out += "; ";
             if (moved == "^")
-                out += "в математике «2^3^2» обычно читают как «2^(3^2)», здесь так пишут со скобками; ";
+                out += "в математике «2^3^2» обычно значит «2^(3^2)», здесь это пишут со скобками; ";
         }
         AppendQuoted(out, moved);
         out += " в Полиз";

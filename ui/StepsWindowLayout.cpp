@@ -85,7 +85,7 @@ QStringList WrappedLines(const QString &text, const QFont &font, int width)
 
 // A row grows to this many lines; a longer text (a pasted name) is cut
 // there, and its tooltip holds it whole.
-constexpr int MaxLines = 6;
+constexpr int MaxLines = 12;
 // Past this many characters a text takes MaxLines unmeasured: laying out a pasted megabyte is dear.
 constexpr int MeasuredChars = 2000;
 
@@ -433,7 +433,7 @@ QLayout *TStepsWindow::MakeStepBar()
     ButtonSave = MakeButton(QStringLiteral("Сохранить…"), "ButtonSave",
                             QStringLiteral("Записать разбор в файл: Markdown, HTML, CSV или JSON"), this);
     ButtonCopy = MakeButton(QStringLiteral("Копировать"), "ButtonCopy",
-                            QStringLiteral("Положить разбор в буфер обмена (Markdown)"), this);
+                            QStringLiteral("Скопировать разбор в буфер обмена (Markdown)"), this);
     CopyStatus = new QLabel(this);
     CopyStatus->setObjectName(QStringLiteral("CopyStatus"));
     CopyStatus->setTextFormat(Qt::PlainText);
