@@ -242,7 +242,9 @@ void TStepsWindow::FitColumns(QTableView *view)
     const QAbstractItemModel *model = view->model();
     QHeaderView *header = view->horizontalHeader();
     const int chars = view->fontMetrics().averageCharWidth();
-    const int padding = 2 * CellMargin(view) + (view->showGrid() ? 1 : 0);
+    // The cell's margins and grid line, and a pixel or two the layout's
+    // fractional advances may take past the rounded one measured here.
+    const int padding = 2 * CellMargin(view) + (view->showGrid() ? 1 : 0) + 2;
     // Shaping a text is the cost, and the rows repeat theirs (actions, rules, stacks).
     struct Measured {
         QFont Font;

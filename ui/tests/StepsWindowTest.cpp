@@ -140,7 +140,8 @@ private slots:
         QCOMPARE(shown.toPlainText(), QStringLiteral("<h1>x"));
     }
 
-    void longNamesElidedWithTheWholeTextInTheTooltip()
+    // A long name wraps in its cell, its row grown; the tooltip has it whole too.
+    void longNamesWrapWithTheWholeTextInTheTooltip()
     {
         const QString name = QString(200, QLatin1Char('x'));
         Build(name + "+b");
@@ -173,6 +174,8 @@ private slots:
             QVERIFY2(cell.view->columnWidth(cell.column) < cell.view->fontMetrics().horizontalAdvance(text),
                      qPrintable(text));
             QVERIFY2(tip(model, cell.row, cell.column).startsWith(text), qPrintable(text));
+            QTRY_VERIFY2(cell.view->rowHeight(cell.row) > cell.view->verticalHeader()->defaultSectionSize(),
+                         qPrintable(text));
         }
         // The columns beside the long one stay on the screen.
         QTableView *view = steps->TranslationView;

@@ -23,6 +23,8 @@
       th.scope = 'col';
       if (column.tip) th.title = column.tip;
       if (i === table.bits) th.classList.add('bits');
+      // «Замечание» stays as narrow as its heading until a row has a remark.
+      if (table.rows.every((row) => row.cells[i] === '')) th.classList.add('empty-column');
       heads.appendChild(th);
     });
     const body = element.tBodies[0];

@@ -488,12 +488,19 @@ describe('the step tables read whole', () => {
       await build(page, expression);
       await page.locator('#Button3').click();
       assert.deepEqual(await overflows(page), []);
-      const widths = await page.evaluate(() => {
+      const { widths, remark } = await page.evaluate(() => {
         const heads = Array.from(document.querySelectorAll('#TranslationView thead th'));
-        return Object.fromEntries(heads.map((th) => [th.textContent, th.getBoundingClientRect().width]));
+        const th = heads.find((h) => h.textContent === 'Замечание');
+        const words = document.createRange();
+        words.selectNodeContents(th);
+        const style = getComputedStyle(th);
+        return {
+          widths: Object.fromEntries(heads.map((h) => [h.textContent, h.getBoundingClientRect().width])),
+          remark: words.getBoundingClientRect().width + parseFloat(style.paddingLeft) + parseFloat(style.paddingRight),
+        };
       });
-      // No remark here: «Замечание» stays about as wide as its heading, and the rule is the widest.
-      assert.ok(widths['Замечание'] < 110, `«Замечание» is ${widths['Замечание']} px wide`);
+      // No remark here: «Замечание» stays as wide as its heading, and the rule is the widest.
+      assert.ok(widths['Замечание'] <= remark + 1, `«Замечание» is ${widths['Замечание']} px wide, its heading ${remark}`);
       assert.ok(widths['Правило'] >= Math.max(...Object.values(widths)), JSON.stringify(widths));
       await page.locator('#TabEvaluation').click();
       assert.deepEqual(await overflows(page), []);
