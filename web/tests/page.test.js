@@ -481,6 +481,24 @@ describe('the step tables read whole', () => {
     });
   }
 
+  // The drawn stacks stand under their titles: no box overlaps a caption.
+  async function coveredTitles(page) {
+    return page.evaluate(() => {
+      const found = [];
+      for (const figure of document.querySelectorAll('.stack-figure')) {
+        if (figure.closest('[hidden]')) continue;
+        const title = figure.querySelector('figcaption').getBoundingClientRect();
+        for (const box of figure.querySelectorAll('.stack *')) {
+          const r = box.getBoundingClientRect();
+          if (r.width && r.height && r.top < title.bottom && r.bottom > title.top && r.left < title.right && r.right > title.left) {
+            found.push(`${figure.id}: «${box.textContent}» covers the title`);
+          }
+        }
+      }
+      return found;
+    });
+  }
+
   for (const expression of ['a+b*2', '2^3^2', '(a+b)*(c-d)/e', long]) {
     test(`at 1280 px every cell of ${expression} is whole, the rules and actions taking the spare width`, async () => {
       const g = await h.openGuarded(shared, { width: 1280, height: 900 });
@@ -502,8 +520,11 @@ describe('the step tables read whole', () => {
       // No remark here: «Замечание» stays as wide as its heading, and the rule is the widest.
       assert.ok(widths['Замечание'] <= remark + 1, `«Замечание» is ${widths['Замечание']} px wide, its heading ${remark}`);
       assert.ok(widths['Правило'] >= Math.max(...Object.values(widths)), JSON.stringify(widths));
+      assert.deepEqual(await coveredTitles(page), []);
       await page.locator('#TabEvaluation').click();
       assert.deepEqual(await overflows(page), []);
+      for (let i = 0; i < 4; ++i) await page.locator('#ButtonNext').click();
+      assert.deepEqual(await coveredTitles(page), []);
       await g.check();
       await g.context.close();
     });
@@ -532,6 +553,7 @@ describe('the step tables read whole', () => {
       ['"Стек операций"', '+'], ['"Полиз"', 'a b'],
     ]);
     assert.deepEqual(await overflows(page), []);
+    assert.deepEqual(await coveredTitles(page), []);
     // The buttons right under the cards: with the current card in view, so is «Вперёд».
     await page.locator('#TranslationView tr.current').scrollIntoViewIfNeeded();
     const next = await page.locator('#ButtonNext').boundingBox();
