@@ -49,11 +49,11 @@ std::vector<TStepColumn> TStepView::Columns(TPracticePhase phase)
         return columns[static_cast<std::size_t>(column)].Tip;
     };
     tip(TEvaluationColumn::Stack) = "Стек значений после шага, от дна к вершине";
-    tip(TEvaluationColumn::Exact) = "Результат операции в двойной точности из двух операндов одинарной точности";
+    tip(TEvaluationColumn::Exact) = "Результат операции над двумя значениями одинарной точности, вычисленный в двойной";
     tip(TEvaluationColumn::Stored) = "Значение после округления до одинарной точности; цветом отмечено, где оно "
                                      "отличается от точного";
-    tip(TEvaluationColumn::Rounded) = "«да», где сохранённое значение отличается от точного";
-    tip(TEvaluationColumn::Bits) = "32 бита значения, положенного в стек, в одинарной точности, шестнадцатерично";
+    tip(TEvaluationColumn::Rounded) = "«да», где значение в одинарной точности отличается от точного";
+    tip(TEvaluationColumn::Bits) = "32 бита значения, положенного в стек, в одинарной точности: шестнадцатеричными цифрами";
     columns[static_cast<std::size_t>(TEvaluationColumn::Action)].Fit = TColumnFit::Spare;
     columns[static_cast<std::size_t>(TEvaluationColumn::Stack)].Fit = TColumnFit::Spare;
     columns[static_cast<std::size_t>(TEvaluationColumn::Remark)].Fit = TColumnFit::Remark;
