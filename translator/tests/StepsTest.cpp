@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <ostream>
 #include <random>
-#include <regex>
 #include <string>
 #include <utility>
 #include <type_traits>
@@ -152,7 +151,8 @@ TEST_F(Recorded, EverySignInAnActionOrRuleIsQuoted)
                     }
                 }
                 // A priority is said in brackets of the prose: «+» (приоритет 1).
-                outside = std::regex_replace(outside, std::regex(" \\(приоритет \\d+\\)"), "");
+                for (std::size_t at; (at = outside.find(" (приоритет ")) != std::string::npos;)
+                    outside.erase(at, outside.find(')', at) + 1 - at);
                 EXPECT_EQ(outside.find_first_of("+-*/^()"), std::string::npos) << expression << ": " << text;
             }
     }
