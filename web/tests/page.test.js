@@ -554,10 +554,19 @@ describe('the step tables read whole', () => {
     ]);
     assert.deepEqual(await overflows(page), []);
     assert.deepEqual(await coveredTitles(page), []);
-    // The buttons right under the cards: with the current card in view, so is «Вперёд».
-    await page.locator('#TranslationView tr.current').scrollIntoViewIfNeeded();
-    const next = await page.locator('#ButtonNext').boundingBox();
-    assert.ok(next && next.y >= 0 && next.y + next.height <= 740, `«Вперёд» stands at ${next && next.y}`);
+    // The buttons right under the cards: with the current card in view, so is
+    // «Вперёд», and the card is not under them. Stepping down the page keeps it so.
+    await page.evaluate(() => window.scrollTo(0, 0));
+    for (let i = 0; i < 3; ++i) {
+      await page.locator('#ButtonNext').click();
+      const seen = await page.evaluate(() => {
+        const card = document.querySelector('#TranslationView tr.current').getBoundingClientRect();
+        const bar = document.querySelector('.step-bar').getBoundingClientRect();
+        return { card: [card.top, card.bottom], bar: [bar.top, bar.bottom] };
+      });
+      assert.ok(seen.card[0] >= 0 && seen.card[1] <= seen.bar[0] + 1, `the card ${seen.card} and the buttons ${seen.bar}`);
+      assert.ok(seen.bar[1] <= 740 + 1, `the buttons ${seen.bar} are off the screen`);
+    }
     // Ten report buttons folded into one menu; a choice or Escape folds it again.
     for (const f of formats) assert.equal(await page.locator(`#${f.button}`).isVisible(), false, f.button);
     const menu = page.locator('#ReportMenu');
