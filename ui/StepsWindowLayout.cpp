@@ -204,6 +204,7 @@ QTableView *MakeView(QAbstractItemModel *model, const char *name, const QString 
             header->setSectionResizeMode(column, QHeaderView::Stretch);
     // The rows follow the widths and the rows shown, once the changes of a moment are done.
     auto *fitRows = new QTimer(view);
+    fitRows->setObjectName(QStringLiteral("FitRows"));
     fitRows->setSingleShot(true);
     fitRows->setInterval(0);
     QObject::connect(fitRows, &QTimer::timeout, view, [view] { FitRows(view); });
@@ -282,7 +283,10 @@ void TStepsWindow::FitColumns(QTableView *view)
         }
         header->resizeSection(column, std::min(width, std::max(maxWidth, header->sectionSizeHint(column))));
     }
+    // The rows now, for the widths just set: the pass these changes asked for is done.
     FitRows(view);
+    if (auto *later = view->findChild<QTimer *>(QStringLiteral("FitRows"), Qt::FindDirectChildrenOnly))
+        later->stop();
 }
 
 // The expression and the POLIZ, with the current step's token and entry marked.
