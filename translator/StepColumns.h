@@ -24,7 +24,7 @@ enum class TEvaluationColumn { Number, Entry, Action, Stack, Exact, Stored, Roun
 inline constexpr std::array<std::string_view, 7> TranslationHeadings = {
     "№", "Лексема", "Действие", "Правило", "Стек операций", "Полиз", "Замечание"};
 inline constexpr std::array<std::string_view, 9> EvaluationHeadings = {
-    "№", "Элемент", "Действие", "Стек значений", "Точно (double)", "Сохранено (float)", "Округлено", "Биты",
+    "№", "Элемент", "Действие", "Стек значений", "Точно", "В одинарной точности", "Округлено", "Биты",
     "Замечание"};
 
 // A fault reads as one without colour: it starts with this word.
@@ -159,16 +159,20 @@ void AppendAction(std::string &out, const TEvaluationRow &row, NumberText &&numb
         return;
     }
     if (row.IsOperation) {
-        // A negative right operand in brackets, so that «3 - (-1)» does not read as «3 - -1».
-        out += number(row.Left);
+        // A negative operand in brackets: «3 - (-1)», not «3 - -1»; «(-1) ^ 2 = 1», not «-1 ^ 2 = 1»,
+        // which reads as -(1 ^ 2).
+        const auto operand = [&](float value) {
+            if (value < 0)
+                out += '(';
+            out += number(value);
+            if (value < 0)
+                out += ')';
+        };
+        operand(row.Left);
         out += ' ';
         out += row.EntryText.View();
         out += ' ';
-        if (row.Right < 0)
-            out += '(';
-        out += number(row.Right);
-        if (row.Right < 0)
-            out += ')';
+        operand(row.Right);
         out += " = ";
         out += number(row.Stored);
         return;

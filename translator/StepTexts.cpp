@@ -8,10 +8,19 @@
 
 namespace {
 
-void AppendPriority(std::string &out, std::string_view name, int priority)
+// As Messages::Quoted, without a string of its own: the reports write a rule per row.
+void AppendQuoted(std::string &out, std::string_view text)
 {
-    out += name;
-    out += " (";
+    out += "«";
+    out += text;
+    out += "»";
+}
+
+// «+» (приоритет 1)
+void AppendPriority(std::string &out, std::string_view sign, int priority)
+{
+    AppendQuoted(out, sign);
+    out += " (приоритет ";
     out += std::to_string(priority);
     out += ')';
 }
@@ -44,20 +53,28 @@ void AppendTranslationAction(std::string &out, const TTranslationRow &row)
 {
     switch (row.Kind) {
     case TBuildAction::Operand: out += "операнд → в Полиз"; break;
-    case TBuildAction::OpenBracket: out += "( → в стек"; break;
+    case TBuildAction::OpenBracket: out += "«(» → в стек"; break;
     case TBuildAction::PushOperation:
         out += "операция ";
-        out += row.TokenText;
+        AppendQuoted(out, row.TokenText);
         out += " → в стек";
         break;
     case TBuildAction::PopOperation:
-        out += "из стека в Полиз: ";
-        out += row.Moved;
+        AppendQuoted(out, row.Moved);
+        out += " из стека → в Полиз";
         break;
-    case TBuildAction::PopToBracket: out += ") : из стека в Полиз до ("; break;
-    case TBuildAction::DropBracket: out += ") : ( снята со стека"; break;
-    case TBuildAction::StrayBracket: out += "непарная ) → в Полиз"; break;
-    case TBuildAction::Drain: out += "конец: стек → в Полиз"; break;
+    case TBuildAction::PopToBracket: out += "«)»: из стека в Полиз до «(»"; break;
+    case TBuildAction::DropBracket: out += "«)»: скобка «(» снята со стека"; break;
+    case TBuildAction::StrayBracket: out += "непарная «)» → в Полиз"; break;
+    case TBuildAction::Drain:
+        if (row.Moved == "(") {
+            out += "конец: непарная «(» → в Полиз";
+        } else {
+            out += "конец: ";
+            AppendQuoted(out, row.Moved);
+            out += " из стека → в Полиз";
+        }
+        break;
     }
 }
 
@@ -72,58 +89,53 @@ void AppendTranslationRule(std::string &out, const TTranslationRow &row)
 {
     const std::string_view moved = row.Moved;
     switch (row.Kind) {
-    case TBuildAction::Operand: out += "операнды идут в Полиз сразу"; break;
-    case TBuildAction::OpenBracket: out += "( всегда идёт в стек"; break;
+    case TBuildAction::Operand: out += "операнд сразу идёт в Полиз"; break;
+    case TBuildAction::OpenBracket: out += "«(» всегда идёт в стек"; break;
     case TBuildAction::PushOperation: {
         const std::string_view op = row.TokenText; // an operation sign
         if (moved.empty()) {
             out += "стек пуст: ";
         } else if (moved == "(") {
-            out += "на вершине стека (: ";
+            out += "на вершине стека «(»: ";
         } else {
-            out += "в стеке ";
+            out += "на вершине стека ";
             AppendPriority(out, moved, row.StackPriority);
             out += " ниже ";
             AppendPriority(out, op, row.Priority);
             out += ": ";
         }
-        out += op;
+        AppendQuoted(out, op);
         out += " в стек";
         break;
     }
     case TBuildAction::PopOperation:
-        out += "в стеке ";
+        out += "на вершине стека ";
         AppendPriority(out, moved, row.StackPriority);
         out += " не ниже ";
         AppendPriority(out, row.TokenText, row.Priority);
         out += ": ";
         if (row.StackPriority == row.Priority) {
-            out += "равные приоритеты: левая ассоциативность — первой выполняется левая ";
-            out += moved;
+            out += "приоритеты равны, а операции левоассоциативны — первой выполняется левая, ";
+            AppendQuoted(out, moved);
             out += "; ";
             if (moved == "^")
-                out += "в математике 2^3^2 обычно читают как 2^(3^2), здесь так пишут со скобками; ";
+                out += "в математике «2^3^2» обычно значит «2^(3^2)», здесь это пишут со скобками; ";
         }
-        out += moved;
+        AppendQuoted(out, moved);
         out += " в Полиз";
         break;
     case TBuildAction::PopToBracket:
-        out += "в стеке ";
-        out += moved;
-        out += ", не (: ";
-        out += moved;
+        out += "на вершине стека ";
+        AppendQuoted(out, moved);
+        out += ", а не «(»: ";
+        AppendQuoted(out, moved);
         out += " в Полиз";
         break;
-    case TBuildAction::DropBracket: out += "в стеке (: пара скобок закрыта"; break;
-    case TBuildAction::StrayBracket: out += "стек пуст, ( нет: ) в Полиз"; break;
+    case TBuildAction::DropBracket: out += "на вершине стека «(»: пара скобок закрыта"; break;
+    case TBuildAction::StrayBracket: out += "стек пуст, «(» в нём нет: «)» в Полиз"; break;
     case TBuildAction::Drain:
-        if (moved == "(") {
-            out += "конец выражения: непарная ( в Полиз";
-        } else {
-            out += "конец выражения: ";
-            out += moved;
-            out += " из стека в Полиз";
-        }
+        out += moved == "(" ? "конец выражения: непарная «(» тоже уходит в Полиз"
+                            : "конец выражения: стек уходит в Полиз с вершины";
         break;
     }
 }

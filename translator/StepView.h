@@ -99,9 +99,17 @@ struct TStepFeedback {
     int Row = -1; // the row the answer revealed, to select; -1 when it revealed none
 };
 
+// How a column takes its width; every cell wraps rather than being cut.
+enum class TColumnFit {
+    Content, // as wide as its widest cell, within a bound
+    Spare,   // shares the width the others leave
+    Remark,  // as wide as its heading until a cell has text, then as Content
+};
+
 struct TStepColumn {
     std::string Heading;
     std::string Tip; // what the column holds; empty when the heading says it
+    TColumnFit Fit = TColumnFit::Content;
 };
 
 // The answer to «Проверить мой Полиз».

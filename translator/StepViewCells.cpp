@@ -38,6 +38,9 @@ std::vector<TStepColumn> TStepView::Columns(TPracticePhase phase)
         tip(TTranslationColumn::Rule) = "Что решило шаг: приоритеты сравниваются с операцией на вершине стека";
         tip(TTranslationColumn::Stack) = "Стек операций после шага, от дна к вершине";
         tip(TTranslationColumn::Poliz) = "Полиз после шага";
+        columns[static_cast<std::size_t>(TTranslationColumn::Action)].Fit = TColumnFit::Spare;
+        columns[static_cast<std::size_t>(TTranslationColumn::Rule)].Fit = TColumnFit::Spare;
+        columns[static_cast<std::size_t>(TTranslationColumn::Remark)].Fit = TColumnFit::Remark;
         return columns;
     }
     for (const std::string_view heading : EvaluationHeadings)
@@ -46,11 +49,14 @@ std::vector<TStepColumn> TStepView::Columns(TPracticePhase phase)
         return columns[static_cast<std::size_t>(column)].Tip;
     };
     tip(TEvaluationColumn::Stack) = "Стек значений после шага, от дна к вершине";
-    tip(TEvaluationColumn::Exact) = "Результат операции в двойной точности из двух операндов одинарной точности";
+    tip(TEvaluationColumn::Exact) = "Результат операции над двумя значениями одинарной точности, вычисленный в двойной";
     tip(TEvaluationColumn::Stored) = "Значение после округления до одинарной точности; цветом отмечено, где оно "
                                      "отличается от точного";
-    tip(TEvaluationColumn::Rounded) = "«да», где сохранённое значение отличается от точного";
-    tip(TEvaluationColumn::Bits) = "32 бита значения, положенного в стек, в одинарной точности, шестнадцатерично";
+    tip(TEvaluationColumn::Rounded) = "«да», где значение в одинарной точности отличается от точного";
+    tip(TEvaluationColumn::Bits) = "32 бита значения, положенного в стек, в одинарной точности: шестнадцатеричными цифрами";
+    columns[static_cast<std::size_t>(TEvaluationColumn::Action)].Fit = TColumnFit::Spare;
+    columns[static_cast<std::size_t>(TEvaluationColumn::Stack)].Fit = TColumnFit::Spare;
+    columns[static_cast<std::size_t>(TEvaluationColumn::Remark)].Fit = TColumnFit::Remark;
     return columns;
 }
 

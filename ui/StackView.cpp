@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
@@ -145,6 +146,8 @@ int TStackView::ContentHeight(int boxes, int ghosts) const
     return ghostRoom + boxes * (m.Box + m.Spacing) + m.Spacing;
 }
 
+QRect TStackView::TitleArea() const { return {0, 0, width(), Measure().Margin + TitleHeight(width())}; }
+
 QSize TStackView::sizeHint() const
 {
     const Metrics m = Measure();
@@ -226,9 +229,16 @@ void TStackView::paintEvent(QPaintEvent *)
     const double ghostGap = m.Box / 2.0;
     const double labelHeight = fm.height() + m.Spacing;
     const double ghostRoom = ghosts ? labelHeight + ghosts * slotHeight + ghostGap : 0;
-    // Entries too deep for the height give way to a line naming how many stand below.
+    // Nothing is drawn over the title: what the height cannot hold gives way.
+    // The gone entries shrink to one line under their label, then entries too
+    // deep give way to a line naming how many stand below.
     const double top = m.Margin + titleHeight;
-    const int fit = std::max(1, static_cast<int>((floorY - top - ghostRoom) / slotHeight));
+    const double under = floorY - top;
+    const bool ghostBoxes = ghosts && under >= ghostRoom + slotHeight;
+    const bool ghostLine = ghosts && !ghostBoxes;
+    const double above = ghostBoxes ? ghostRoom : ghostLine ? labelHeight : 0;
+    const int fit = std::max(1, static_cast<int>((under - above) / slotHeight));
+    painter.setClipRect(QRect(0, TitleArea().bottom() + 1, width(), height()));
     const int hidden = items > fit ? items - std::max(1, fit - 1) : 0;
     const int base = hidden ? 1 : 0;
     auto itemSlot = [&](int index) { return index - hidden + base; };
@@ -281,6 +291,23 @@ void TStackView::paintEvent(QPaintEvent *)
 
     if (ghosts == 0)
         return;
+    if (ghostLine) { // «↑ в Полиз: *, +» over the boxes
+        const QRectF label(x, slotRect(topSlot).top() - labelHeight, w, fm.height());
+        painter.setOpacity(p);
+        DrawArrow(painter, QRectF(label.left(), label.top(), m.Arrow, label.height()), true, text,
+                  std::max(1.5, m.Arrow / 4.0));
+        QStringList names;
+        for (const std::string &name : Shown.Gone)
+            names.append(QString::fromStdString(name));
+        const QString said = (Shown.GoneTo.empty() ? QString() : QString::fromStdString(Shown.GoneTo) + QStringLiteral(": ")) +
+                             names.join(QStringLiteral(", "));
+        const QRectF room = label.adjusted(m.Arrow + m.Spacing * 2, 0, 0, 0);
+        painter.setPen(text);
+        painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                         fm.elidedText(said, Qt::ElideRight, static_cast<int>(room.width())));
+        painter.setOpacity(1);
+        return;
+    }
     const int kept = items - pushed;
     QRectF highest;
     for (int j = 0; j < ghosts; ++j) {

@@ -31,6 +31,9 @@ public:
     const TStackChange &Change() const { return Shown; }
     bool Animating() const;
 
+    // The band the title takes at the top; nothing else is drawn in it.
+    QRect TitleArea() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -45,7 +45,7 @@ QVariant TTranslationModel::CellData(const QModelIndex &index, int role) const
 
 QVariant TTranslationModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != FitRole))
         return {};
     return Heading(section, role);
 }
@@ -86,7 +86,7 @@ QVariant TEvaluationModel::CellData(const QModelIndex &index, int role) const
 
 QVariant TEvaluationModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != FitRole))
         return {};
     return Heading(section, role);
 }

@@ -19,6 +19,8 @@ class TStepsModel : public QAbstractTableModel {
 public:
     static constexpr TPracticePhase Phase =
         std::is_same_v<Row, TTranslationRow> ? TPracticePhase::Translation : TPracticePhase::Evaluation;
+    // headerData's role for how a column takes its width: an int of TColumnFit.
+    static constexpr int FitRole = Qt::UserRole + 1;
 
     TStepsModel(int columns, const TStepView &view, QObject *parent)
         : QAbstractTableModel(parent), View(view), Columns(columns)
@@ -87,6 +89,8 @@ protected:
         if (section < 0 || section >= static_cast<int>(Headings.size()))
             return {};
         const TStepColumn &column = Headings[static_cast<std::size_t>(section)];
+        if (role == FitRole)
+            return static_cast<int>(column.Fit);
         const std::string &text = role == Qt::DisplayRole ? column.Heading : column.Tip;
         return text.empty() ? QVariant() : QVariant(Text(text));
     }

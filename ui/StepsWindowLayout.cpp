@@ -27,6 +27,7 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -55,6 +56,120 @@ QFontMetrics BoldMetrics(QFont font)
 // The room a cell's text has on each side, as the style draws it.
 int CellMargin(const QWidget *view) { return view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1; }
 
+QLabel *MakeStatus(const char *name, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+// A cell's text broken into the lines it takes at this width: at word
+// boundaries, and inside a word longer than the width (a pasted name).
+QStringList WrappedLines(const QString &text, const QFont &font, int width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines.append(text.mid(line.textStart(), line.textLength()));
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// A row grows to this many lines; a longer text (a pasted name) is cut
+// there, and its tooltip holds it whole.
+constexpr int MaxLines = 12;
+// Past this many characters a text takes MaxLines unmeasured: laying out a pasted megabyte is dear.
+constexpr int MeasuredChars = 2000;
+
+int LineCount(const QString &text, const QFont &font, int width)
+{
+    if (text.isEmpty())
+        return 1;
+    if (text.size() > MeasuredChars || width <= 0)
+        return MaxLines;
+    return std::clamp(static_cast<int>(WrappedLines(text, font, width).size()), 1, MaxLines);
+}
+
+// Paints a cell's text in the lines WrappedLines gives: the style's own
+// wrap keeps a word longer than the cell on one line and cuts it.
+class TWrappedText : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const int width = option->rect.width() - 2 * CellMargin(option->widget);
+        if (width <= 0 || option->text.size() > MeasuredChars || !option->features.testFlag(QStyleOptionViewItem::WrapText))
+            return;
+        QStringList lines = WrappedLines(option->text, option->font, width);
+        if (lines.size() < 2)
+            return;
+        for (QString &line : lines)
+            while (line.endsWith(QLatin1Char(' ')))
+                line.chop(1);
+        option->text = lines.join(QChar::LineSeparator);
+    }
+};
+
+// The height of one line of a cell in any of the tables' fonts.
+int LineHeight(const QTableView *view)
+{
+    return std::max({view->fontMetrics().height(), BoldMetrics(view->font()).height(),
+                     QFontMetrics(QFontDatabase::systemFont(QFontDatabase::FixedFont)).height()});
+}
+
+// Each row as tall as its most wrapped cell, within MaxLines.
+void FitRows(QTableView *view)
+{
+    const QAbstractItemModel *model = view->model();
+    QHeaderView *rows = view->verticalHeader();
+    const int line = LineHeight(view);
+    const int one = rows->defaultSectionSize();
+    // As the delegate has it: the cell's rect leaves out the grid's line.
+    const int margin = 2 * CellMargin(view) + (view->showGrid() ? 1 : 0);
+    struct Column {
+        int Index, Width;
+        QHash<QString, int> Lines; // the rows repeat their texts
+    };
+    std::vector<Column> columns;
+    for (int column = 0; column < model->columnCount(); ++column)
+        if (!view->isColumnHidden(column))
+            columns.push_back({column, view->columnWidth(column) - margin, {}});
+    for (int row = 0; row < model->rowCount(); ++row) {
+        int lines = 1;
+        for (Column &column : columns) {
+            const QModelIndex index = model->index(row, column.Index);
+            const QString text = index.data().toString();
+            if (text.isEmpty())
+                continue;
+            const QVariant font = index.data(Qt::FontRole);
+            int count;
+            if (font.isValid()) {
+                count = LineCount(text, qvariant_cast<QFont>(font).resolve(view->font()), column.Width);
+            } else {
+                auto known = column.Lines.constFind(text);
+                if (known == column.Lines.cend())
+                    known = column.Lines.insert(text, LineCount(text, view->font(), column.Width));
+                count = *known;
+            }
+            lines = std::max(lines, count);
+        }
+        const int height = one + (lines - 1) * line;
+        if (rows->sectionSize(row) != height)
+            rows->resizeSection(row, height);
+    }
+}
+
 QTableView *MakeView(QAbstractItemModel *model, const char *name, const QString &spoken, QWidget *parent)
 {
     auto *view = new QTableView(parent);
@@ -70,41 +185,35 @@ QTableView *MakeView(QAbstractItemModel *model, const char *name, const QString 
     view->setStyleSheet(QStringLiteral("QTableView { border: 1px solid palette(mid); padding: 1px; }"
                                        "QTableView:focus { border: 2px solid palette(highlight); padding: 0; }"));
     view->setAlternatingRowColors(true);
-    view->setWordWrap(false);
+    // Every cell whole: a long text wraps and its row grows (FitRows), measured
+    // from the texts rather than by the delegate cell by cell.
+    view->setWordWrap(true);
+    view->setItemDelegate(new TWrappedText(view));
     view->verticalHeader()->hide();
-    // Every row is one line: a fixed height spares measuring each row's cells.
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->setMinimumSectionSize(0);
-    const int line = std::max({view->fontMetrics().height(), BoldMetrics(view->font()).height(),
-                               QFontMetrics(QFontDatabase::systemFont(QFontDatabase::FixedFont)).height()});
-    view->verticalHeader()->setDefaultSectionSize(line + 2 * CellMargin(view) + (view->showGrid() ? 1 : 0));
-    view->horizontalHeader()->setStretchLastSection(true);
-    view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    view->horizontalHeader()->setHighlightSections(false);
+    view->verticalHeader()->setDefaultSectionSize(LineHeight(view) + 2 * CellMargin(view) + (view->showGrid() ? 1 : 0));
+    QHeaderView *header = view->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setHighlightSections(false);
+    // The rules and actions share the spare width; the other columns fit their texts (FitColumns).
+    for (int column = 0; column < model->columnCount(); ++column)
+        if (model->headerData(column, Qt::Horizontal, TTranslationModel::FitRole).toInt() ==
+            static_cast<int>(TColumnFit::Spare))
+            header->setSectionResizeMode(column, QHeaderView::Stretch);
+    // The rows follow the widths and the rows shown, once the changes of a moment are done.
+    auto *fitRows = new QTimer(view);
+    fitRows->setObjectName(QStringLiteral("FitRows"));
+    fitRows->setSingleShot(true);
+    fitRows->setInterval(0);
+    QObject::connect(fitRows, &QTimer::timeout, view, [view] { FitRows(view); });
+    const auto later = [fitRows] { fitRows->start(); };
+    QObject::connect(header, &QHeaderView::sectionResized, fitRows, later);
+    QObject::connect(model, &QAbstractItemModel::modelReset, fitRows, later);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, fitRows, later);
     return view;
 }
-
-QLabel *MakeStatus(const char *name, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
-// The POLIZ grows at its end: a cell too narrow for it keeps the newest entries.
-class TLeftElided : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->textElideMode = Qt::ElideLeft;
-    }
-};
 
 QScrollArea *MakeLineArea(TMarkedLine *line, QWidget *parent)
 {
@@ -125,16 +234,18 @@ QScrollArea *MakeLineArea(TMarkedLine *line, QWidget *parent)
 
 } // namespace
 
-// Each column as wide as its widest text, heading included, but no wider than
-// maxWidth: a longer name is elided in its cell and whole in the tooltip.
-// Measured from the texts, not by the delegate cell by cell, which made a
-// refresh of a long expression slow.
+// Each column that fits its texts as wide as its widest, heading included,
+// but no wider than maxWidth: a longer text wraps. «Замечание» is as wide as
+// its heading until a row has a remark. Measured from the texts, not by the
+// delegate cell by cell, which made a refresh of a long expression slow.
 void TStepsWindow::FitColumns(QTableView *view)
 {
     const QAbstractItemModel *model = view->model();
     QHeaderView *header = view->horizontalHeader();
-    const int maxWidth = view->fontMetrics().averageCharWidth() * 24; // the stacks and the tree stand beside
-    const int padding = 2 * CellMargin(view) + (view->showGrid() ? 1 : 0);
+    const int chars = view->fontMetrics().averageCharWidth();
+    // The cell's margins and grid line, and a pixel or two the layout's
+    // fractional advances may take past the rounded one measured here.
+    const int padding = 2 * CellMargin(view) + (view->showGrid() ? 1 : 0) + 2;
     // Shaping a text is the cost, and the rows repeat theirs (actions, rules, stacks).
     struct Measured {
         QFont Font;
@@ -157,9 +268,12 @@ void TStepsWindow::FitColumns(QTableView *view)
     };
     const int rows = model->rowCount();
     for (int column = 0; column < model->columnCount(); ++column) {
-        if (header->sectionResizeMode(column) != QHeaderView::Interactive ||
-            (header->stretchLastSection() && column == model->columnCount() - 1))
+        if (header->sectionResizeMode(column) != QHeaderView::Interactive)
             continue;
+        const bool remark = model->headerData(column, Qt::Horizontal, TTranslationModel::FitRole).toInt() ==
+                            static_cast<int>(TColumnFit::Remark);
+        // The stacks and the tree stand beside; a remark is a sentence.
+        const int maxWidth = chars * (remark ? 32 : 24);
         int width = header->sectionSizeHint(column);
         for (int row = 0; row < rows && width < maxWidth; ++row) {
             const QModelIndex index = model->index(row, column);
@@ -169,6 +283,10 @@ void TStepsWindow::FitColumns(QTableView *view)
         }
         header->resizeSection(column, std::min(width, std::max(maxWidth, header->sectionSizeHint(column))));
     }
+    // The rows now, for the widths just set: the pass these changes asked for is done.
+    FitRows(view);
+    if (auto *later = view->findChild<QTimer *>(QStringLiteral("FitRows"), Qt::FindDirectChildrenOnly))
+        later->stop();
 }
 
 // The expression and the POLIZ, with the current step's token and entry marked.
@@ -199,7 +317,6 @@ void TStepsWindow::MakeTranslationTab()
     TranslationStatus = MakeStatus("TranslationStatus", translation);
     TranslationStatus->hide(); // until a build has something to say
     TranslationView = MakeView(TranslationModel, "TranslationView", QStringLiteral("Шаги трансляции"), translation);
-    TranslationView->setItemDelegateForColumn(TTranslationModel::PolizColumn, new TLeftElided(TranslationView));
     auto *translationLayout = new QVBoxLayout(translation);
     translationLayout->setContentsMargins({});
     translationLayout->addWidget(TranslationStatus);
@@ -231,9 +348,6 @@ void TStepsWindow::MakeEvaluationTab()
     evaluationLayout->addLayout(evaluationBar);
     Tabs->addTab(evaluation, QStringLiteral("Вычисление"));
     EvaluationView->setColumnHidden(TEvaluationModel::BitsColumn, true);
-    // The numbers stay beside each other; the stack takes the room that is left.
-    EvaluationView->horizontalHeader()->setStretchLastSection(false);
-    EvaluationView->horizontalHeader()->setSectionResizeMode(TEvaluationModel::StackColumn, QHeaderView::Stretch);
 }
 
 void TStepsWindow::MakeTreeTab()
@@ -325,7 +439,7 @@ QLayout *TStepsWindow::MakeStepBar()
     ButtonSave = MakeButton(QStringLiteral("Сохранить…"), "ButtonSave",
                             QStringLiteral("Записать разбор в файл: Markdown, HTML, CSV или JSON"), this);
     ButtonCopy = MakeButton(QStringLiteral("Копировать"), "ButtonCopy",
-                            QStringLiteral("Положить разбор в буфер обмена (Markdown)"), this);
+                            QStringLiteral("Скопировать разбор в буфер обмена (Markdown)"), this);
     CopyStatus = new QLabel(this);
     CopyStatus->setObjectName(QStringLiteral("CopyStatus"));
     CopyStatus->setTextFormat(Qt::PlainText);
@@ -370,7 +484,7 @@ QWidget *TStepsWindow::MakePolizCheck()
     CheckResult->setWordWrap(true);
     CheckResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
     ButtonAnswer = MakeButton(QStringLiteral("Показать ответ"), "ButtonAnswer",
-                              QStringLiteral("Показать запись, которая должна стоять на этом месте"), check);
+                              QStringLiteral("Показать элемент, который должен стоять на этом месте"), check);
     ButtonAnswer->setEnabled(false);
     auto *checkRow = new QHBoxLayout;
     checkRow->addWidget(StudentPoliz, 1);

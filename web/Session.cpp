@@ -356,7 +356,13 @@ std::string TWebSession::StepTable(const std::string &phase) const
     TJson json;
     json.Open('{').Key("columns").Open('[');
     for (const TStepColumn &column : columns)
-        json.Open('{').Field("heading", column.Heading).Field("tip", column.Tip).Close('}');
+        json.Open('{')
+            .Field("heading", column.Heading)
+            .Field("tip", column.Tip)
+            .Field("fit", column.Fit == TColumnFit::Spare    ? "spare"
+                          : column.Fit == TColumnFit::Remark ? "remark"
+                                                             : "content")
+            .Close('}');
     json.Close(']');
     json.Field("opening", View.OpeningRow(which));
     if (which == TPracticePhase::Evaluation)

@@ -1,5 +1,6 @@
 #include "Elide.h"
 #include "Messages.h"
+#include "StepTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -47,5 +48,67 @@ INSTANTIATE_TEST_SUITE_P(
         QuotesCase{"an unclosed quote runs to the end", "введено «" + Long, "введено «" + Cut},
         QuotesCase{"an empty quote", "«» и «a»", "«» и «a»"},
         QuotesCase{"a text of many « is cut whole", "x" + Many, Elided("x" + Many, 4 * QuoteLimit)}));
+
+// ---- the texts of each rule of the translation ----------------------------------------------
+
+struct RuleCase {
+    const char *why;
+    TBuildAction kind;
+    const char *token, *moved;
+    int stackPriority, priority;
+    const char *action, *rule;
+};
+
+void PrintTo(const RuleCase &c, std::ostream *os) { *os << c.why; }
+
+class RuleTexts : public testing::TestWithParam<RuleCase> {};
+
+// Every sign in «», the top of the stack called so, priorities named.
+TEST_P(RuleTexts, SayTheRuleWithEverySignQuoted)
+{
+    const RuleCase &c = GetParam();
+    TTranslationRow row;
+    row.Kind = c.kind;
+    row.TokenText = std::string_view(c.token);
+    row.Moved = std::string_view(c.moved);
+    row.StackPriority = c.stackPriority;
+    row.Priority = c.priority;
+    EXPECT_EQ(TranslationAction(row), c.action);
+    EXPECT_EQ(TranslationRule(row), c.rule);
+}
+
+using K = TBuildAction;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RuleTexts,
+    testing::Values(
+        RuleCase{"an operand", K::Operand, "a", "", 0, 0, "операнд → в Полиз", "операнд сразу идёт в Полиз"},
+        RuleCase{"an opening bracket", K::OpenBracket, "(", "", 0, 0, "«(» → в стек", "«(» всегда идёт в стек"},
+        RuleCase{"a push on the empty stack", K::PushOperation, "-", "", 0, 1, "операция «-» → в стек",
+                 "стек пуст: «-» в стек"},
+        RuleCase{"a push on a bracket", K::PushOperation, "+", "(", -1, 1, "операция «+» → в стек",
+                 "на вершине стека «(»: «+» в стек"},
+        RuleCase{"a push on a lower priority", K::PushOperation, "*", "+", 1, 2, "операция «*» → в стек",
+                 "на вершине стека «+» (приоритет 1) ниже «*» (приоритет 2): «*» в стек"},
+        RuleCase{"a pop of a higher priority", K::PopOperation, "-", "*", 2, 1, "«*» из стека → в Полиз",
+                 "на вершине стека «*» (приоритет 2) не ниже «-» (приоритет 1): «*» в Полиз"},
+        RuleCase{"a pop of an equal priority: left-associative", K::PopOperation, "-", "+", 1, 1,
+                 "«+» из стека → в Полиз",
+                 "на вершине стека «+» (приоритет 1) не ниже «-» (приоритет 1): приоритеты равны, а операции "
+                 "левоассоциативны — первой выполняется левая, «+»; «+» в Полиз"},
+        RuleCase{"^ after ^: what mathematics reads otherwise", K::PopOperation, "^", "^", 3, 3,
+                 "«^» из стека → в Полиз",
+                 "на вершине стека «^» (приоритет 3) не ниже «^» (приоритет 3): приоритеты равны, а операции "
+                 "левоассоциативны — первой выполняется левая, «^»; в математике «2^3^2» обычно значит "
+                 "«2^(3^2)», здесь это пишут со скобками; «^» в Полиз"},
+        RuleCase{"a closing bracket pops an operation", K::PopToBracket, ")", "-", 0, 0,
+                 "«)»: из стека в Полиз до «(»", "на вершине стека «-», а не «(»: «-» в Полиз"},
+        RuleCase{"a closing bracket meets its pair", K::DropBracket, ")", "(", 0, 0, "«)»: скобка «(» снята со стека",
+                 "на вершине стека «(»: пара скобок закрыта"},
+        RuleCase{"a stray closing bracket", K::StrayBracket, ")", ")", 0, 0, "непарная «)» → в Полиз",
+                 "стек пуст, «(» в нём нет: «)» в Полиз"},
+        RuleCase{"the end pops an operation", K::Drain, "", "/", 0, 0, "конец: «/» из стека → в Полиз",
+                 "конец выражения: стек уходит в Полиз с вершины"},
+        RuleCase{"the end meets an unmatched bracket", K::Drain, "", "(", 0, 0, "конец: непарная «(» → в Полиз",
+                 "конец выражения: непарная «(» тоже уходит в Полиз"}));
 
 } // namespace

@@ -93,7 +93,7 @@ TEST_F(Reports, TextColumnsLineUpWithCyrillicCells)
     ASSERT_LT(table + 3, lines.end());
     const std::size_t actionColumn = column(table[1], "Действие");
     // Rows for переменная, + and x: each action starts under «Действие».
-    const char *const actions[] = {"операнд →", "операция + →", "операнд →"};
+    const char *const actions[] = {"операнд →", "операция «+» →", "операнд →"};
     for (int r = 0; r < 3; ++r)
         EXPECT_EQ(column(table[3 + r], actions[r]), actionColumn) << table[3 + r];
 }
@@ -130,7 +130,7 @@ TEST_F(Reports, TextAWideCellPadsNoOtherRow)
         // when the name is narrow enough to set the column's width.
         const bool padded = length <= 80;
         EXPECT_EQ(heading == wide, padded) << length;
-        EXPECT_EQ(column(table[4], "операция + →"), heading) << length;
+        EXPECT_EQ(column(table[4], "операция «+» →"), heading) << length;
         EXPECT_EQ(column(table[5], "операнд →"), heading) << length;
     }
 }
@@ -199,7 +199,7 @@ TEST_F(Reports, CsvTypicalUse)
     const CsvTable &evaluation = tables[6];
     ASSERT_EQ(evaluation.size(), 6u);
     EXPECT_EQ(evaluation[0], (std::vector<std::string>{"Шаг вычисления", "Элемент", "Действие", "Стек значений",
-                                                       "Точно (double)", "Сохранено (float)", "Округлено", "Биты",
+                                                       "Точно", "В одинарной точности", "Округлено", "Биты",
                                                        "Замечание"}));
     // An operand's row carries the bits of the value it pushes, as an operation's does.
     EXPECT_EQ(evaluation[1], (std::vector<std::string>{"1", "a", "a = 3 → в стек", "3", "", "", "", "40400000", ""}));

@@ -472,7 +472,31 @@ TEST(StepView, ColumnsAreTheReportsHeadingsWithTips)
     const std::vector<TStepColumn> evaluation = TStepView::Columns(TPracticePhase::Evaluation);
     ASSERT_EQ(evaluation.size(), EvaluationHeadings.size());
     EXPECT_EQ(evaluation[E(TEvaluationColumn::Entry)].Heading, "Элемент");
-    EXPECT_EQ(evaluation[E(TEvaluationColumn::Rounded)].Tip, "«да», где сохранённое значение отличается от точного");
+    EXPECT_EQ(evaluation[E(TEvaluationColumn::Rounded)].Tip, "«да», где значение в одинарной точности отличается от точного");
+    EXPECT_EQ(evaluation[E(TEvaluationColumn::Exact)].Heading, "Точно");
+    EXPECT_EQ(evaluation[E(TEvaluationColumn::Stored)].Heading, "В одинарной точности");
+    // The headings are Russian: no type name of a programming language in them.
+    for (const auto *columns : {&translation, &evaluation})
+        for (const TStepColumn &column : *columns)
+            EXPECT_EQ(column.Heading.find_first_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"),
+                      std::string::npos)
+                << column.Heading;
+}
+
+// The rules and actions take the spare width; «Замечание» waits for a remark; the rest fit their texts.
+TEST(StepView, ColumnsSayHowTheyTakeTheirWidth)
+{
+    using F = TColumnFit;
+    std::vector<F> translation, evaluation;
+    for (const TStepColumn &column : TStepView::Columns(TPracticePhase::Translation))
+        translation.push_back(column.Fit);
+    for (const TStepColumn &column : TStepView::Columns(TPracticePhase::Evaluation))
+        evaluation.push_back(column.Fit);
+    // №, Лексема, Действие, Правило, Стек операций, Полиз, Замечание
+    EXPECT_EQ(translation, (std::vector<F>{F::Content, F::Content, F::Spare, F::Spare, F::Content, F::Content, F::Remark}));
+    // №, Элемент, Действие, Стек значений, Точно, В одинарной точности, Округлено, Биты, Замечание
+    EXPECT_EQ(evaluation, (std::vector<F>{F::Content, F::Content, F::Spare, F::Spare, F::Content, F::Content, F::Content,
+                                          F::Content, F::Remark}));
 }
 
 } // namespace

@@ -216,6 +216,38 @@ private slots:
         QVERIFY(view->sizeHint().width() > normal.width());
         QVERIFY(view->sizeHint().height() > normal.height());
     }
+
+    // Whatever the size, the boxes, the gone ones and their label stay under
+    // the title: its band is drawn as with an empty stack.
+    void nothingCoversTheTitle_data()
+    {
+        QTest::addColumn<TStackChange>("change");
+        QTest::newRow("an operation: two gone above") << Operation;
+        QTest::newRow("a pop") << Pop;
+        QTest::newRow("a deep stack") << TStackChange{{"1", "2", "3", "4", "5", "6", "7", "8", "9"}, 1, {"4", "2"},
+                                                      "в операцию *"};
+        QTest::newRow("a long gone name") << TStackChange{{"a"}, 0, {std::string(300, 'x')}, "в Полиз"};
+    }
+    void nothingCoversTheTitle()
+    {
+        QFETCH(TStackChange, change);
+        const auto view = View();
+        const auto bare = View();
+        bare->SetChange(Empty, false);
+        view->SetChange(change, false);
+        const QSize hint = view->sizeHint();
+        for (const int width : {view->minimumSizeHint().width() / 2, view->minimumSizeHint().width(), hint.width(),
+                                2 * hint.width()})
+            for (int height = 10; height <= hint.height() + 40; height += 7) {
+                view->resize(width, height);
+                bare->resize(width, height);
+                const QRect title = view->TitleArea().intersected(view->rect());
+                QCOMPARE(title, bare->TitleArea().intersected(bare->rect()));
+                const QImage drawn = view->grab(title).toImage();
+                QVERIFY2(drawn == bare->grab(title).toImage(),
+                         qPrintable(QStringLiteral("%1 × %2: the title is covered").arg(width).arg(height)));
+            }
+    }
 };
 
 QTEST_MAIN(StackViewTest)

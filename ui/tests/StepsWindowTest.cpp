@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -70,17 +71,17 @@ private:
         using T = TTranslationModel;
         const QList<QStringList> translation = {
             {"a", "операнд → в Полиз", "", "a"},
-            {"+", "операция + → в стек", "+", "a"},
+            {"+", "операция «+» → в стек", "+", "a"},
             {"b", "операнд → в Полиз", "+", "a b"},
-            {"*", "операция * → в стек", "+ *", "a b"},
+            {"*", "операция «*» → в стек", "+ *", "a b"},
             {"2", "операнд → в Полиз", "+ *", "a b 2"},
-            {"", "конец: стек → в Полиз", "+", "a b 2 *"},
-            {"", "конец: стек → в Полиз", "", "a b 2 * +"},
+            {"", "конец: «*» из стека → в Полиз", "+", "a b 2 *"},
+            {"", "конец: «+» из стека → в Полиз", "", "a b 2 * +"},
         };
         QCOMPARE(Rows(steps->TranslationView->model(), {T::TokenColumn, T::ActionColumn, T::StackColumn, T::PolizColumn}),
                  translation);
         QCOMPARE(steps->TranslationView->model()->data(steps->TranslationView->model()->index(3, T::RuleColumn)),
-                 QStringLiteral("в стеке + (1) ниже * (2): * в стек"));
+                 QStringLiteral("на вершине стека «+» (приоритет 1) ниже «*» (приоритет 2): «*» в стек"));
 
         using E = TEvaluationModel;
         const QList<QStringList> evaluation = {
@@ -139,7 +140,8 @@ private slots:
         QCOMPARE(shown.toPlainText(), QStringLiteral("<h1>x"));
     }
 
-    void longNamesElidedWithTheWholeTextInTheTooltip()
+    // A long name wraps in its cell, its row grown; the tooltip has it whole too.
+    void longNamesWrapWithTheWholeTextInTheTooltip()
     {
         const QString name = QString(200, QLatin1Char('x'));
         Build(name + "+b");
@@ -172,10 +174,74 @@ private slots:
             QVERIFY2(cell.view->columnWidth(cell.column) < cell.view->fontMetrics().horizontalAdvance(text),
                      qPrintable(text));
             QVERIFY2(tip(model, cell.row, cell.column).startsWith(text), qPrintable(text));
+            QTRY_VERIFY2(cell.view->rowHeight(cell.row) > cell.view->verticalHeader()->defaultSectionSize(),
+                         qPrintable(text));
         }
         // The columns beside the long one stay on the screen.
         QTableView *view = steps->TranslationView;
         QVERIFY(view->columnViewportPosition(TTranslationModel::PolizColumn) < view->viewport()->width());
+    }
+
+    // At 1280 px every cell is whole: each text fits its cell's width in the
+    // lines the row's height holds, and the rows' cells stand inside the view.
+    void everyCellIsWholeAt1280_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::newRow("typical") << "a+b*2";
+        QTest::newRow("brackets") << "(a+b)*(c-d)/e";
+        QTest::newRow("^ after ^") << "2^3^2";
+        QTest::newRow("equal priorities") << "a-b-c+d";
+        QTest::newRow("a stray bracket") << "a+b)";
+        QTest::newRow("an unmatched bracket") << "((a";
+        QTest::newRow("a name like a number") << "0.1+a";
+        QTest::newRow("49 tokens") << "a+b*c-d/e+f*g-h/i+j*k-l/m+n*o-p/q+r*s-a/b+c*d-e/f";
+    }
+    void everyCellIsWholeAt1280()
+    {
+        QFETCH(QString, expression);
+        Build(expression);
+        QVERIFY(Click(form->Button3).isEmpty());
+        TStepsWindow *steps = OpenSteps();
+        steps->resize(1280, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(steps));
+        QCOMPARE(steps->width(), 1280);
+        for (const int tab : {TStepsWindow::TranslationTab, TStepsWindow::EvaluationTab}) {
+            steps->Tabs->setCurrentIndex(tab);
+            QTableView *view = tab == TStepsWindow::TranslationTab ? steps->TranslationView : steps->EvaluationView;
+            QApplication::processEvents(); // the rows follow the widths once laid out
+            QApplication::processEvents();
+            const QAbstractItemModel *model = view->model();
+            const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+            QVERIFY(model->rowCount() > 0);
+            for (int r = 0; r < model->rowCount(); ++r)
+                for (int c = 0; c < model->columnCount(); ++c) {
+                    if (view->isColumnHidden(c))
+                        continue;
+                    const QModelIndex index = model->index(r, c);
+                    const QString text = index.data().toString();
+                    const QVariant font = index.data(Qt::FontRole);
+                    const QFontMetrics metrics(font.isValid() ? qvariant_cast<QFont>(font) : view->font());
+                    const QRect cell = view->visualRect(index);
+                    const QRect room(0, 0, cell.width() - 2 * margin, 100000);
+                    const QRect needed = metrics.boundingRect(room, Qt::TextWordWrap, text);
+                    const QString where = QStringLiteral("row %1, column %2: «%3» in %4 × %5")
+                                              .arg(r + 1).arg(c + 1).arg(text).arg(cell.width()).arg(cell.height());
+                    QVERIFY2(needed.width() <= room.width(), qPrintable(where));
+                    QVERIFY2(needed.height() <= cell.height(), qPrintable(where));
+                    QVERIFY2(view->columnViewportPosition(c) + view->columnWidth(c) <= view->viewport()->width(),
+                             qPrintable(where));
+                }
+            // The empty «Замечание» is as narrow as its heading; the spare width went to the texts.
+            const int remark = tab == TStepsWindow::TranslationTab ? int(TTranslationModel::RemarkColumn)
+                                                                   : int(TEvaluationModel::RemarkColumn);
+            bool remarks = false;
+            for (int r = 0; r < model->rowCount(); ++r)
+                remarks = remarks || !model->index(r, remark).data().toString().isEmpty();
+            if (!remarks) {
+                QCOMPARE(view->columnWidth(remark), view->horizontalHeader()->sectionSizeHint(remark));
+                QVERIFY(view->columnWidth(TTranslationModel::ActionColumn) > view->columnWidth(remark));
+            }
+        }
     }
 
     // A pasted name is quoted whole in Edit4, cut in the step window's status lines.

@@ -19,10 +19,12 @@
     const heads = element.tHead.rows[0];
     clear(heads);
     table.columns.forEach((column, i) => {
-      const th = el('th', 'column-' + i, column.heading);
+      const th = el('th', 'column-' + i + ' fit-' + column.fit, column.heading);
       th.scope = 'col';
       if (column.tip) th.title = column.tip;
       if (i === table.bits) th.classList.add('bits');
+      // «Замечание» stays as narrow as its heading until a row has a remark.
+      if (table.rows.every((row) => row.cells[i] === '')) th.classList.add('empty-column');
       heads.appendChild(th);
     });
     const body = element.tBodies[0];
@@ -31,7 +33,9 @@
       const tr = el('tr');
       tr.dataset.row = String(i);
       row.cells.forEach((text, c) => {
-        const td = el('td', 'column-' + c, text);
+        const td = el('td', 'column-' + c + ' fit-' + table.columns[c].fit, text);
+        // A card on a narrow screen names each cell by its heading.
+        td.dataset.heading = table.columns[c].heading;
         if (row.tips[c]) td.title = row.tips[c];
         tr.appendChild(td);
       });
@@ -192,6 +196,23 @@
     $('CopyStatus').textContent = ''; // what was copied is not what is shown now
     paint();
   }
+
+  // The reports' menu, folded on a narrow screen: a choice or Escape folds it again.
+  function foldReports(open, focus) {
+    $('ReportButtons').classList.toggle('open', open);
+    $('ReportMenu').setAttribute('aria-expanded', open ? 'true' : 'false');
+    if (focus) $('ReportMenu').focus();
+  }
+  $('ReportMenu').addEventListener('click', () => foldReports(!$('ReportButtons').classList.contains('open'), false));
+  $('ReportButtons').addEventListener('click', (event) => {
+    if (event.target.closest('button')) foldReports(false, false);
+  });
+  $('ReportButtons').addEventListener('keydown', (event) => {
+    if (event.key === 'Escape' && $('ReportButtons').classList.contains('open')) {
+      event.stopPropagation();
+      foldReports(false, true);
+    }
+  });
 
   Object.assign(P, {
     Phases, Tabs, moveStep, paint, phaseOfTab, play, playing, practising, refresh, rowCounts,

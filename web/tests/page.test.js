@@ -509,8 +509,12 @@ describe('self-contained and accessible', () => {
     assert.ok(wide <= 0, `the page is ${wide} px wider than the screen`);
     const ids = ['Edit1', 'Button1', 'Edit2', 'Edit3', 'StringGrid1', 'StringGrid2', 'Button4', 'Button5', 'Button3',
       'Edit4', 'TabTranslation', 'TabEvaluation', 'TabTree', 'ButtonPrevious', 'ButtonNext', 'ButtonPlay',
-      'PracticeMode', 'ButtonExercise', 'StudentPoliz', 'ButtonCheck', ...formats.map((f) => f.button)];
+      'PracticeMode', 'ButtonExercise', 'StudentPoliz', 'ButtonCheck', 'ReportMenu', ...formats.map((f) => f.button)];
     for (const id of ids) {
+      // The report buttons are in one menu here: opened as a finger would.
+      if (formats.some((f) => f.button === id) && await page.locator('#ReportMenu').getAttribute('aria-expanded') !== 'true') {
+        await page.locator('#ReportMenu').click();
+      }
       const control = page.locator(`#${id}`);
       await control.scrollIntoViewIfNeeded();
       const box = await control.boundingBox();
@@ -523,6 +527,144 @@ describe('self-contained and accessible', () => {
       }, { id, x: box.x + Math.min(box.width, 340) / 2, y: box.y + box.height / 2 });
       assert.ok(hit, `#${id} is covered`);
     }
+    await g.check();
+    await g.context.close();
+  });
+});
+
+// The step tables as a student reads them: whole cells at 1280 px, one card
+// per step at 360 px with the step buttons right under the cards.
+describe('the step tables read whole', () => {
+  const long = 'a+b*c-d/e+f*g-h/i+j*k-l/m+n*o-p/q+r*s-a/b+c*d-e/f';
+
+  // For each shown table: every cell's text inside its cell, the table inside its box.
+  async function overflows(page) {
+    return page.evaluate(() => {
+      const found = [];
+      for (const id of ['TranslationView', 'EvaluationView']) {
+        const table = document.getElementById(id);
+        if (table.closest('[hidden]')) continue;
+        const box = table.closest('.step-box');
+        if (box.scrollWidth > box.clientWidth + 1) found.push(`${id} is ${box.scrollWidth - box.clientWidth} px wider than its box`);
+        for (const td of table.querySelectorAll('tbody tr:not([hidden]) td')) {
+          const style = getComputedStyle(td);
+          if (style.display === 'none') continue;
+          if (td.scrollWidth > td.clientWidth + 1 || style.textOverflow === 'ellipsis') {
+            found.push(`${id} row ${td.parentElement.dataset.row}: «${td.textContent}» is cut`);
+          }
+        }
+      }
+      return found;
+    });
+  }
+
+  // The drawn stacks stand under their titles: no box overlaps a caption.
+  async function coveredTitles(page) {
+    return page.evaluate(() => {
+      const found = [];
+      for (const figure of document.querySelectorAll('.stack-figure')) {
+        if (figure.closest('[hidden]')) continue;
+        const title = figure.querySelector('figcaption').getBoundingClientRect();
+        for (const box of figure.querySelectorAll('.stack *')) {
+          const r = box.getBoundingClientRect();
+          if (r.width && r.height && r.top < title.bottom && r.bottom > title.top && r.left < title.right && r.right > title.left) {
+            found.push(`${figure.id}: «${box.textContent}» covers the title`);
+          }
+        }
+      }
+      return found;
+    });
+  }
+
+  for (const expression of ['a+b*2', '2^3^2', '(a+b)*(c-d)/e', long]) {
+    test(`at 1280 px every cell of ${expression} is whole, the rules and actions taking the spare width`, async () => {
+      const g = await h.openGuarded(shared, { width: 1280, height: 900 });
+      const { page } = g;
+      await build(page, expression);
+      await page.locator('#Button3').click();
+      assert.deepEqual(await overflows(page), []);
+      const { widths, remark } = await page.evaluate(() => {
+        const heads = Array.from(document.querySelectorAll('#TranslationView thead th'));
+        const th = heads.find((h) => h.textContent === 'Замечание');
+        const words = document.createRange();
+        words.selectNodeContents(th);
+        const style = getComputedStyle(th);
+        return {
+          widths: Object.fromEntries(heads.map((h) => [h.textContent, h.getBoundingClientRect().width])),
+          remark: words.getBoundingClientRect().width + parseFloat(style.paddingLeft) + parseFloat(style.paddingRight),
+        };
+      });
+      // No remark here: «Замечание» stays as wide as its heading, and the rule is the widest.
+      assert.ok(widths['Замечание'] <= remark + 1, `«Замечание» is ${widths['Замечание']} px wide, its heading ${remark}`);
+      assert.ok(widths['Правило'] >= Math.max(...Object.values(widths)), JSON.stringify(widths));
+      assert.deepEqual(await coveredTitles(page), []);
+      await page.locator('#TabEvaluation').click();
+      assert.deepEqual(await overflows(page), []);
+      for (let i = 0; i < 4; ++i) await page.locator('#ButtonNext').click();
+      assert.deepEqual(await coveredTitles(page), []);
+      await g.check();
+      await g.context.close();
+    });
+  }
+
+  test('at 360 px each step is a card beside the step buttons, and the reports are one menu', async () => {
+    const g = await h.openGuarded(shared, { width: 360, height: 740 });
+    const { page } = g;
+    await typicalUse(page);
+    await page.locator('#TabTranslation').click();
+    await page.locator('#ButtonNext').click();
+    await page.locator('#ButtonNext').click();
+    const card = await page.evaluate(() => {
+      const tr = document.querySelector('#TranslationView tr.current');
+      const box = tr.getBoundingClientRect();
+      const cells = Array.from(tr.cells)
+        .filter((td) => getComputedStyle(td).display !== 'none')
+        .map((td) => [getComputedStyle(td, '::before').content, td.textContent]);
+      return { display: getComputedStyle(tr).display, left: box.left, right: box.right, cells };
+    });
+    assert.equal(card.display, 'block');
+    assert.ok(card.left >= 0 && card.right <= 360, `the card spans ${card.left}..${card.right}`);
+    // Step 3, the token b: each cell named by its heading.
+    assert.deepEqual(card.cells, [
+      ['"№"', '3'], ['"Лексема"', 'b'], ['"Действие"', 'операнд → в Полиз'], ['"Правило"', 'операнд сразу идёт в Полиз'],
+      ['"Стек операций"', '+'], ['"Полиз"', 'a b'],
+    ]);
+    assert.deepEqual(await overflows(page), []);
+    assert.deepEqual(await coveredTitles(page), []);
+    // The buttons right under the cards: with the current card in view, so is
+    // «Вперёд», and the card is not under them. Stepping down the page keeps it so.
+    await page.evaluate(() => window.scrollTo(0, 0));
+    for (let i = 0; i < 3; ++i) {
+      await page.locator('#ButtonNext').click();
+      const seen = await page.evaluate(() => {
+        const card = document.querySelector('#TranslationView tr.current').getBoundingClientRect();
+        const bar = document.querySelector('.step-bar').getBoundingClientRect();
+        return { card: [card.top, card.bottom], bar: [bar.top, bar.bottom] };
+      });
+      assert.ok(seen.card[0] >= 0 && seen.card[1] <= seen.bar[0] + 1, `the card ${seen.card} and the buttons ${seen.bar}`);
+      assert.ok(seen.bar[1] <= 740 + 1, `the buttons ${seen.bar} are off the screen`);
+    }
+    // Ten report buttons folded into one menu; a choice or Escape folds it again.
+    for (const f of formats) assert.equal(await page.locator(`#${f.button}`).isVisible(), false, f.button);
+    const menu = page.locator('#ReportMenu');
+    assert.equal(await menu.isVisible(), true);
+    await menu.click();
+    assert.equal(await menu.getAttribute('aria-expanded'), 'true');
+    for (const f of formats) assert.equal(await page.locator(`#${f.button}`).isVisible(), true, f.button);
+    await page.locator('#CopyText').focus();
+    await page.keyboard.press('Escape');
+    assert.equal(await menu.getAttribute('aria-expanded'), 'false');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'ReportMenu');
+    assert.equal(await page.locator('#DownloadText').isVisible(), false);
+    await g.check();
+    await g.context.close();
+  });
+
+  test('at 1280 px the report buttons stand in a row, with no menu', async () => {
+    const g = await h.openGuarded(shared, { width: 1280, height: 900 });
+    const { page } = g;
+    assert.equal(await page.locator('#ReportMenu').isVisible(), false);
+    for (const f of formats) assert.equal(await page.locator(`#${f.button}`).isVisible(), true, f.button);
     await g.check();
     await g.context.close();
   });
