@@ -150,7 +150,8 @@ section.compact { margin-bottom: 1em; }
 section.compact h2 { break-after: avoid; }
 section.compact h2 code { font-size: 11pt; overflow-wrap: anywhere; }
 section.compact h3 { margin: 0.4em 0 0.2em; }
-section.compact table { font-size: 7pt; margin-bottom: 0.5em; break-inside: auto; }
+section.compact table { font-size: 7pt; line-height: 1.15; width: 100%; margin-bottom: 0.4em; break-inside: auto; }
+section.compact th, section.compact td { padding: 0 0.25em; min-width: 0; }
 dl { grid-template-columns: max-content minmax(0, 1fr); }
 table { font-size: 8pt; break-inside: avoid; }
 thead { display: table-header-group; }

@@ -89,7 +89,7 @@ def check_report(trace):
     steps = [t for t in found if t[0][0] == "Шаг вычисления"]
     seen = 0
     for table in steps:
-        for heading in ("Точно (double)", "Сохранено (float)"):
+        for heading in ("Точно", "В одинарной точности"):
             at = column(table, heading)
             for row in table[1:]:
                 if row[at]:
