@@ -1,6 +1,7 @@
 #include "StepsWindow.h"
 
 #include "Commands.h"
+#include "Announcer.h"
 #include "ExpressionTree.h"
 #include "MarkedLine.h"
 #include "ReportFile.h"
@@ -146,6 +147,7 @@ void TStepsWindow::ConnectControls()
     connect(ButtonCheck, &QPushButton::clicked, this, &TStepsWindow::CheckStudentPoliz);
     connect(ButtonAnswer, &QPushButton::clicked, this, [this] {
         CheckResult->setText(CheckResult->text() + QLatin1Char('\n') + Text(Answer));
+        Announce(this, Text(Answer));
         ButtonAnswer->setEnabled(false);
     });
     connect(StudentPoliz, &QLineEdit::textChanged, this, [this] { ButtonAnswer->setEnabled(false); });
@@ -188,6 +190,9 @@ void TStepsWindow::ConnectKeys()
         auto *turn = new QShortcut(turnKeys, this);
         connect(turn, &QShortcut::activated, this, [this, delta = delta] {
             Tabs->setCurrentIndex((Tabs->currentIndex() + delta + Tabs->count()) % Tabs->count());
+            // The focus goes with the page, so that a reader says where it is.
+            (Tabs->currentIndex() == TreeTab ? static_cast<QWidget *>(Tree) : CurrentView())
+                ->setFocus(Qt::TabFocusReason);
         });
     }
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -329,7 +334,10 @@ void TStepsWindow::LastStep() { SelectStep(CurrentView(), Rows(CurrentView()) - 
 void TStepsWindow::UpdateMarks()
 {
     const TStepView &view = Synced();
-    SetLabel(RuleLine, Text(view.RuleLine()));
+    const QString rule = Text(view.RuleLine());
+    if (rule != RuleLine->text() && isVisible() && !Practising())
+        Announce(this, Text(view.Bar().Label) + QStringLiteral(". ") + rule);
+    SetLabel(RuleLine, rule);
     UpdatePictures(view.ShownRow(TPracticePhase::Translation), view.ShownRow(TPracticePhase::Evaluation));
 
     Paint(ExpressionLine, view.ExpressionLine(), view.Entry().Expression);
@@ -416,6 +424,7 @@ void TStepsWindow::CheckStudentPoliz()
     Answer = check.Answer;
     ButtonAnswer->setEnabled(!Answer.empty());
     CheckResult->setText(Text(check.Text));
+    Announce(this, CheckResult->text());
     QPalette palette = CheckResult->palette();
     palette.setColor(QPalette::WindowText, check.Correct ? QColor(27, 122, 43) : QColor(176, 0, 32));
     CheckResult->setPalette(palette);

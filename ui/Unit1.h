@@ -50,6 +50,10 @@ public:
     // A new exercise of the step window, taken as a student would: the table
     // emptied, the expression typed and built, the values typed and taken.
     void TakeExercise(const QString &expression, const QList<QPair<QString, QString>> &values);
+
+private:
+    void RelateCaptions();
+    void AnnounceOutcome(const QObject *sender);
 };
 
 extern TForm1 *Form1;
