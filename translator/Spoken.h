@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Arith.h"
+#include "StepView.h"
 
 #include <string>
 #include <string_view>
@@ -16,5 +17,10 @@ std::string Poliz(const TArith &arith);
 // «Изменить Таблицу»: the operands named, as the table holds them now
 // («a = 3, b = 4»); names the table does not hold are left out.
 std::string Values(const TArith &arith, const std::vector<std::string> &names);
+
+// A step shown in the step view: which of how many, and its rule and remark
+// («Шаг 2 из 7. стек пуст: + в стек»), a pasted name cut; the bar's label
+// alone where no step is shown.
+std::string Step(const TStepView &view);
 
 } // namespace Spoken

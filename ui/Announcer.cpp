@@ -36,6 +36,7 @@ void TAnnouncer::Say(const QString &text)
     hide();
     setAccessibleName(text);
     show();
+    emit Spoken(text);
 }
 
 TAnnouncer *TAnnouncer::Of(QWidget *window)

@@ -20,6 +20,9 @@ public:
 
     // The window's announcer, made on first use.
     static TAnnouncer *Of(QWidget *window);
+
+signals:
+    void Spoken(const QString &text); // each time a text is said
 };
 
 // Says the text through the announcer of the control's window.

@@ -1,10 +1,12 @@
 #include "StepsWindow.h"
 
-#include "Commands.h"
+#include "AccessibleTabs.h"
 #include "Announcer.h"
+#include "Commands.h"
 #include "ExpressionTree.h"
 #include "MarkedLine.h"
 #include "ReportFile.h"
+#include "Spoken.h"
 #include "StackView.h"
 #include "StepsModel.h"
 #include "StepIcons.h"
@@ -93,6 +95,7 @@ TStepsWindow::TStepsWindow(const TCommands &commands, QWidget *owner)
     : QWidget(owner, Qt::Window), Commands(commands), SaveFolder(QDir::homePath())
 {
     setObjectName(QStringLiteral("StepsWindow"));
+    InstallAccessibleTabs(); // before the tab bar is first asked about
     setWindowTitle(QStringLiteral("Пошаговый разбор"));
     setAttribute(Qt::WA_QuitOnClose, false); // closing the main window ends the program
     setMinimumSize(640, 480);
@@ -334,10 +337,11 @@ void TStepsWindow::LastStep() { SelectStep(CurrentView(), Rows(CurrentView()) - 
 void TStepsWindow::UpdateMarks()
 {
     const TStepView &view = Synced();
-    const QString rule = Text(view.RuleLine());
-    if (rule != RuleLine->text() && isVisible() && !Practising())
-        Announce(this, Text(view.Bar().Label) + QStringLiteral(". ") + rule);
-    SetLabel(RuleLine, rule);
+    SetLabel(RuleLine, Text(view.RuleLine()));
+    // A step moved to is said with its rule; in practice the verdict says it.
+    if (isActiveWindow() && !Practising())
+        if (const QString step = Text(Spoken::Step(view)); step != TAnnouncer::Of(this)->Said())
+            Announce(this, step);
     UpdatePictures(view.ShownRow(TPracticePhase::Translation), view.ShownRow(TPracticePhase::Evaluation));
 
     Paint(ExpressionLine, view.ExpressionLine(), view.Entry().Expression);

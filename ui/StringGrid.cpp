@@ -278,7 +278,12 @@ void TStringGrid::SayCurrentCell()
     QAccessibleInterface *cell = table ? table->cellAt(currentIndex().row(), currentIndex().column()) : nullptr;
     if (!cell)
         return;
+    const int child = grid->indexOfChild(cell);
+    // The name first: a reader may hold the cell's text from before the edit.
+    QAccessibleEvent name(this, QAccessible::NameChanged);
+    name.setChild(child);
+    QAccessible::updateAccessibility(&name);
     QAccessibleEvent focus(this, QAccessible::Focus);
-    focus.setChild(grid->indexOfChild(cell));
+    focus.setChild(child);
     QAccessible::updateAccessibility(&focus);
 }

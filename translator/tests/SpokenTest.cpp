@@ -1,6 +1,8 @@
 #include "Spoken.h"
 
 #include "Commands.h"
+#include "StepTexts.h"
+#include "SysUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +16,7 @@ TEST(Spoken, PolizEntriesStandApart)
     } cases[] = {
         {"a+b*2", "Полиз: a b 2 * +"},
         {"(alpha-10)^x", "Полиз: alpha 10 - x ^"},
-        {"a+", "Полиз:"}, // refused: nothing built
+        {"a^b^c", "Полиз: a b ^ c ^"},
     };
     for (const auto &c : cases) {
         TArith arith;
@@ -36,7 +38,31 @@ TEST(Spoken, ValuesAsTheTableHoldsThem)
     EXPECT_EQ(Spoken::Values(arith, {"2", "zz", "b"}), "2 = 2, b = 4");
     EXPECT_EQ(Spoken::Values(arith, {}), "Значения не заданы");
     commands.SetValueText("a", "-1.5");
-    EXPECT_EQ(Spoken::Values(arith, {"a"}).substr(0, 8), "a = -1") << "the locale's separator follows";
+    EXPECT_EQ(Spoken::Values(arith, {"a"}), "a = " + FloatToStr(-1.5f)) << "as the grid would show it";
+}
+
+TEST(Spoken, AStepIsSaidWithItsPlaceAndRule)
+{
+    TArith arith;
+    TCommands commands(arith);
+    commands.Build("a+b*2");
+    commands.SetValueText("a", "3");
+    commands.SetValueText("b", "4");
+    commands.Evaluate();
+    TStepView view;
+    view.SetEntry(commands.Report());
+    view.Select(TPracticePhase::Translation, 1);
+    view.Select(TPracticePhase::Evaluation, 4);
+    const std::string translation = Spoken::Step(view);
+    EXPECT_EQ(translation.rfind("Шаг 2 из ", 0), 0u) << translation;
+    EXPECT_NE(translation.find(TranslationRule(view.Entry().Translation[1])), std::string::npos) << translation;
+    view.SetTab(TStepTab::Evaluation);
+    const std::string evaluation = Spoken::Step(view);
+    EXPECT_EQ(evaluation.rfind("Шаг 5 из 5", 0), 0u) << evaluation;
+    EXPECT_NE(evaluation.find("11"), std::string::npos) << evaluation;
+    // No step shown: the bar's label alone.
+    view.Select(TPracticePhase::Evaluation, -1);
+    EXPECT_EQ(Spoken::Step(view), view.Bar().Label);
 }
 
 } // namespace
