@@ -226,4 +226,5 @@ void TStepsWindow::NewExercise()
     // The main window has built it, and the practice has started over.
     PracticeFeedback->setPalette(palette());
     PracticeFeedback->setText(Text(exercise.Note));
+    Announce(this, PracticeFeedback->text());
 }

@@ -279,10 +279,12 @@ void TForm1::RelateCaptions()
         caption->setBuddy(control);
 }
 
-// What a screen reader says after a command, the focus left where it is; a
-// refusal or an error says itself from its message box.
+// What a screen reader says after a command a user gave, the focus left where
+// it is; a refusal or an error says itself from its message box.
 void TForm1::AnnounceOutcome(const QObject *sender)
 {
+    if (!isActiveWindow())
+        return; // a command the step window gave for a new exercise: that window says what it made
     if (sender == Button1 && !Edit3->text().isEmpty()) {
         Announce(this, Text(Spoken::Poliz(Arith)));
     } else if (sender == Button3) {

@@ -196,6 +196,9 @@ private slots:
         const QStringList verdict = Said();
         QCOMPARE(verdict, QStringList{steps->PracticeFeedback->text()});
         QVERIFY(!verdict[0].isEmpty());
+        // A new exercise typed into the main window for the student: only what the step window made of it is said.
+        QTest::mouseClick(steps->ButtonExercise, Qt::LeftButton);
+        QCOMPARE(Said(), QStringList{steps->PracticeFeedback->text()});
         // Both labels are reached by Tab, to be read again.
         for (QLabel *label : {steps->PracticeFeedback, steps->CheckResult})
             QVERIFY(label->focusPolicy() & Qt::TabFocus);
