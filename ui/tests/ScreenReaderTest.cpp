@@ -6,6 +6,8 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QSet>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -154,6 +156,39 @@ private slots:
         // Pressed as a reader presses it.
         tabs->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(steps->Tabs->currentIndex(), 0);
+    }
+
+    void stepWindowControlsHaveMnemonicsOfTheirOwn()
+    {
+        TypicalUse();
+        TStepsWindow *steps = OpenSteps();
+        steps->PracticeMode->setChecked(true); // its panel's controls shown
+        const auto mnemonic = [](QString text) {
+            text.replace(QStringLiteral("&&"), QString());
+            const qsizetype at = text.indexOf(QLatin1Char('&'));
+            return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+        };
+        QStringList captions;
+        for (QAbstractButton *button :
+             QList<QAbstractButton *>{steps->ButtonSave, steps->ButtonCopy, steps->ButtonCheck, steps->ButtonAnswer,
+                                      steps->ShowBits, steps->ButtonReply, steps->ButtonExercise})
+            captions << button->text();
+        for (QLabel *label : steps->findChildren<QLabel *>())
+            if (label->buddy() && label->text().endsWith(QLatin1Char(':'))) // a caption, not the tree's status
+                captions << label->text();
+        for (int i = 0; i < steps->Tabs->count(); ++i)
+            captions << steps->Tabs->tabText(i);
+        for (QGroupBox *group : steps->findChildren<QGroupBox *>())
+            if (group != steps->PracticePanel) // titled as «Тренировка», which keeps Ctrl+T
+                captions << group->title();
+        QSet<QChar> letters;
+        for (const QString &caption : std::as_const(captions)) {
+            const QChar letter = mnemonic(caption);
+            QVERIFY2(!letter.isNull(), qPrintable(caption + QStringLiteral(": no mnemonic")));
+            QVERIFY2(!letters.contains(letter), qPrintable(caption + QStringLiteral(": its letter is taken")));
+            letters.insert(letter);
+        }
+        QVERIFY(captions.size() >= 13);
     }
 
     void ctrlTabTakesTheFocusIntoThePage()

@@ -74,7 +74,10 @@ describe('every advertised key, typed into a real browser window', () => {
       press('ArrowRight');
       await page.waitForFunction(() => document.getElementById('Announce').textContent.startsWith('Шаг 2 из 7'));
       assert.equal(await marked(page, 'TranslationView'), 1);
-      assert.match(await h.announced(page), /^Шаг 2 из 7\. \S/, 'the step and its rule are said');
+      const said = await h.announced(page);
+      assert.match(said, /^Шаг 2 из 7\. \S/, 'the step and its rule are said');
+      const rule = (await page.locator('#RuleLine').innerText()).replace(/^Шаг 2: /, '').split('\n')[0];
+      assert.ok(rule && said.includes(rule), `«${said}» says the rule «${rule}»`);
     },
     ArrowLeft: async (page) => {
       press('ArrowLeft');
