@@ -82,93 +82,111 @@ def keys(*args):
     subprocess.run(["xdotool", *args], check=True)
 
 
-# ---- the checks, each on what one step of keys brought -----------------------
+# ---- what a reader must have been told: (name, holds, detail) ---------------
 
 
-def relations():
-    main = frame(MAIN_TITLE)
-    for caption, role in [("Арифметическое выражение", pyatspi.ROLE_TEXT), ("Полиз", pyatspi.ROLE_TEXT),
-                          ("Таблица Операндов и их Значений", pyatspi.ROLE_TABLE),
-                          ("Значение Выражения", pyatspi.ROLE_TEXT)]:
-        label = named(main, pyatspi.ROLE_LABEL, caption)
-        targets = []
-        if label is not None:
-            for relation in label.getRelationSet():
-                if relation.getRelationType() == pyatspi.RELATION_LABEL_FOR:
-                    targets += [relation.getTarget(i) for i in range(relation.getNTargets())]
-        check("caption «%s» labels its control" % caption,
-              any(t.getRole() == role for t in targets), [str(t) for t in targets])
+def caption_labels(caption, role):
+    label = named(frame(MAIN_TITLE), pyatspi.ROLE_LABEL, caption)
+    targets = []
+    if label is not None:
+        for relation in label.getRelationSet():
+            if relation.getRelationType() == pyatspi.RELATION_LABEL_FOR:
+                targets += [relation.getTarget(i) for i in range(relation.getNTargets())]
+    return ("caption «%s» labels its control" % caption, any(t.getRole() == role for t in targets),
+            [str(t) for t in targets])
 
 
 def tabs_selected(expected):
-    steps = frame(STEPS_TITLE)
-    tabs = find(steps, lambda o: o.getRole() == pyatspi.ROLE_PAGE_TAB_LIST)
+    tabs = find(frame(STEPS_TITLE), lambda o: o.getRole() == pyatspi.ROLE_PAGE_TAB_LIST)
     states = {}
     for tab in tabs or []:
         tab.clear_cache()
-        states[tab.name] = tab.getState().contains(pyatspi.STATE_SELECTED)
-    check("only the tab «%s» is selected" % expected,
-          states and all(on == (name.replace("&", "") == expected) for name, on in states.items()), states)
+        if tab.getRole() == pyatspi.ROLE_PAGE_TAB:
+            states[tab.name] = tab.getState().contains(pyatspi.STATE_SELECTED)
+    return ("only the tab «%s» is selected" % expected,
+            bool(states) and all(on == (name == expected) for name, on in states.items()), states)
 
 
-def feedback_label():
-    steps = frame(STEPS_TITLE)
-    spoken = [n for n in said(current[0] - 1) if n.startswith(VERDICTS)]
-    label = find(steps, lambda o: o.getRole() == pyatspi.ROLE_LABEL and o.name.startswith(VERDICTS))
-    check("the verdict's label holds what was said and takes the keyboard focus",
-          label is not None and spoken and label.name == spoken[-1]
-          and label.getState().contains(pyatspi.STATE_FOCUSABLE), (label and label.name, spoken))
+def verdict_label(step):
+    spoken = [n for n in said(step) if n.startswith(VERDICTS)]
+    label = find(frame(STEPS_TITLE), lambda o: o.getRole() == pyatspi.ROLE_LABEL and o.name.startswith(VERDICTS))
+    return ("a practice answer says its verdict, which its label holds and Tab reaches",
+            label is not None and bool(spoken) and label.name == spoken[-1]
+            and label.getState().contains(pyatspi.STATE_FOCUSABLE), (label and label.name, spoken))
 
 
-# Each step: a name, the keys (or a call), and what a reader must have been told after it.
+def none():
+    pass
+
+
+# Each step: the keys (or nothing), and what must then hold, polled until it
+# does or the wait is over; a step with nothing to hold waits for the window to settle.
 STEPS = [
-    ("typed", lambda: keys("type", "--delay", "30", "a+b*2"), None),
-    ("Создать Полиз", lambda: keys("key", "Tab", "space"),
-     lambda s: check("«Создать Полиз» says the POLIZ", "Полиз: a b 2 * +" in said(s), said(s))),
-    ("to a's value", lambda: keys("key", "Tab", "Tab", "Tab", "Tab", "Right", "Right"), None),
-    ("a = 3", lambda: keys("type", "3"), None),
-    ("Enter in a's cell", lambda: keys("key", "Return"),
-     lambda s: check("after Enter the focus is on the cell, read as committed",
-                     focused(s) and focused(s)[-1] == ("table cell", "3"), focused(s))),
-    ("b = 4", lambda: keys("key", "Down", "4", "Return"),
-     lambda s: check("the second cell too", focused(s) and focused(s)[-1] == ("table cell", "4"), focused(s))),
-    ("Изменить Таблицу", lambda: keys("key", "Tab", "Tab", "Tab", "space"),
-     lambda s: check("«Изменить Таблицу» says what was applied", "a = 3, b = 4" in said(s), said(s))),
-    ("ВЫЧИСЛИТЬ!!!", lambda: keys("key", "shift+Tab", "space"),
-     lambda s: check("«ВЫЧИСЛИТЬ!!!» says the value", "Значение Выражения: 11" in said(s), said(s))),
-    ("captions", relations, None),
-    ("Пошагово…", lambda: keys("key", "Tab", "Tab", "Tab", "space"), None),
-    ("tab selected", lambda: tabs_selected("Трансляция"), None),
-    ("→", lambda: keys("key", "Right"),
-     lambda s: check("→ says the step and its rule", any(n.startswith("Шаг 2 из 7. ") for n in said(s)), said(s))),
-    ("Ctrl+Tab", lambda: keys("key", "ctrl+Tab"),
-     lambda s: check("Ctrl+Tab takes the focus into the new page",
-                     ("table", "Шаги вычисления") in focused(s), focused(s))),
-    ("tab selected after Ctrl+Tab", lambda: tabs_selected("Вычисление"), None),
-    ("back", lambda: keys("key", "ctrl+shift+Tab"), None),
-    ("practice", lambda: keys("key", "ctrl+t"), None),
-    ("answer 1", lambda: keys("key", "1"),
-     lambda s: check("a practice answer says its verdict", any(n.startswith(VERDICTS) for n in said(s)), said(s))),
-    ("verdict label", feedback_label, None),
+    (lambda: keys("type", "--delay", "30", "a+b*2"), None),
+    (lambda: keys("key", "Tab", "space"),
+     lambda s: ("«Создать Полиз» says the POLIZ", "Полиз: a b 2 * +" in said(s), said(s))),
+    (lambda: keys("key", "Tab", "Tab", "Tab", "Tab", "Right", "Right"), None),
+    (lambda: keys("type", "3"), None),
+    (lambda: keys("key", "Return"),
+     lambda s: ("after Enter the focus is on the cell, read as committed",
+                bool(focused(s)) and focused(s)[-1] == ("table cell", "3"), focused(s))),
+    (lambda: keys("key", "Down", "4", "Return"),
+     lambda s: ("the second cell too", bool(focused(s)) and focused(s)[-1] == ("table cell", "4"), focused(s))),
+    (lambda: keys("key", "Tab", "Tab", "Tab", "space"),
+     lambda s: ("«Изменить Таблицу» says what was applied", "a = 3, b = 4" in said(s), said(s))),
+    (lambda: keys("key", "shift+Tab", "space"),
+     lambda s: ("«ВЫЧИСЛИТЬ!!!» says the value", "Значение Выражения: 11" in said(s), said(s))),
+    (none, lambda s: caption_labels("Арифметическое выражение", pyatspi.ROLE_TEXT)),
+    (none, lambda s: caption_labels("Полиз", pyatspi.ROLE_TEXT)),
+    (none, lambda s: caption_labels("Таблица Операндов и их Значений", pyatspi.ROLE_TABLE)),
+    (none, lambda s: caption_labels("Значение Выражения", pyatspi.ROLE_TEXT)),
+    (lambda: keys("key", "Tab", "Tab", "Tab", "space"),
+     lambda s: ("«Пошагово…» opens the step window on its table",
+                ("table", "Шаги трансляции") in focused(s), focused(s))),
+    (none, lambda s: tabs_selected("Трансляция")),
+    (lambda: keys("key", "Right"),
+     lambda s: ("→ says the step and its rule", any(n.startswith("Шаг 2 из 7. ") for n in said(s)), said(s))),
+    (lambda: keys("key", "ctrl+Tab"),
+     lambda s: ("Ctrl+Tab takes the focus into the new page", ("table", "Шаги вычисления") in focused(s),
+                focused(s))),
+    (none, lambda s: tabs_selected("Вычисление")),
+    (lambda: keys("key", "ctrl+shift+Tab"), lambda s: tabs_selected("Трансляция")),
+    (lambda: keys("key", "ctrl+t"), None),
+    (lambda: keys("key", "1"), verdict_label),
 ]
 
-current = [0]
+WAIT = 10.0   # seconds an expectation may take to hold
+SETTLE = 0.7  # seconds after keys that expect nothing
+POLL = 150    # milliseconds between looks
+
+current = [0]  # the count of steps begun: the tag of the events that come now
+state = {"since": 0.0}
 
 
 def run():
     step = current[0]
-    if step > 0 and STEPS[step - 1][2]:
-        STEPS[step - 1][2](step)  # its events carry the count of steps begun
+    if step > 0:
+        expect = STEPS[step - 1][1]
+        waited = time.monotonic() - state["since"]
+        if expect is None:
+            if waited < SETTLE:
+                return True
+        else:
+            name, ok, detail = expect(step)
+            if not ok and waited < WAIT:
+                return True
+            check(name, ok, detail)
     if step == len(STEPS):
         pyatspi.Registry.stop()
         return False
     current[0] += 1
+    state["since"] = time.monotonic()
     if os.environ.get("SCREEN_READER_TEST_TRACE"):
-        print("%.2f step" % time.monotonic(), STEPS[step][0], flush=True)
+        print("%.2f step %d" % (time.monotonic(), step), flush=True)
     try:
-        STEPS[step][1]()
+        STEPS[step][0]()
     except Exception as error:
-        check(STEPS[step][0], False, repr(error))
+        check("step %d" % step, False, repr(error))
     return True
 
 
@@ -189,7 +207,7 @@ def main():
             return 1
         # No window manager gives the focus: the window is given it as a click would.
         keys("search", "--sync", "--name", MAIN_TITLE, "windowfocus", "--sync")
-        GLib.timeout_add(900, run)
+        GLib.timeout_add(POLL, run)
         pyatspi.Registry.start()
     finally:
         app.terminate()
