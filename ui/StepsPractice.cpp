@@ -2,6 +2,7 @@
 
 #include "StepsWindow.h"
 
+#include "Announcer.h"
 #include "StepsModel.h"
 
 #include <algorithm>
@@ -55,7 +56,7 @@ QWidget *TStepsWindow::MakePracticePanel()
     PracticeValue->setObjectName(QStringLiteral("PracticeValue"));
     PracticeValue->setAccessibleName(QStringLiteral("Вершина стека после шага"));
     PracticeValue->setPlaceholderText(QStringLiteral("Вершина стека после шага: число (0,5 или 0.5) или «ошибка»"));
-    ButtonReply = new QPushButton(QStringLiteral("Ответить"), PracticePanel);
+    ButtonReply = new QPushButton(QStringLiteral("&Ответить"), PracticePanel);
     ButtonReply->setObjectName(QStringLiteral("ButtonReply"));
     ButtonReply->setToolTip(QStringLiteral("Проверить ответ (Enter)"));
     choiceRow->addWidget(PracticeValue, 1);
@@ -71,7 +72,8 @@ QWidget *TStepsWindow::MakePracticePanel()
     PracticeFeedback->setObjectName(QStringLiteral("PracticeFeedback"));
     PracticeFeedback->setTextFormat(Qt::PlainText);
     PracticeFeedback->setWordWrap(true);
-    PracticeFeedback->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    PracticeFeedback->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    PracticeFeedback->setFocusPolicy(Qt::StrongFocus); // Tab reaches the verdict to read it again
     PracticeScore = new QLabel(PracticePanel);
     PracticeScore->setObjectName(QStringLiteral("PracticeScore"));
     PracticeScore->setTextFormat(Qt::PlainText);
@@ -82,9 +84,9 @@ QWidget *TStepsWindow::MakePracticePanel()
     ExerciseLevel->addItem(QStringLiteral("1: две операции"), 1);
     ExerciseLevel->addItem(QStringLiteral("2: скобки, равные приоритеты"), 2);
     ExerciseLevel->addItem(QStringLiteral("3: ^, непарные скобки, имена-«числа»"), 3);
-    auto *levelCaption = new QLabel(QStringLiteral("Уровень:"), PracticePanel);
+    auto *levelCaption = new QLabel(QStringLiteral("&Уровень:"), PracticePanel);
     levelCaption->setBuddy(ExerciseLevel);
-    ButtonExercise = new QPushButton(QStringLiteral("Новое упражнение"), PracticePanel);
+    ButtonExercise = new QPushButton(QStringLiteral("&Новое упражнение"), PracticePanel);
     ButtonExercise->setObjectName(QStringLiteral("ButtonExercise"));
     ButtonExercise->setToolTip(QStringLiteral("Случайное выражение этого уровня со значениями переменных: "
                                               "в главное окно, как набранное, и сразу «Создать Полиз»"));
@@ -190,6 +192,7 @@ void TStepsWindow::Answered(const TStepFeedback &feedback)
 {
     const TPracticePhase phase = CurrentPhase();
     PracticeFeedback->setText(Text(feedback.Text));
+    Announce(this, PracticeFeedback->text());
     QPalette feedbackPalette = PracticeFeedback->palette();
     feedbackPalette.setColor(QPalette::WindowText, feedback.Tone == TStepTone::Right   ? QColor(27, 122, 43)
                                                    : feedback.Tone == TStepTone::Wrong ? QColor(176, 0, 32)
@@ -223,4 +226,5 @@ void TStepsWindow::NewExercise()
     // The main window has built it, and the practice has started over.
     PracticeFeedback->setPalette(palette());
     PracticeFeedback->setText(Text(exercise.Note));
+    Announce(this, PracticeFeedback->text());
 }

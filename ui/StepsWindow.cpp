@@ -1,9 +1,12 @@
 #include "StepsWindow.h"
 
+#include "AccessibleTabs.h"
+#include "Announcer.h"
 #include "Commands.h"
 #include "ExpressionTree.h"
 #include "MarkedLine.h"
 #include "ReportFile.h"
+#include "Spoken.h"
 #include "StackView.h"
 #include "StepsModel.h"
 #include "StepIcons.h"
@@ -92,6 +95,7 @@ TStepsWindow::TStepsWindow(const TCommands &commands, QWidget *owner)
     : QWidget(owner, Qt::Window), Commands(commands), SaveFolder(QDir::homePath())
 {
     setObjectName(QStringLiteral("StepsWindow"));
+    InstallAccessibleTabs(); // before the tab bar is first asked about
     setWindowTitle(QStringLiteral("Пошаговый разбор"));
     setAttribute(Qt::WA_QuitOnClose, false); // closing the main window ends the program
     setMinimumSize(640, 480);
@@ -146,6 +150,7 @@ void TStepsWindow::ConnectControls()
     connect(ButtonCheck, &QPushButton::clicked, this, &TStepsWindow::CheckStudentPoliz);
     connect(ButtonAnswer, &QPushButton::clicked, this, [this] {
         CheckResult->setText(CheckResult->text() + QLatin1Char('\n') + Text(Answer));
+        Announce(this, Text(Answer));
         ButtonAnswer->setEnabled(false);
     });
     connect(StudentPoliz, &QLineEdit::textChanged, this, [this] { ButtonAnswer->setEnabled(false); });
@@ -188,6 +193,9 @@ void TStepsWindow::ConnectKeys()
         auto *turn = new QShortcut(turnKeys, this);
         connect(turn, &QShortcut::activated, this, [this, delta = delta] {
             Tabs->setCurrentIndex((Tabs->currentIndex() + delta + Tabs->count()) % Tabs->count());
+            // The focus goes with the page, so that a reader says where it is.
+            (Tabs->currentIndex() == TreeTab ? static_cast<QWidget *>(Tree) : CurrentView())
+                ->setFocus(Qt::TabFocusReason);
         });
     }
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -330,6 +338,10 @@ void TStepsWindow::UpdateMarks()
 {
     const TStepView &view = Synced();
     SetLabel(RuleLine, Text(view.RuleLine()));
+    // A step moved to is said with its rule; in practice the verdict says it.
+    if (isActiveWindow() && !Practising())
+        if (const QString step = Text(Spoken::Step(view)); step != TAnnouncer::Of(this)->Said())
+            Announce(this, step);
     UpdatePictures(view.ShownRow(TPracticePhase::Translation), view.ShownRow(TPracticePhase::Evaluation));
 
     Paint(ExpressionLine, view.ExpressionLine(), view.Entry().Expression);
@@ -416,6 +428,7 @@ void TStepsWindow::CheckStudentPoliz()
     Answer = check.Answer;
     ButtonAnswer->setEnabled(!Answer.empty());
     CheckResult->setText(Text(check.Text));
+    Announce(this, CheckResult->text());
     QPalette palette = CheckResult->palette();
     palette.setColor(QPalette::WindowText, check.Correct ? QColor(27, 122, 43) : QColor(176, 0, 32));
     CheckResult->setPalette(palette);

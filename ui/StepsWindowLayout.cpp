@@ -323,7 +323,7 @@ void TStepsWindow::MakeTranslationTab()
     translationLayout->addWidget(TranslationView, 1);
     RuleLine = MakeStatus("RuleLine", translation);
     translationLayout->addWidget(RuleLine);
-    Tabs->addTab(translation, QStringLiteral("Трансляция"));
+    Tabs->addTab(translation, QStringLiteral("Тр&ансляция"));
 }
 
 void TStepsWindow::MakeEvaluationTab()
@@ -331,7 +331,7 @@ void TStepsWindow::MakeEvaluationTab()
     auto *evaluation = new QWidget(Tabs);
     EvaluationStatus = MakeStatus("EvaluationStatus", evaluation);
     EvaluationView = MakeView(EvaluationModel, "EvaluationView", QStringLiteral("Шаги вычисления"), evaluation);
-    ShowBits = new QCheckBox(QStringLiteral("Показать биты"), evaluation);
+    ShowBits = new QCheckBox(QStringLiteral("Показать &биты"), evaluation);
     ShowBits->setObjectName(QStringLiteral("ShowBits"));
     ShowBits->setToolTip(QStringLiteral("Столбец с 32 битами каждого значения одинарной точности"));
     auto *legend = new QLabel(QStringLiteral("Цветом отмечены результаты, которые одинарная точность округлила"),
@@ -346,7 +346,7 @@ void TStepsWindow::MakeEvaluationTab()
     evaluationLayout->addWidget(EvaluationStatus);
     evaluationLayout->addWidget(EvaluationView, 1);
     evaluationLayout->addLayout(evaluationBar);
-    Tabs->addTab(evaluation, QStringLiteral("Вычисление"));
+    Tabs->addTab(evaluation, QStringLiteral("&Вычисление"));
     EvaluationView->setColumnHidden(TEvaluationModel::BitsColumn, true);
 }
 
@@ -367,7 +367,7 @@ void TStepsWindow::MakeTreeTab()
     auto *treeLayout = new QVBoxLayout(treePage);
     treeLayout->addWidget(TreeStatus);
     treeLayout->addWidget(TreeArea, 1);
-    Tabs->addTab(treePage, QStringLiteral("Дерево"));
+    Tabs->addTab(treePage, QStringLiteral("&Дерево"));
 }
 
 // The state the current step leaves: its stack drawn, and the tree as far as it has come.
@@ -427,7 +427,7 @@ QLayout *TStepsWindow::MakeStepBar()
     PlaySpeed->addItem(QStringLiteral("2 с/шаг"), 2000);
     PlaySpeed->setCurrentIndex(1);
     // Some screen readers name a combo box by its text and find its name in the label it is the buddy of.
-    auto *speedCaption = new QLabel(QStringLiteral("Скорость:"), this);
+    auto *speedCaption = new QLabel(QStringLiteral("Ско&рость:"), this);
     speedCaption->setBuddy(PlaySpeed);
     PracticeMode = new QCheckBox(QStringLiteral("Тренировка"), this);
     PracticeMode->setObjectName(QStringLiteral("PracticeMode"));
@@ -436,9 +436,9 @@ QLayout *TStepsWindow::MakeStepBar()
     StepLabel = new QLabel(this);
     StepLabel->setObjectName(QStringLiteral("StepLabel"));
     StepLabel->setTextFormat(Qt::PlainText);
-    ButtonSave = MakeButton(QStringLiteral("Сохранить…"), "ButtonSave",
+    ButtonSave = MakeButton(QStringLiteral("&Сохранить…"), "ButtonSave",
                             QStringLiteral("Записать разбор в файл: Markdown, HTML, CSV или JSON"), this);
-    ButtonCopy = MakeButton(QStringLiteral("Копировать"), "ButtonCopy",
+    ButtonCopy = MakeButton(QStringLiteral("&Копировать"), "ButtonCopy",
                             QStringLiteral("Скопировать разбор в буфер обмена (Markdown)"), this);
     CopyStatus = new QLabel(this);
     CopyStatus->setObjectName(QStringLiteral("CopyStatus"));
@@ -470,20 +470,21 @@ QLayout *TStepsWindow::MakeStepBar()
 // The student's own POLIZ.
 QWidget *TStepsWindow::MakePolizCheck()
 {
-    auto *check = new QGroupBox(QStringLiteral("Проверить мой Полиз"), this);
+    auto *check = new QGroupBox(QStringLiteral("Проверить &мой Полиз"), this);
     StudentPoliz = new QLineEdit(check);
     StudentPoliz->setObjectName(QStringLiteral("StudentPoliz"));
     StudentPoliz->setMaxLength(std::numeric_limits<int>::max()); // a pasted POLIZ is never cut
     StudentPoliz->setPlaceholderText(QStringLiteral("Ваш Полиз: через пробел (a b 2 * +) или слитно (ab2*+)"));
     StudentPoliz->setClearButtonEnabled(true);
-    ButtonCheck = MakeButton(QStringLiteral("Проверить"), "ButtonCheck",
+    ButtonCheck = MakeButton(QStringLiteral("&Проверить"), "ButtonCheck",
                              QStringLiteral("Сравнить с Полизом, построенным по выражению"), check);
     CheckResult = new QLabel(check);
     CheckResult->setObjectName(QStringLiteral("CheckResult"));
     CheckResult->setTextFormat(Qt::PlainText);
     CheckResult->setWordWrap(true);
-    CheckResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    ButtonAnswer = MakeButton(QStringLiteral("Показать ответ"), "ButtonAnswer",
+    CheckResult->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    CheckResult->setFocusPolicy(Qt::StrongFocus); // Tab reaches the answer to read it again
+    ButtonAnswer = MakeButton(QStringLiteral("Показать о&твет"), "ButtonAnswer",
                               QStringLiteral("Показать элемент, который должен стоять на этом месте"), check);
     ButtonAnswer->setEnabled(false);
     auto *checkRow = new QHBoxLayout;
@@ -501,8 +502,9 @@ void TStepsWindow::SetTabOrder()
     QList<QWidget *> order = {Tabs, TranslationView, EvaluationView, ShowBits, Tree, OperationStack, ValueStack,
                               GrowingTree};
     order += QList<QWidget *>(Choices.begin(), Choices.end());
-    order += {PracticeValue, ButtonReply, ButtonShow, ExerciseLevel, ButtonExercise, ButtonPrevious, ButtonNext,
-              ButtonPlay, PlaySpeed, PracticeMode, ButtonSave, ButtonCopy, StudentPoliz, ButtonCheck};
+    order += {PracticeValue, ButtonReply, ButtonShow, PracticeFeedback, ExerciseLevel, ButtonExercise, ButtonPrevious,
+              ButtonNext, ButtonPlay, PlaySpeed, PracticeMode, ButtonSave, ButtonCopy, StudentPoliz, ButtonCheck,
+              ButtonAnswer, CheckResult};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

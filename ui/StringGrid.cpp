@@ -1,5 +1,6 @@
 #include "StringGrid.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -124,11 +126,43 @@ public:
         QProxyStyle::drawControl(CE_HeaderLabel, &label, painter, widget);
     }
 
+    QColor BackgroundColour() const { return Background; }
+
 private:
     QColor Background, Text, Line;
 };
 
+double Luminance(const QColor &colour)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double Contrast(const QColor &a, const QColor &b)
+{
+    const auto [dark, light] = std::minmax({Luminance(a), Luminance(b)}); // by value, not bound to temporaries
+    return (light + 0.05) / (dark + 0.05);
+}
+
+// The toolkit's colour, made lighter (under dark text) or darker (under light
+// text) in small steps until the text on it reads at 4.5:1.
+QColor Readable(QColor background, const QColor &text)
+{
+    const bool lighten = Luminance(text) < 0.18;
+    for (int step = 0; step < 100 && Contrast(background, text) < 4.5; ++step) {
+        const float h = background.hsvHueF(), s = background.hsvSaturationF(), v = background.valueF();
+        if (lighten)
+            background = v < 1.0f ? QColor::fromHsvF(h, s, std::min(1.0f, v + 0.01f))
+                                  : QColor::fromHsvF(h, std::max(0.0f, s - 0.01f), v);
+        else
+            background = QColor::fromHsvF(h, s, std::max(0.0f, v - 0.01f));
+    }
+    return background.toRgb();
+}
+
 } // namespace
+
+double TStringGrid::ContrastRatio(const QColor &a, const QColor &b) { return Contrast(a, b); }
 
 TStringGrid::TStringGrid(int colCount, int rowCount, QWidget *parent)
     : QTableWidget(parent)
@@ -163,9 +197,16 @@ TStringGrid::TStringGrid(int colCount, int rowCount, QWidget *parent)
 
 void TStringGrid::SetFlatHeader(const QColor &background, const QColor &text, const QColor &line)
 {
-    auto *style = new TFlatHeaderStyle(QStyleFactory::create(QApplication::style()->name()), background, text, line);
+    auto *style = new TFlatHeaderStyle(QStyleFactory::create(QApplication::style()->name()),
+                                       Readable(background, text), text, line);
     style->setParent(this);
     horizontalHeader()->setStyle(style);
+}
+
+QColor TStringGrid::HeaderBackground() const
+{
+    const auto *flat = dynamic_cast<const TFlatHeaderStyle *>(horizontalHeader()->style());
+    return flat ? flat->BackgroundColour() : horizontalHeader()->palette().color(QPalette::Button);
 }
 
 QString TStringGrid::Cell(int col, int row) const
@@ -192,6 +233,7 @@ void TStringGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHin
     const bool previous = hint == QAbstractItemDelegate::EditPreviousItem;
     if (!next && !previous) {
         QTableWidget::closeEditor(editor, hint);
+        SayCurrentCell();
         return;
     }
     // The delegate has committed the text already.
@@ -223,4 +265,25 @@ void TStringGrid::timerEvent(QTimerEvent *event)
     ClickEdit.stop();
     if (ClickedCell.isValid() && ClickedCell == currentIndex() && state() != EditingState)
         QAbstractItemView::edit(ClickedCell);
+}
+
+// Back from an editor the focus is on the grid, and a screen reader would read
+// the grid again: it is told that the focus is on the cell, with its new text.
+void TStringGrid::SayCurrentCell()
+{
+    if (!QAccessible::isActive() || !hasFocus() || !currentIndex().isValid())
+        return;
+    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface *table = grid ? grid->tableInterface() : nullptr;
+    QAccessibleInterface *cell = table ? table->cellAt(currentIndex().row(), currentIndex().column()) : nullptr;
+    if (!cell)
+        return;
+    const int child = grid->indexOfChild(cell);
+    // The name first: a reader may hold the cell's text from before the edit.
+    QAccessibleEvent name(this, QAccessible::NameChanged);
+    name.setChild(child);
+    QAccessible::updateAccessibility(&name);
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(child);
+    QAccessible::updateAccessibility(&focus);
 }

@@ -31,7 +31,10 @@ public:
 
     // The header drawn flat in these colours, with a line after each section,
     // where a style sheet would cost the grid a style of its own for each of its parts.
+    // The background is taken as near to the one given as lets the text read at 4.5:1.
     void SetFlatHeader(const QColor &background, const QColor &text, const QColor &line);
+    QColor HeaderBackground() const;
+    static double ContrastRatio(const QColor &a, const QColor &b);
 
     // For line edits: Qt's default cap of 32,767 characters would cut long texts.
     static constexpr int NoLengthLimit = std::numeric_limits<int>::max();
@@ -43,6 +46,7 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    void SayCurrentCell();
     // A click on the current cell opens its editor once no double click can follow.
     QBasicTimer ClickEdit;
     QPersistentModelIndex ClickedCell;

@@ -1,9 +1,11 @@
 #include "Unit1.h"
 
+#include "Announcer.h"
 #include "Application.h"
 #include "ErrorSelection.h"
 #include "MainNoteLine.h"
 #include "Report.h"
+#include "Spoken.h"
 #include "SysUtils.h"
 
 #include <QColor>
@@ -13,6 +15,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 TArith Arith;
 TForm1 *Form1 = nullptr;
@@ -144,6 +150,7 @@ TForm1::TForm1(QWidget *owner) : QWidget(owner), Commands(Arith)
                                            {Edit3, Label3}, {StringGrid1, Label4}, {StringGrid2, Label5},
                                            {Edit4, Label6}})
         control->setAccessibleName(caption->text());
+    RelateCaptions();
 
     QWidget *tabOrder[] = {Edit1, Button1, Edit2, Edit3, StringGrid1, StringGrid2, Edit4, Button3, Button4, Button5,
                            ButtonSteps};
@@ -156,7 +163,8 @@ TForm1::TForm1(QWidget *owner) : QWidget(owner), Commands(Arith)
     auto bind = [this](QPushButton *button, void (TForm1::*handler)(QObject *)) {
         connect(button, &QPushButton::clicked, this,
                 [this, button, handler] {
-                    Application.Guard([&] { (this->*handler)(button); });
+                    if (Application.Guard([&] { (this->*handler)(button); }))
+                        AnnounceOutcome(button);
                     if (StepsWindow)
                         StepsWindow->Refresh(); // it follows every command, a failed one too
                 });
@@ -272,4 +280,32 @@ void TForm1::TakeExercise(const QString &expression, const QList<QPair<QString, 
             if (StringGrid2->Cell(0, r) == name)
                 StringGrid2->SetCell(1, r, value);
     Button4->click();
+}
+
+// Each caption labels its control for a screen reader; no mnemonic is added.
+void TForm1::RelateCaptions()
+{
+    for (const auto &[caption, control] : {std::pair<QLabel *, QWidget *>{Label1, Edit1}, {Label2, Edit2},
+                                           {Label3, Edit3}, {Label4, StringGrid1}, {Label5, StringGrid2},
+                                           {Label6, Edit4}})
+        caption->setBuddy(control);
+}
+
+// What a screen reader says after a command a user gave, the focus left where
+// it is; a refusal or an error says itself from its message box.
+void TForm1::AnnounceOutcome(const QObject *sender)
+{
+    if (!isActiveWindow())
+        return; // a command the step window gave for a new exercise: that window says what it made
+    if (sender == Button1 && !Edit3->text().isEmpty()) {
+        Announce(this, Text(Spoken::Poliz(Arith)));
+    } else if (sender == Button3) {
+        Announce(this, Label6->text() + QStringLiteral(": ") + Edit4->text());
+    } else if (sender == Button4) {
+        std::vector<std::string> names;
+        for (int r = 1; r < StringGrid2->RowCount(); ++r)
+            if (!StringGrid2->Cell(1, r).isEmpty())
+                names.push_back(StringGrid2->Cell(0, r).toStdString());
+        Announce(this, Text(Spoken::Values(Arith, names)));
+    }
 }

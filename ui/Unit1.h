@@ -55,6 +55,8 @@ public:
 
 private:
     void AddNoteLine();
+    void RelateCaptions();
+    void AnnounceOutcome(const QObject *sender);
 };
 
 extern TForm1 *Form1;

@@ -9,6 +9,7 @@
 #include "Report.h"
 #include "ReportEscape.h"
 #include "ReportWriters.h"
+#include "Spoken.h"
 #include "StackChange.h"
 #include "SysUtils.h"
 #include "Version.h"
@@ -419,6 +420,7 @@ std::string TWebSession::StepView(const std::string &tab, bool practising, int t
     json.Key("poliz");
     LineJson(json, View.PolizLine(), expression);
     json.Field("rule", View.RuleLine());
+    json.Field("spoken", Spoken::Step(View)); // what the live region says of the step
     json.Key("operationStack");
     StackViewJson(json, View.Stack(TPracticePhase::Translation));
     json.Key("valueStack");

@@ -141,9 +141,16 @@ private slots:
         QCOMPARE(grid->frameShape(), QFrame::NoFrame);
         QCOMPARE(grid->palette().color(QPalette::Base), QColor(191, 205, 219));
         {
-            // The header is drawn flat in the highlight colour, with a line under it.
+            // The header is drawn flat in the highlight colour, made light enough for its
+            // navy text to read at 4.5:1, with a line under it.
             const QImage header = grid->horizontalHeader()->grab().toImage();
-            QCOMPARE(header.pixel(2, 2), grid->palette().color(QPalette::Highlight).rgb());
+            const QColor highlight = grid->palette().color(QPalette::Highlight);
+            const QColor background = grid->HeaderBackground();
+            QCOMPARE(header.pixel(2, 2), background.rgb());
+            QVERIFY2(TStringGrid::ContrastRatio(background, QColor(0, 0, 128)) >= 4.5,
+                     qPrintable(background.name()));
+            QVERIFY2(TStringGrid::ContrastRatio(background, QColor(0, 0, 128)) < 4.7, "no lighter than it needs");
+            QVERIFY(qAbs(background.hsvHue() - highlight.hsvHue()) <= 2); // the same colour, lighter
             QCOMPARE(header.pixel(2, header.height() - 1), grid->palette().color(QPalette::Mid).rgb());
         }
         QCOMPARE(grid->cursor().shape(), Qt::PointingHandCursor);

@@ -96,7 +96,8 @@ private slots:
         QTest::addColumn<int>("tab");
         QTest::addColumn<QStringList>("order"); // after the tab bar, round to it
         const QStringList rest = {"ButtonPrevious", "ButtonNext", "ButtonPlay",   "PlaySpeed",  "PracticeMode",
-                                  "ButtonSave",     "ButtonCopy", "StudentPoliz", "ButtonCheck"};
+                                  "ButtonSave",     "ButtonCopy", "StudentPoliz", "ButtonCheck",
+                                  "CheckResult"}; // the answer is read again there
         // The stack drawn beside the table, and the tree so far, follow it.
         QTest::newRow("translation") << int(TStepsWindow::TranslationTab)
                                      << QStringList{"TranslationView", "OperationStack", "GrowingTree"} + rest;

@@ -16,14 +16,16 @@
     if ($('ErrorDialog').open || !P.session) return;
     const target = event.target;
     const inSteps = target === document.body || $('StepsWindow').contains(target);
-    if (event.ctrlKey && !event.altKey && !event.shiftKey && (event.key === 't' || event.key === 'T' || event.code === 'KeyT')) {
+    // Keys a browser leaves to the page: it keeps Ctrl+T and Ctrl+PageUp/PageDown for its own tabs.
+    // By the key's place, so that a Russian layout gives the same key.
+    if (event.altKey && event.shiftKey && !event.ctrlKey && !event.metaKey && event.code === 'KeyP') {
       event.preventDefault();
       const mode = $('PracticeMode');
       mode.checked = !mode.checked;
       P.setPractice(mode.checked);
       return;
     }
-    if (event.ctrlKey && (event.key === 'PageDown' || event.key === 'PageUp') && inSteps) {
+    if (event.altKey && !event.ctrlKey && !event.shiftKey && (event.key === 'PageDown' || event.key === 'PageUp') && inSteps) {
       event.preventDefault();
       P.turnTab(event.key === 'PageDown' ? 1 : -1);
       return;

@@ -79,6 +79,15 @@
     selected[phase] = Math.max(0, Math.min(row, count - 1));
     paint();
     scrollToCurrent(phase);
+    sayStep();
+  }
+
+  // The step moved to, with its rule, as the core says it; said again only when it changed.
+  let saidStep = '';
+  function sayStep() {
+    if (!P.view || practising() || P.view.spoken === saidStep) return;
+    saidStep = P.view.spoken;
+    P.announce(saidStep);
   }
 
   function moveStep(delta) {
@@ -94,11 +103,13 @@
     for (const [n, tabId, pageId] of Tabs) {
       const on = n === name;
       $(tabId).setAttribute('aria-selected', on ? 'true' : 'false');
+      $(tabId).tabIndex = on ? 0 : -1; // the list is one Tab stop; the arrows move inside it
       $(pageId).hidden = !on;
       if (on && focus) $(tabId).focus();
     }
     paint();
     scrollToCurrent(phaseOfTab());
+    sayStep();
   }
 
   function turnTab(delta) {

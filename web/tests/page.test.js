@@ -350,7 +350,7 @@ describe('the keyboard alone', () => {
 
     // Practice of the translation: each step chosen by its number key, one
     // wrong first, one shown with F2.
-    await kb.press('Control+t');
+    await kb.press('Alt+Shift+P');
     await page.locator('#PracticeQuestion').waitFor({ state: 'visible' });
     const moves = ['в Полиз', 'в стек', 'в Полиз', 'в стек', 'в Полиз',
       'в конце: * из стека в Полиз', 'в конце: + из стека в Полиз'];
@@ -369,12 +369,12 @@ describe('the keyboard alone', () => {
     assert.match(await page.locator('#PracticeScore').innerText(), /верно 5 из 7/);
 
     // Practice of the evaluation: the top of the value stack typed, Enter answers.
-    await kb.press('Control+t');
+    await kb.press('Alt+Shift+P');
     // Only the chosen tab is in the Tab order; the arrows choose another.
     await tabTo(page, 'TabTranslation');
     await kb.press('ArrowRight');
     assert.equal(await page.locator('#TabEvaluation').getAttribute('aria-selected'), 'true');
-    await kb.press('Control+t');
+    await kb.press('Alt+Shift+P');
     await page.locator('#PracticeValue').waitFor({ state: 'visible' });
     for (const top of ['3', '4', '2', '8', '11']) {
       await tabTo(page, 'PracticeValue');
