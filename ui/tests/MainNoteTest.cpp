@@ -1,6 +1,7 @@
 // The note beside the main window's controls, followed through the real
 // buttons: what it says after each click, and that the controls it stands
 // beside keep their texts, places, fonts, colours, focus and tab order.
+#include "Announcer.h"
 #include "FormFixture.h"
 #include "MainNoteLine.h"
 #include "MainNotes.h"
@@ -27,7 +28,8 @@ QList<Look> Looks(TForm1 *form)
 {
     QList<Look> looks;
     for (QWidget *w : form->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (w == form->NoteLine)
+        // The note and the screen reader's announcer are not described controls.
+        if (w == form->NoteLine || qobject_cast<TAnnouncer *>(w))
             continue;
         QString text;
         if (auto *label = qobject_cast<QLabel *>(w))
