@@ -174,6 +174,8 @@ public:
     // «Проверить мой Полиз» blind: the trace and the POLIZ are hidden from
     // the first key until the check is right or the answer is asked for.
     void BeginCheck() { Checking = true; }
+    // Left before anything was typed: nothing is being checked.
+    void EndCheck() { Checking = false; }
     bool CheckPending() const { return Checking; }
     // «Показать ответ»: the answer of the last check, and the trace shown again.
     TStepCheck CheckAnswer();

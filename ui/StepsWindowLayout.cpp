@@ -387,7 +387,7 @@ void TStepsWindow::SetTabOrder()
     QList<QWidget *> order = {Tabs, TranslationView, EvaluationView, ShowBits, Tree, OperationStack, ValueStack,
                               GrowingTree};
     order += QList<QWidget *>(Choices.begin(), Choices.end());
-    order += {PracticeValue, ButtonReply, ButtonShow, ExerciseLevel, ButtonExercise, ButtonPrevious, ButtonNext,
+    order += {PracticeValue, ButtonReply, ButtonShow, ExerciseLevel, ButtonExercise, ButtonToMain, ButtonPrevious, ButtonNext,
               ButtonPlay, PlaySpeed, PracticeMode, ButtonSave, ButtonCopy, StudentPoliz, ButtonCheck};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
