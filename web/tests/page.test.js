@@ -620,11 +620,16 @@ describe('an exercise gives nothing away', () => {
     }
     return [...answers];
   };
-  // What the operations from `from` on leave on the stack, where it reads as nothing given.
-  const valueAnswers = (rows, from, given) => rows.slice(from)
-    .filter((row) => !row.error && /^[-+*/^]$/.test(row.cells[1]))
-    .map((row) => row.cells[StackColumn].match(/\[([^\]]*)\]$/)[1])
-    .filter((v) => v.length >= 2 && !given.includes(v));
+  // What the operations from `from` on leave on the stack, where it reads as
+  // nothing given or shown already (single precision may leave a value as it was).
+  const top = (row) => row.cells[StackColumn].match(/\[([^\]]*)\]$/)[1];
+  const valueAnswers = (rows, from, given) => {
+    const before = rows.slice(0, from).filter((row) => !row.error).map(top);
+    return rows.slice(from)
+      .filter((row) => !row.error && /^[-+*/^]$/.test(row.cells[1]))
+      .map(top)
+      .filter((v) => v.length >= 2 && !given.includes(v) && !before.includes(v));
+  };
   const expectNone = async (page, answers, when) => {
     const text = await onPage(page);
     for (const answer of answers) assert.ok(!text.includes(answer), `${when}: «${answer}» is on the page`);
@@ -670,7 +675,7 @@ describe('an exercise gives nothing away', () => {
       await expectNone(page, ['Значение выражения: '], `evaluation step ${step + 1}`);
       assert.ok(await page.locator('#PracticeValue').evaluate((e) => e === document.activeElement));
       const row = key.evaluation[step];
-      await kb.type(row.error ? 'ошибка' : row.cells[StackColumn].match(/\[([^\]]*)\]$/)[1]);
+      await kb.type(row.error ? 'ошибка' : top(row));
       await kb.press('Enter');
     }
     assert.match(await page.locator('#PracticeScore').innerText(), /с первой попытки/);
