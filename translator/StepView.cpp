@@ -243,6 +243,7 @@ int TStepView::StopPractice(TPracticePhase phase)
     TPractice &practice = Practice(phase);
     const int reached = practice.Active() ? practice.Revealed() - 1 : 0;
     practice.Stop();
+    OfExercise = false;
     return std::max(0, reached);
 }
 

@@ -156,6 +156,7 @@ public:
     const TPractice &Practice(TPracticePhase phase) const { return Practices[Index(phase)]; }
     void StartPractice(TPracticePhase phase);
     // Back to watching: returns the row the practice had reached, to select.
+    // An exercise shown stays until the main window's next command, which the view follows again.
     int StopPractice(TPracticePhase phase);
     // The answers to the tab's practice: a choice of PracticePanel().Choices
     // (none past them), a value typed, or «Показать».

@@ -705,4 +705,13 @@ TEST(StepViewPractice, TheBlindCheckHidesThePolizUntilCheckedOrAsked)
     view.BeginCheck();
     view.SetEntry(Entry("a+b", {}, false));
     EXPECT_FALSE(view.CheckPending()) << "a new build ends the check";
+
+    // Back to watching, the exercise stays on screen until the main window's next command.
+    view.NewExercise(2, 9);
+    view.SetPractising(true);
+    view.StartPractice(TPracticePhase::Translation);
+    view.SetPractising(false);
+    view.StopPractice(TPracticePhase::Translation);
+    EXPECT_TRUE(view.FollowsMain());
+    EXPECT_EQ(view.Entry().Expression.str(), MakeExercise(2, 9).Expression);
 }
