@@ -308,11 +308,11 @@ std::string TPractice::RevealedMessage(int index) const
     if (Current == TPracticePhase::Translation) {
         const TTranslationRow &row = Entry.Translation[static_cast<std::size_t>(index)];
         std::string message = JoinRule(TranslationAction(row), TranslationRule(row));
-        for (const std::string_view more : {row.Note, std::string_view(row.Fault)})
-            if (!more.empty()) {
-                message += "; ";
-                message += more;
-            }
+        // Not the fault: where the evaluation stops is the answer to a question of its own.
+        if (!row.Note.empty()) {
+            message += "; ";
+            message += row.Note;
+        }
         return message;
     }
     const TEvaluationRow &row = Entry.Evaluation[static_cast<std::size_t>(index)];

@@ -354,9 +354,11 @@ TStepStatus TStepView::Status() const
         status.Tree += '\n';
         status.Tree += note;
     }
-    // What would tell an answer ahead of its question waits for it.
-    if (!TranslationOpen()) {
+    // What would tell an answer ahead of its question waits for it: where
+    // the evaluation will stop is the answer to one of its steps.
+    if (!EvaluationOpen())
         status.Translation = Checking ? std::string(CheckHidden) : std::string();
+    if (!TranslationOpen()) {
         status.Tree = Checking ? std::string(CheckHidden)
                                : "Дерево растёт вместе с Полизом: узел появляется, когда открыт шаг, который его поставил.";
     } else if (!EvaluationOpen() && !State.Evaluation.empty()) {
@@ -526,7 +528,7 @@ std::string TStepView::RuleLine() const
         return {};
     const TTranslationRow &row = State.Translation[static_cast<std::size_t>(shown)];
     std::string rule = "Шаг " + Number(row.Number) + ": " + TranslationRule(row);
-    const std::string remark = TranslationCell(row, TTranslationColumn::Remark, State.Poliz, {});
+    const std::string remark = Cell(TPracticePhase::Translation, shown, static_cast<int>(TTranslationColumn::Remark));
     if (!remark.empty())
         rule += "\n" + remark;
     return Messages::ElidedQuotes(rule);

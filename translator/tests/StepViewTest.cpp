@@ -551,10 +551,10 @@ std::vector<std::string> Answers(const TStepView &view, int pozShown, int evalua
     const TReportEntry &entry = view.Entry();
     std::vector<std::string> answers;
     for (std::size_t k = static_cast<std::size_t>(pozShown) + 1; k <= entry.Poliz.size(); ++k)
-        if (k >= 2) {
-            answers.push_back(Spaced(entry.Poliz, k, " "));
-            answers.push_back(Spaced(entry.Poliz, k, ""));
-        }
+        if (k >= 2)
+            for (const char *separator : {" ", ""})
+                if (const std::string poliz = Spaced(entry.Poliz, k, separator); given.find(poliz) == std::string::npos)
+                    answers.push_back(poliz); // written together, a POLIZ may read as a piece of the expression
     for (std::size_t r = static_cast<std::size_t>(evaluationShown); r < entry.Evaluation.size(); ++r) {
         const TEvaluationRow &row = entry.Evaluation[r];
         if (!row.IsOperation || row.IsError)
@@ -565,6 +565,9 @@ std::vector<std::string> Answers(const TStepView &view, int pozShown, int evalua
     }
     if (entry.Status == TReportStatus::Value && evaluationShown < static_cast<int>(entry.Evaluation.size()))
         answers.push_back("Значение выражения: ");
+    // Where the evaluation stops is the answer to its step «ошибка».
+    if (entry.Status == TReportStatus::Failed && evaluationShown < static_cast<int>(entry.Evaluation.size()))
+        answers.push_back("остановится");
     return answers;
 }
 
@@ -586,7 +589,14 @@ int PolizOf(const TStepView &view, int translationShown)
 // nothing the view shows holds the answer to the question or a later one.
 TEST(StepViewPractice, NothingShownHoldsAnAnswerBeforeItIsGiven)
 {
-    for (const std::uint64_t seed : {1u, 7u, 42u, 2027u}) {
+    // Some with a stray bracket, on which the evaluation stops.
+    std::vector<std::uint64_t> seeds = {1, 7, 42, 2027};
+    for (std::uint64_t seed = 1, stray = 0; stray < 2; ++seed)
+        if (MakeExercise(3, seed).Stray) {
+            seeds.push_back(seed);
+            ++stray;
+        }
+    for (const std::uint64_t seed : seeds) {
         TStepView view;
         const TStepExercise exercise = view.NewExercise(3, seed);
         ASSERT_FALSE(view.FollowsMain());

@@ -98,6 +98,7 @@ QString Texts(QWidget *window)
 // spaced, and joined where an operation keeps it from reading as a name.
 QStringList PolizAnswers(const TReportEntry &entry, int from)
 {
+    const QString expression = QString::fromStdString(entry.Expression.str());
     QStringList answers;
     const int shown = from > 0 ? entry.Translation[static_cast<std::size_t>(from - 1)].PolizCount : 0;
     for (int k = std::max(shown + 1, 2); k <= static_cast<int>(entry.Poliz.size()); ++k) {
@@ -108,9 +109,10 @@ QStringList PolizAnswers(const TReportEntry &entry, int from)
             entries << text;
             operation = operation || (text.size() == 1 && QStringLiteral("+-*/^").contains(text));
         }
-        answers << entries.join(QLatin1Char(' '));
-        if (operation)
-            answers << entries.join(QString());
+        // Written together, a POLIZ may read as a piece of the expression: «)003» of «)003*2».
+        for (const QString &poliz : {entries.join(QLatin1Char(' ')), operation ? entries.join(QString()) : QString()})
+            if (!poliz.isEmpty() && !expression.contains(poliz))
+                answers << poliz;
     }
     return answers;
 }
@@ -130,6 +132,8 @@ QStringList ValueAnswers(const TReportEntry &entry, int from, const QString &giv
     }
     if (entry.Status == TReportStatus::Value)
         answers << QStringLiteral("Значение выражения: ");
+    if (entry.Status == TReportStatus::Failed) // where it stops is the answer «ошибка»
+        answers << QStringLiteral("остановится");
     return answers;
 }
 

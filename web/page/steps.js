@@ -170,10 +170,21 @@
     $('ButtonToMain').hidden = !practice.toMain;
   }
 
+  // Whether the tables were filled while answers were kept from the screen:
+  // a cell then holds back what tells one (where the evaluation stops).
+  let tablesHiding = false;
+
   // Everything the step view shows, as the core answers it for the tab and the rows selected.
   function paint() {
     if (!P.session) return;
     P.view = JSON.parse(P.session.stepView(P.tab, practising(), selected.translation, selected.evaluation));
+    if (P.view.hiding !== tablesHiding) {
+      tablesHiding = P.view.hiding;
+      for (const phase of Phases) {
+        shownTables[phase] = P.session.stepTable(phase);
+        fillTable(phase, JSON.parse(shownTables[phase]));
+      }
+    }
     drawStatus();
     $('RuleLine').textContent = P.view.rule;
     showRows();

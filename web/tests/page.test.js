@@ -609,7 +609,7 @@ describe('an exercise gives nothing away', () => {
   const StackColumn = 3;
   // Each POLIZ the steps from `from` on build, spaced, and joined where an
   // operation in it keeps it from reading as a number or a name.
-  const polizAnswers = (rows, from, shown) => {
+  const polizAnswers = (rows, from, shown, given) => {
     const answers = new Set();
     for (const row of rows.slice(from)) {
       const poliz = row.cells[PolizColumn];
@@ -618,7 +618,8 @@ describe('an exercise gives nothing away', () => {
         if (/[-+*/^]/.test(poliz)) answers.add(poliz.replaceAll(' ', ''));
       }
     }
-    return [...answers];
+    // Written together, a POLIZ may read as a piece of the expression: «)003» of «)003*2».
+    return [...answers].filter((a) => !given.includes(a));
   };
   // What the operations from `from` on leave on the stack, where it reads as
   // nothing given or shown already (single precision may leave a value as it was).
@@ -653,7 +654,7 @@ describe('an exercise gives nothing away', () => {
     while (await page.locator('#PracticeQuestion').innerText() !== 'Все шаги открыты.' &&
       await page.locator('#TabTranslation').getAttribute('aria-selected') === 'true') {
       const shown = revealed > 0 ? key.translation[revealed - 1].cells[PolizColumn] : '';
-      const answers = polizAnswers(key.translation, revealed, shown);
+      const answers = polizAnswers(key.translation, revealed, shown, expression);
       await expectNone(page, answers, `translation step ${revealed + 1}`);
       // The keys in turn: the wrong ones get a hint that keeps the answer back.
       const keys = await page.locator('#Choices button:not([hidden])').evaluateAll((b) => b.map((e) => e.dataset.key));
@@ -672,7 +673,8 @@ describe('an exercise gives nothing away', () => {
     for (let step = 0; step < key.evaluation.length; ++step) {
       if (await page.locator('#PracticeValue').isDisabled()) break; // the end was shown, not asked
       await expectNone(page, valueAnswers(key.evaluation, step, given), `evaluation step ${step + 1}`);
-      await expectNone(page, ['Значение выражения: '], `evaluation step ${step + 1}`);
+      // Neither the value nor where the evaluation stops, the answer «ошибка».
+      await expectNone(page, ['Значение выражения: ', 'остановится'], `evaluation step ${step + 1}`);
       assert.ok(await page.locator('#PracticeValue').evaluate((e) => e === document.activeElement));
       const row = key.evaluation[step];
       await kb.type(row.error ? 'ошибка' : top(row));
@@ -696,7 +698,7 @@ describe('an exercise gives nothing away', () => {
     await page.locator('#ButtonExercise').click();
     const key = await trace(page);
     const poliz = key.translation[key.translation.length - 1].cells[PolizColumn];
-    const answers = polizAnswers(key.translation, 0, '');
+    const answers = polizAnswers(key.translation, 0, '', await page.locator('#ExpressionLine').textContent());
     assert.ok((await onPage(page)).includes(poliz), 'watching shows the trace');
     await page.locator('#StudentPoliz').focus();
     await expectNone(page, answers, 'the check begun');
