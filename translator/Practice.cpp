@@ -61,13 +61,6 @@ std::vector<std::string> StackBefore(const std::vector<TTranslationRow> &rows, i
     return TOperationStackReplay(rows).Before(static_cast<std::size_t>(index));
 }
 
-std::string StackTop(const std::vector<std::string> &stack)
-{
-    if (stack.empty())
-        return "стек пуст";
-    return "на вершине стека " + stack.back();
-}
-
 std::string Trimmed(std::string_view text)
 {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -192,7 +185,31 @@ const std::string_view WhatToType =
     "введите число (с точкой или запятой) — значение на вершине стека после шага, или слово «ошибка», "
     "если шаг выполнить нельзя";
 
+TPracticeAnswer Said(TPracticeVerdict verdict, std::string message, int hint = 0)
+{
+    TPracticeAnswer answer;
+    answer.Verdict = verdict;
+    answer.Message = std::move(message);
+    answer.Hint = hint;
+    return answer;
+}
+
 } // namespace
+
+char PracticeKey(TPracticeMove move, std::string_view which)
+{
+    switch (move) {
+    case TPracticeMove::ToPoliz: return '1';
+    case TPracticeMove::ToStack: return '2';
+    case TPracticeMove::DropBracket: return '3';
+    case TPracticeMove::PopToPoliz:
+    case TPracticeMove::Drain: break;
+    }
+    for (std::size_t i = 0; i < std::size(Operations); ++i)
+        if (which.size() == 1 && which[0] == Operations[i].Sign)
+            return static_cast<char>('4' + i);
+    return '9'; // «(», the one other entry a stack holds
+}
 
 void TPractice::Start(const TReportEntry &entry, TPracticePhase phase)
 {
@@ -200,9 +217,31 @@ void TPractice::Start(const TReportEntry &entry, TPracticePhase phase)
     Current = phase;
     Total = static_cast<int>(phase == TPracticePhase::Translation ? Entry.Translation.size() : Entry.Evaluation.size());
     Running = Total > 0;
-    Missed = false;
+    Misses = 0;
     Shown = 0;
     FirstTime = 0;
+    AskedCount = 0;
+    ShowObvious();
+}
+
+bool TPractice::Obvious() const
+{
+    if (!Running || Shown >= Total)
+        return false;
+    if (Current == TPracticePhase::Translation)
+        return Choices().size() == 1;
+    // The end with one value on the stack: that value is the result.
+    const TEvaluationRow &row = Entry.Evaluation[static_cast<std::size_t>(Shown)];
+    return row.Entry < 0 && !row.IsError &&
+           TValueStackReplay(Entry.Evaluation).Before(static_cast<std::size_t>(Shown)).size() == 1;
+}
+
+std::vector<std::string> TPractice::ShowObvious()
+{
+    std::vector<std::string> shown;
+    while (Obvious())
+        shown.push_back(RevealedMessage(Shown++));
+    return shown;
 }
 
 void TPractice::Stop() { Running = false; }
@@ -236,7 +275,13 @@ std::vector<TPracticeChoice> TPractice::Choices() const
     const TTranslationRow &row = Entry.Translation[static_cast<std::size_t>(Shown)];
     const std::vector<std::string> &stack = StackBefore(Entry.Translation, Shown);
     auto add = [&](TPracticeMove move, std::string which, std::string label) {
-        choices.push_back({move, std::move(which), std::move(label), static_cast<char>('1' + choices.size())});
+        const char key = PracticeKey(move, which);
+        choices.push_back({move, std::move(which), std::move(label), key});
+    };
+    const auto byKey = [&choices] {
+        std::stable_sort(choices.begin(), choices.end(),
+                         [](const TPracticeChoice &a, const TPracticeChoice &b) { return a.Key < b.Key; });
+        return choices;
     };
     // Each entry once, from the top down: the one that can move comes first.
     std::vector<std::string> distinct;
@@ -247,7 +292,7 @@ std::vector<TPracticeChoice> TPractice::Choices() const
     if (row.Token < 0) {
         for (const std::string &entry : distinct)
             add(TPracticeMove::Drain, entry, "в конце: " + entry + " из стека в Полиз");
-        return choices;
+        return byKey();
     }
     add(TPracticeMove::ToPoliz, {}, "в Полиз");
     add(TPracticeMove::ToStack, {}, "в стек");
@@ -255,7 +300,7 @@ std::vector<TPracticeChoice> TPractice::Choices() const
         if (IsOperation(entry))
             add(TPracticeMove::PopToPoliz, entry, entry + " из стека в Полиз");
     add(TPracticeMove::DropBracket, {}, "скобки ( ) сокращаются");
-    return choices;
+    return byKey();
 }
 
 std::string TPractice::RevealedMessage(int index) const
@@ -263,11 +308,11 @@ std::string TPractice::RevealedMessage(int index) const
     if (Current == TPracticePhase::Translation) {
         const TTranslationRow &row = Entry.Translation[static_cast<std::size_t>(index)];
         std::string message = JoinRule(TranslationAction(row), TranslationRule(row));
-        for (const std::string_view more : {row.Note, std::string_view(row.Fault)})
-            if (!more.empty()) {
-                message += "; ";
-                message += more;
-            }
+        // Not the fault: where the evaluation stops is the answer to a question of its own.
+        if (!row.Note.empty()) {
+            message += "; ";
+            message += row.Note;
+        }
         return message;
     }
     const TEvaluationRow &row = Entry.Evaluation[static_cast<std::size_t>(index)];
@@ -288,24 +333,61 @@ std::string TPractice::RevealedMessage(int index) const
 
 TPracticeAnswer TPractice::Reveal(TPracticeVerdict verdict)
 {
-    TPracticeAnswer answer{verdict, RevealedMessage(Shown)};
-    if (verdict == TPracticeVerdict::Right && !Missed)
+    TPracticeAnswer answer = Said(verdict, RevealedMessage(Shown));
+    if (verdict == TPracticeVerdict::Right && Misses == 0)
         ++FirstTime;
     ++Shown;
-    Missed = false;
+    ++AskedCount;
+    Misses = 0;
+    answer.Then = ShowObvious();
     return answer;
 }
 
-TPracticeAnswer TPractice::Miss(std::string message)
+// The ladder: the rule, then the state it is applied to, then the way to the answer.
+TPracticeAnswer TPractice::Miss(std::string rule, std::string state)
 {
-    Missed = true;
-    return {TPracticeVerdict::Wrong, std::move(message)};
+    ++Misses;
+    TPracticeAnswer answer = Said(TPracticeVerdict::Wrong, {}, std::min(Misses, 3));
+    if (Misses == 1)
+        answer.Message = std::move(rule);
+    else
+        answer.Message = std::move(state) + (Misses == 2 ? "; если снова не выходит, «Показать» откроет шаг"
+                                                         : "; ответ откроет «Показать»");
+    return answer;
+}
+
+std::string TPractice::TranslationState() const
+{
+    const TTranslationRow &row = Entry.Translation[static_cast<std::size_t>(Shown)];
+    const std::vector<std::string> &stack = StackBefore(Entry.Translation, Shown);
+    std::string state = row.Token < 0 ? std::string("конец выражения") : "лексема " + Messages::Quoted(row.TokenText.View());
+    const std::string token = row.TokenText.str();
+    if (row.Token >= 0 && IsOperation(token))
+        state += " (приоритет " + std::to_string(PriorityOf(token)) + ")";
+    if (stack.empty())
+        return state + "; стек пуст";
+    state += "; на вершине стека " + Messages::Quoted(stack.back());
+    if (IsOperation(stack.back()))
+        state += " (приоритет " + std::to_string(PriorityOf(stack.back())) + ")";
+    return state;
+}
+
+std::string TPractice::EvaluationState() const
+{
+    const TEvaluationRow &row = Entry.Evaluation[static_cast<std::size_t>(Shown)];
+    const std::vector<float> stack = TValueStackReplay(Entry.Evaluation).Before(static_cast<std::size_t>(Shown));
+    std::string state = row.Entry < 0 ? std::string("конец Полиза") : "запись " + Messages::Quoted(row.EntryText.View());
+    if (stack.empty())
+        return state + "; стек значений пуст";
+    if (stack.size() == 1)
+        return state + "; в стеке одно значение: " + FloatToStr(stack.back());
+    return state + "; " + Values(stack[stack.size() - 2], stack.back()) + "; в стеке значений: " +
+           std::to_string(stack.size());
 }
 
 std::string TPractice::TranslationHint() const
 {
     const TTranslationRow &row = Entry.Translation[static_cast<std::size_t>(Shown)];
-    const std::vector<std::string> &stack = StackBefore(Entry.Translation, Shown);
     if (row.Token < 0)
         return "в конце выражения всё, что осталось в стеке, уходит в Полиз по одному, начиная с вершины; "
                "непарная ( тоже";
@@ -314,18 +396,12 @@ std::string TPractice::TranslationHint() const
         return "( — открывающая скобка: она ждёт в стеке свою закрывающую";
     if (token == ")")
         return ") выталкивает из стека в Полиз операции до ближайшей (, затем эта пара скобок сокращается; "
-               "если ( в стеке нет, ) непарная и остаётся в Полизе; " +
-               StackTop(stack);
+               "если ( в стеке нет, ) непарная и остаётся в Полизе";
     if (IsOperation(token)) {
         std::string hint = "операция выталкивает из стека в Полиз операции с приоритетом не ниже своего "
                            "(все операции левоассоциативны), пока стек не пуст и на вершине не (; затем сама "
                            "идёт в стек; приоритеты: " +
-                           PriorityList() + "; ";
-        if (stack.empty() || stack.back() == "(")
-            hint += StackTop(stack);
-        else
-            hint += "на вершине стека " + stack.back() + " (" + std::to_string(PriorityOf(stack.back())) +
-                    "), лексема " + token + " (" + std::to_string(PriorityOf(token)) + ")";
+                           PriorityList();
         return hint;
     }
     return Messages::Quoted(token) +
@@ -347,11 +423,9 @@ std::string TPractice::EvaluationHint() const
         return Messages::Quoted(entry) + " в Полизе — не операнд и не операция";
     if (IsOperation(entry)) {
         std::string hint = "операция снимает со стека правый операнд, затем левый, и кладёт в стек «левый " +
-                           std::string(entry) + " правый», округлённое до одинарной точности; ";
-        if (stack.size() >= 2)
-            hint += Values(stack[stack.size() - 2], stack.back()) + "; операция " + std::string(entry);
-        else
-            hint += "операции нужны два значения; " + count;
+                           std::string(entry) + " правый», округлённое до одинарной точности";
+        if (stack.size() < 2)
+            hint += "; операции нужны два значения";
         return hint;
     }
     if (row.IsError)
@@ -364,8 +438,8 @@ std::string TPractice::EvaluationHint() const
 TPracticeAnswer TPractice::Choose(const TPracticeChoice &choice)
 {
     if (!Asking(TPracticePhase::Translation))
-        return {TPracticeVerdict::Wrong, Running && Shown < Total ? "этот шаг — вычисление: введите значение"
-                                                                  : "вопросов больше нет"};
+        return Said(TPracticeVerdict::Wrong, Running && Shown < Total ? "этот шаг — вычисление: введите значение"
+                                                                  : "вопросов больше нет");
     const TTranslationRow &row = Entry.Translation[static_cast<std::size_t>(Shown)];
     const TPracticeMove move = MoveOf(row.Kind);
     bool right = choice.Move == move;
@@ -374,21 +448,21 @@ TPracticeAnswer TPractice::Choose(const TPracticeChoice &choice)
                 choice.Which == Entry.Poliz[static_cast<std::size_t>(row.PolizEntry)].Text.View();
     if (right)
         return Reveal(TPracticeVerdict::Right);
-    return Miss(TranslationHint());
+    return Miss(TranslationHint(), TranslationState());
 }
 
 TPracticeAnswer TPractice::Type(std::string_view text)
 {
     if (!Asking(TPracticePhase::Evaluation))
-        return {TPracticeVerdict::Wrong, Running && Shown < Total ? "этот шаг — трансляция: выберите, что происходит"
-                                                                  : "вопросов больше нет"};
+        return Said(TPracticeVerdict::Wrong, Running && Shown < Total ? "этот шаг — трансляция: выберите, что происходит"
+                                                                  : "вопросов больше нет");
     const TEvaluationRow &row = Entry.Evaluation[static_cast<std::size_t>(Shown)];
     const std::optional<float> pushed = row.Pushed();
     const std::string typed = Trimmed(text);
     if (Lowered(typed) == ErrorWord) {
         if (!pushed)
             return Reveal(TPracticeVerdict::Right);
-        return Miss(EvaluationHint());
+        return Miss(EvaluationHint(), EvaluationState());
     }
     std::optional<double> read;
     if (!typed.empty()) {
@@ -398,17 +472,17 @@ TPracticeAnswer TPractice::Type(std::string_view text)
         }
     }
     if (!read) // not an answer: the first try is still to come
-        return {TPracticeVerdict::Wrong, std::string(WhatToType)};
+        return Said(TPracticeVerdict::Wrong, std::string(WhatToType));
     // A typed 0 is right for a result of -0 too: equal, if not the same bits.
     if (pushed && (static_cast<float>(*read) == *pushed || RoundedTo(typed, *pushed)))
         return Reveal(TPracticeVerdict::Right);
-    return Miss(EvaluationHint());
+    return Miss(EvaluationHint(), EvaluationState());
 }
 
 TPracticeAnswer TPractice::Show()
 {
     if (!Running || Shown >= Total)
-        return {TPracticeVerdict::Wrong, "вопросов больше нет"};
+        return Said(TPracticeVerdict::Wrong, "вопросов больше нет");
     return Reveal(TPracticeVerdict::Shown);
 }
 
@@ -416,7 +490,7 @@ std::string TPractice::Score() const
 {
     if (!Running)
         return {};
-    std::string score = "верно " + std::to_string(FirstTime) + " из " + std::to_string(Done() ? Total : Shown) +
+    std::string score = "верно " + std::to_string(FirstTime) + " из " + std::to_string(AskedCount) +
                         " с первой попытки";
     if (!Done())
         score += "; впереди шагов: " + std::to_string(Total - Shown);

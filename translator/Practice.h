@@ -27,16 +27,24 @@ struct TPracticeChoice {
     TPracticeMove Move = TPracticeMove::ToPoliz;
     std::string Which; // the stacked entry a PopToPoliz or Drain moves; empty otherwise
     std::string Label; // Russian, for a button: «в Полиз», «* из стека в Полиз», ...
-    char Key = 0;      // '1'..'9', in the order of the choices
+    char Key = 0;      // '1'..'9': the same move has the same key at every step
 };
+
+// The key of a move: 1 «в Полиз», 2 «в стек», 3 the brackets dropped, then
+// one key for each operation's sign (a pop and a drain of it alike), 9 for «(».
+char PracticeKey(TPracticeMove move, std::string_view which);
 
 enum class TPracticeVerdict { Right, Wrong, Shown };
 
 struct TPracticeAnswer {
     TPracticeVerdict Verdict = TPracticeVerdict::Wrong;
-    // Right or shown: what the step did. Wrong: the rule that decides, without
-    // the answer, so the student can try again.
+    // Right or shown: what the step did. Wrong: a hint without the answer,
+    // so the student can try again: first the rule that decides, then what
+    // the stack and the token hold, then the way to «Показать».
     std::string Message;
+    int Hint = 0; // the rung of the hint a Wrong answer gave: 1, 2, 3; 0 for none
+    // The steps with one possible move that followed, shown without a question.
+    std::vector<std::string> Then;
 };
 
 class TPractice {
@@ -50,6 +58,8 @@ public:
     // The rows answered or shown; the question is the row of this index.
     int Revealed() const { return Shown; }
     int Questions() const { return Total; }
+    // The steps asked so far (those with one possible move are not).
+    int Asked() const { return AskedCount; }
     bool Done() const { return Running && Shown == Total; }
     int RightFirstTime() const { return FirstTime; }
 
@@ -72,8 +82,8 @@ public:
     // Reveals the row without a score.
     TPracticeAnswer Show();
 
-    // «верно N из M с первой попытки»; before the end M counts the steps
-    // revealed so far and the steps still ahead are said; empty when stopped.
+    // «верно N из M с первой попытки», M the steps asked; before the end the
+    // steps still ahead are said; empty when stopped.
     std::string Score() const;
 
 private:
@@ -82,13 +92,19 @@ private:
     std::string TranslationHint() const;
     std::string EvaluationHint() const;
     TPracticeAnswer Reveal(TPracticeVerdict verdict);
-    TPracticeAnswer Miss(std::string message);
+    TPracticeAnswer Miss(std::string rule, std::string state);
+    std::string TranslationState() const;
+    std::string EvaluationState() const;
+    // Shows the steps from here on that have one possible move.
+    std::vector<std::string> ShowObvious();
+    bool Obvious() const;
 
     TReportEntry Entry;
     TPracticePhase Current = TPracticePhase::Translation;
     bool Running = false;
-    bool Missed = false; // the question was answered wrongly once
+    int Misses = 0; // the wrong answers to the open question
     int Shown = 0;
     int Total = 0;
     int FirstTime = 0;
+    int AskedCount = 0;
 };

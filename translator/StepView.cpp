@@ -1,5 +1,6 @@
 #include "StepView.h"
 
+#include "Commands.h"
 #include "Messages.h"
 #include "SysUtils.h"
 #include "Utf8.h"
@@ -13,6 +14,15 @@ namespace {
 std::string Number(int value) { return std::to_string(value); }
 
 std::string StepOf(int step, int steps) { return "Шаг " + Number(step) + " из " + Number(steps); }
+
+constexpr std::string_view CheckHidden =
+    "Разбор скрыт, пока вы проверяете свой Полиз: нажмите «Проверить» или «Показать ответ».";
+
+// The share of a count as whole percents, or a dash for none.
+std::string Share(int part, int whole)
+{
+    return whole > 0 ? Number((part * 100 + whole / 2) / whole) + " %" : "—";
+}
 
 // The texts quoted and joined, the first of them given first.
 template <typename It>
@@ -85,6 +95,17 @@ std::string NodeWords(const TExpressionForest &forest, int index, int markedEntr
 
 void TStepView::SetEntry(TReportEntry entry)
 {
+    // A new build ends the check; an evaluation of the same POLIZ does not.
+    const bool same = entry.Expression.View() == State.Expression.View() && entry.Poliz.size() == State.Poliz.size() &&
+                      entry.Status != TReportStatus::Refused && State.Status != TReportStatus::Refused;
+    if (!same) {
+        Checking = false;
+        LastAnswer.clear();
+        LastStep = -1;
+    }
+    OfExercise = false;
+    Level = 0;
+    Operands.clear();
     State = std::move(entry);
     // The stacks after each row, replayed once: the cells read them row after row.
     OperationStacks.clear();
@@ -95,6 +116,98 @@ void TStepView::SetEntry(TReportEntry entry)
     TValueStackReplay values(State.Evaluation);
     for (std::size_t i = 0; i < State.Evaluation.size(); ++i)
         ValueStacks.push_back(values.After(i));
+}
+
+TStepExercise TStepView::NewExercise(int level, std::uint64_t seed)
+{
+    TStepExercise exercise = Exercise(level, seed);
+    const TExercise made = MakeExercise(level, seed);
+    TArith arith;
+    arith.FillOpTable();
+    TCommands commands(arith);
+    if (commands.Build(exercise.Expression).Built) {
+        for (const TExerciseValue &value : exercise.Values)
+            commands.SetValueText(value.Name, value.Value);
+        commands.Evaluate();
+    }
+    SetEntry(commands.TakeReport());
+    OfExercise = true;
+    Level = made.Level;
+    std::string operands;
+    for (const TExerciseValue &value : exercise.Values)
+        operands += (operands.empty() ? "" : ", ") + value.Name + " = " + value.Value;
+    Operands = "Значения переменных: " + (operands.empty() ? std::string("нет") : operands);
+    if (!made.Unset.empty())
+        Operands += "; без значения: " + List(made.Unset.begin(), made.Unset.end());
+    Operands = Messages::ElidedQuotes(Operands);
+    return exercise;
+}
+
+std::string TStepView::HandOver()
+{
+    OfExercise = false;
+    return State.Expression.str();
+}
+
+bool TStepView::Finished(TPracticePhase phase) const
+{
+    const TPractice &practice = Practice(phase);
+    return !practice.Active() || practice.Done();
+}
+
+bool TStepView::TranslationOpen() const { return !Checking && (!PracticeOn || Finished(TPracticePhase::Translation)); }
+
+bool TStepView::EvaluationOpen() const
+{
+    return TranslationOpen() && (!PracticeOn || Finished(TPracticePhase::Evaluation));
+}
+
+int TStepView::PolizShown() const
+{
+    if (TranslationOpen())
+        return static_cast<int>(State.Poliz.size());
+    const int row = ShownRow(TPracticePhase::Translation);
+    return row >= 0 ? State.Translation[static_cast<std::size_t>(row)].PolizCount : 0;
+}
+
+int TStepView::VisibleRows(TPracticePhase phase) const
+{
+    if (Checking)
+        return 0;
+    return PracticeOn ? ShownRow(phase) + 1 : Rows(phase);
+}
+
+void TStepView::Count()
+{
+    if (!PracticeOn || Counted || !Finished(TPracticePhase::Translation) || !Finished(TPracticePhase::Evaluation))
+        return;
+    int asked = 0, first = 0;
+    for (const TPracticePhase phase : {TPracticePhase::Translation, TPracticePhase::Evaluation}) {
+        const TPractice &practice = Practice(phase);
+        if (!practice.Active())
+            continue;
+        AskedAll[Index(phase)] += practice.Asked();
+        FirstAll[Index(phase)] += practice.RightFirstTime();
+        asked += practice.Asked();
+        first += practice.RightFirstTime();
+    }
+    if (asked == 0)
+        return;
+    Counted = true;
+    // Well: four answers in five right at the first try.
+    Done.push_back({Level, first * 5 >= asked * 4});
+}
+
+std::string TStepView::TallyText() const
+{
+    std::string tally = "За сеанс: пройдено выражений " + Number(static_cast<int>(Done.size())) +
+                        "; с первой попытки: трансляция " + Share(FirstAll[0], AskedAll[0]) + ", вычисление " +
+                        Share(FirstAll[1], AskedAll[1]) + ".";
+    const bool wellThrice = Done.size() >= 3 && std::all_of(Done.end() - 3, Done.end(), [](const TDone &d) { return d.Well; });
+    const int level = Done.empty() ? 0 : Done.back().Level;
+    if (wellThrice && level >= MinExerciseLevel && level < MaxExerciseLevel)
+        tally += " Три последних — хорошо: попробуйте уровень " + Number(level + 1) + ".";
+    return tally;
 }
 
 TPracticePhase TStepView::Phase() const
@@ -119,31 +232,66 @@ int TStepView::OpeningRow(TPracticePhase phase) const
     return phase == TPracticePhase::Evaluation && failed ? Rows(phase) - 1 : 0;
 }
 
-void TStepView::StartPractice(TPracticePhase phase) { Practice(phase).Start(State, phase); }
+void TStepView::StartPractice(TPracticePhase phase)
+{
+    Practice(phase).Start(State, phase);
+    Counted = false;
+}
 
 int TStepView::StopPractice(TPracticePhase phase)
 {
     TPractice &practice = Practice(phase);
     const int reached = practice.Active() ? practice.Revealed() - 1 : 0;
     practice.Stop();
+    OfExercise = false;
     return std::max(0, reached);
 }
 
 std::optional<TStepFeedback> TStepView::Choose(std::size_t choice)
 {
     const std::vector<TPracticeChoice> choices = Practice(Phase()).Choices();
-    if (choice >= choices.size())
+    if (choice >= choices.size() || Asked() < 0)
         return std::nullopt;
-    return Feedback(Practice(Phase()).Choose(choices[choice]));
+    const TStepFeedback feedback = Feedback(Practice(Phase()).Choose(choices[choice]));
+    Count();
+    return feedback;
 }
 
-TStepFeedback TStepView::Type(std::string_view value) { return Feedback(Practice(Phase()).Type(value)); }
+std::optional<TStepFeedback> TStepView::ChooseKey(char key)
+{
+    const std::vector<TPracticeChoice> choices = Practice(Phase()).Choices();
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        if (choices[i].Key == key)
+            return Choose(i);
+    return std::nullopt;
+}
 
-TStepFeedback TStepView::Reveal() { return Feedback(Practice(Phase()).Show()); }
+TStepFeedback TStepView::Type(std::string_view value)
+{
+    if (Phase() == TPracticePhase::Evaluation && PracticeOn && !TranslationOpen())
+        return Feedback(TPracticeAnswer{TPracticeVerdict::Wrong, "сначала ответьте на вопросы трансляции", 0, {}});
+    const TStepFeedback feedback = Feedback(Practice(Phase()).Type(value));
+    Count();
+    return feedback;
+}
+
+TStepFeedback TStepView::Reveal()
+{
+    if (Phase() == TPracticePhase::Evaluation && PracticeOn && !TranslationOpen())
+        return Feedback(TPracticeAnswer{TPracticeVerdict::Wrong, "сначала ответьте на вопросы трансляции", 0, {}});
+    const TStepFeedback feedback = Feedback(Practice(Phase()).Show());
+    Count();
+    return feedback;
+}
 
 int TStepView::ShownRow(TPracticePhase phase) const
 {
+    if (Checking)
+        return -1;
     if (PracticeOn) {
+        // The evaluation reads the whole POLIZ: it waits for the translation's answers.
+        if (phase == TPracticePhase::Evaluation && !Finished(TPracticePhase::Translation))
+            return -1;
         const TPractice &practice = Practice(phase);
         // A practice of an older entry shows nothing of this one.
         const int row = practice.Active() ? practice.Revealed() - 1 : -1;
@@ -155,6 +303,8 @@ int TStepView::ShownRow(TPracticePhase phase) const
 int TStepView::Asked() const
 {
     const TPractice &practice = Practice(Phase());
+    if (Checking || (Phase() == TPracticePhase::Evaluation && !TranslationOpen()))
+        return -1;
     return PracticeOn && practice.Active() && !practice.Done() && practice.Revealed() < Rows(Phase())
                ? practice.Revealed()
                : -1;
@@ -204,6 +354,23 @@ TStepStatus TStepView::Status() const
         status.Tree += '\n';
         status.Tree += note;
     }
+    // What would tell an answer ahead of its question waits for it: where
+    // the evaluation will stop is the answer to one of its steps.
+    if (!EvaluationOpen())
+        status.Translation = Checking ? std::string(CheckHidden) : std::string();
+    if (!TranslationOpen()) {
+        status.Tree = Checking ? std::string(CheckHidden)
+                               : "Дерево растёт вместе с Полизом: узел появляется, когда открыт шаг, который его поставил.";
+    } else if (!EvaluationOpen() && !State.Evaluation.empty()) {
+        status.Tree = forest.IsTree() ? "Дерево выражения; значение узла появляется на шаге вычисления, который его вычислил."
+                                      : "Полиз не образует одного дерева, построено что можно.";
+    }
+    if (!EvaluationOpen()) {
+        status.Evaluation = Checking ? std::string(CheckHidden)
+                            : TranslationOpen() ? "Значение выражения откроется после последнего шага вычисления."
+                                                : "Вычисление откроется, когда будут пройдены все шаги трансляции.";
+        status.Failed = false;
+    }
     // A pasted name quoted in a status line is cut; the boxes show it whole.
     for (std::string *line : {&status.Evaluation, &status.Translation, &status.Tree})
         *line = Messages::ElidedQuotes(*line);
@@ -215,10 +382,19 @@ TStepBar TStepView::Bar() const
     TStepBar bar;
     const int rows = Rows(Phase());
     const int step = Selection(Phase());
+    if (Checking) {
+        bar.Label = "Шаги скрыты, пока вы проверяете свой Полиз";
+        return bar;
+    }
     if (PracticeOn) {
         const TPractice &practice = Practice(Phase());
-        if (practice.Active())
-            bar.Label = StepOf(std::min(practice.Revealed() + 1, practice.Questions()), practice.Questions());
+        // How many steps are left would tell how many operations wait in the stack.
+        if (Phase() == TPracticePhase::Evaluation && !TranslationOpen())
+            bar.Label = "Сначала трансляция";
+        else if (practice.Done())
+            bar.Label = StepOf(practice.Questions(), practice.Questions());
+        else if (practice.Active())
+            bar.Label = "Шаг " + Number(practice.Revealed() + 1);
         return bar;
     }
     if (rows == 0 && State.Status == TReportStatus::Refused)
@@ -253,7 +429,7 @@ TStepMarks TStepView::Marks() const
             marks.Token = row.Token;
             marks.Entry = row.PolizEntry;
             marks.Reached = row.PolizCount;
-        } else if (!PracticeOn) {
+        } else if (TranslationOpen()) {
             marks.Reached = poliz;
         }
         // In practice the token asked about is marked, not the last one revealed.
@@ -263,7 +439,9 @@ TStepMarks TStepView::Marks() const
         }
         return marks;
     }
-    marks.Reached = poliz;
+    marks.Reached = PolizShown();
+    if (!TranslationOpen())
+        return marks;
     const int row = asked >= 0 ? asked : ShownRow(TPracticePhase::Evaluation);
     if (row >= 0) {
         marks.Entry = State.Evaluation[static_cast<std::size_t>(row)].Entry;
@@ -331,7 +509,7 @@ TStepLine TStepView::PolizLine() const
     line.Separator = " ";
     line.Empty = State.Status == TReportStatus::Refused ? "(Полиз не построен)" : "(Полиз пуст)";
     const TStepMarks marks = Marks();
-    const bool building = CurrentTab == TStepTab::Translation;
+    const bool building = CurrentTab == TStepTab::Translation || !TranslationOpen();
     for (int i = 0; i < static_cast<int>(State.Poliz.size()); ++i) {
         if (building && i >= marks.Reached) {
             line.Pieces.push_back({"…", -1, false, true});
@@ -350,7 +528,7 @@ std::string TStepView::RuleLine() const
         return {};
     const TTranslationRow &row = State.Translation[static_cast<std::size_t>(shown)];
     std::string rule = "Шаг " + Number(row.Number) + ": " + TranslationRule(row);
-    const std::string remark = TranslationCell(row, TTranslationColumn::Remark, State.Poliz, {});
+    const std::string remark = Cell(TPracticePhase::Translation, shown, static_cast<int>(TTranslationColumn::Remark));
     if (!remark.empty())
         rule += "\n" + remark;
     return Messages::ElidedQuotes(rule);
@@ -370,6 +548,14 @@ TStepTree TStepView::WholeTree() const
     // Before an evaluation the whole tree stands, without values; after it, a
     // value appears when the step that computed it is reached.
     TStepTree tree;
+    if (!TranslationOpen()) {
+        // As far as the translation's answers have built it, without values.
+        tree.Forest = BuildForest(State.Poliz, {}, static_cast<std::size_t>(PolizShown()));
+        tree.EmptyText = Checking ? std::string(CheckHidden) : "Полиз пока пуст";
+        tree.Values = ValueTexts(tree.Forest);
+        tree.Words = tree.Forest.Nodes.empty() ? tree.EmptyText : TreeWords(tree.Forest, -1, false);
+        return tree;
+    }
     const int row = ShownRow(TPracticePhase::Evaluation);
     const bool evaluated = !State.Evaluation.empty();
     const std::span<const TEvaluationRow> computed =
@@ -400,11 +586,14 @@ TStepTree TStepView::GrowingTree() const
     } else {
         const int row = ShownRow(TPracticePhase::Translation);
         const int all = static_cast<int>(State.Poliz.size());
-        const int built = row >= 0 ? State.Translation[static_cast<std::size_t>(row)].PolizCount : (PracticeOn ? 0 : all);
+        const int built = row >= 0 ? State.Translation[static_cast<std::size_t>(row)].PolizCount
+                                   : (TranslationOpen() ? all : 0);
         tree.Forest = BuildForest(State.Poliz, {}, static_cast<std::size_t>(built));
         tree.MarkedEntry = row >= 0 ? State.Translation[static_cast<std::size_t>(row)].PolizEntry : -1;
-        tree.EmptyText = "Полиз пока пуст";
-        tree.Caption = "Построено к этому шагу: записей Полиза " + Number(built) + " из " + Number(all);
+        tree.EmptyText = Checking ? std::string(CheckHidden) : "Полиз пока пуст";
+        // How many entries there are in all is said once they are all known.
+        tree.Caption = "Построено к этому шагу: записей Полиза " + Number(built) +
+                       (TranslationOpen() ? " из " + Number(all) : std::string());
         tree.Values = ValueTexts(tree.Forest);
     }
     tree.Words = tree.Forest.Nodes.empty() ? tree.EmptyText : TreeWords(tree.Forest, tree.MarkedEntry, tree.Failed);
@@ -420,21 +609,29 @@ TStepPractice TStepView::PracticePanel() const
         panel.Question = State.Status == TReportStatus::Refused ? "Полиз не построен: решать нечего."
                          : translation ? "Решать нечего: введите выражение и нажмите «Создать Полиз»."
                                        : "Решать нечего: нажмите «ВЫЧИСЛИТЬ!!!» в главном окне.";
+    else if (!translation && !TranslationOpen())
+        panel.Question = Checking ? std::string(CheckHidden)
+                                  : "Сначала трансляция: ответьте на её вопросы на вкладке «Трансляция».";
     else if (practice.Done())
         panel.Question = "Все шаги открыты.";
     else
         panel.Question = Messages::ElidedQuotes(practice.Question());
-    if (practice.Active())
+    if (practice.Active() && Asked() >= 0)
         for (const TPracticeChoice &choice : practice.Choices()) {
             const std::string key(1, choice.Key);
             panel.Choices.push_back({choice.Label, key + "  " + choice.Label, "клавиша " + key, choice.Key});
         }
     panel.Typed = !translation;
-    panel.Asking = practice.Active() && !practice.Done();
+    panel.Asking = practice.Active() && !practice.Done() && Asked() >= 0;
+    // The score is said here alone, once the phase is done.
     if (practice.Done())
         panel.Score = practice.Score();
     else if (practice.Active())
-        panel.Score = "Открыто шагов: " + Number(practice.Revealed()) + " из " + Number(practice.Questions());
+        panel.Score = "Открыто шагов: " + Number(practice.Revealed());
+    panel.Operands = Operands;
+    if (Counted)
+        panel.Tally = TallyText();
+    panel.ToMain = OfExercise;
     return panel;
 }
 
@@ -454,14 +651,21 @@ TStepFeedback TStepView::Feedback(const TPracticeAnswer &answer) const
     case TPracticeVerdict::Shown: feedback.Text = "Показано. "; break;
     }
     feedback.Text += Capitalized(Messages::ElidedQuotes(answer.Message));
-    if (practice.Done())
-        feedback.Text += "\n" + practice.Score();
+    for (const std::string &then : answer.Then)
+        feedback.Text += "\nЗатем единственный возможный ход, он показан: " + Messages::ElidedQuotes(then);
+    feedback.Hint = answer.Hint;
     if (answer.Verdict != TPracticeVerdict::Wrong && practice.Revealed() > 0)
         feedback.Row = practice.Revealed() - 1;
+    const TPractice &evaluation = Practice(TPracticePhase::Evaluation);
+    if (Phase() == TPracticePhase::Translation && PracticeOn && !Checking && practice.Done() && evaluation.Active() &&
+        !evaluation.Done()) {
+        feedback.ToEvaluation = true;
+        feedback.Text += "\nТрансляция пройдена: дальше — вычисление.";
+    }
     return feedback;
 }
 
-TStepCheck TStepView::Check(std::string_view typed) const
+TStepCheck TStepView::Check(std::string_view typed)
 {
     std::vector<std::string> expected;
     for (const TReportPolizEntry &entry : State.Poliz)
@@ -472,6 +676,10 @@ TStepCheck TStepView::Check(std::string_view typed) const
     result.Correct = check.Verdict == TPolizVerdict::Correct;
     if (!check.Answer.empty())
         result.Answer = Messages::ElidedQuotes("Ответ: " + check.Answer);
+    LastAnswer = result.Answer;
+    LastStep = -1;
+    if (result.Correct)
+        Checking = false;
     if (check.Entry < 0) {
         result.Text = Messages::ElidedQuotes(result.Text);
         return result;
@@ -485,12 +693,22 @@ TStepCheck TStepView::Check(std::string_view typed) const
             step = static_cast<int>(i);
             break;
         }
+    // Only the step's number: its rule or its row would give the entry away.
     if (step >= 0 && check.Verdict != TPolizVerdict::TooLong)
-        result.Text += "\nЭту запись ставит шаг " + Number(step + 1) + ": " +
-                       TranslationRule(rows[static_cast<std::size_t>(step)]);
+        result.Text += "\nЭту запись ставит шаг " + Number(step + 1) + " трансляции.";
     result.Text = Messages::ElidedQuotes(result.Text);
-    result.PointsAtStep = true;
     result.Step = step;
+    LastStep = step;
+    return result;
+}
+
+TStepCheck TStepView::CheckAnswer()
+{
+    Checking = false;
+    TStepCheck result;
+    result.Answer = LastAnswer;
+    result.Step = LastStep;
+    result.PointsAtStep = LastStep >= 0;
     return result;
 }
 

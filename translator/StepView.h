@@ -85,10 +85,13 @@ struct TStepChoice {
 
 struct TStepPractice {
     std::string Question;
-    std::vector<TStepChoice> Choices;
+    std::vector<TStepChoice> Choices; // by key: a move keeps its key from step to step
     bool Typed = false;  // the answer is typed (a value box and «Ответить»), not chosen
     bool Asking = false; // a question is open: the answer controls can be used
     std::string Score;
+    std::string Operands; // an exercise's values, which the main window does not hold
+    std::string Tally;    // the session so far, once an expression is done
+    bool ToMain = false;  // an exercise is shown: «В главное окно» can take it there
 };
 
 enum class TStepTone { Plain, Right, Wrong };
@@ -97,6 +100,8 @@ struct TStepFeedback {
     std::string Text;
     TStepTone Tone = TStepTone::Plain;
     int Row = -1; // the row the answer revealed, to select; -1 when it revealed none
+    int Hint = 0; // the rung of the hint a wrong answer gave (1 the rule, 2 the stack and the token, 3 «Показать»)
+    bool ToEvaluation = false; // the translation is done and the evaluation asks: its tab, the focus in its box
 };
 
 // How a column takes its width; every cell wraps rather than being cut.
@@ -117,11 +122,11 @@ struct TStepCheck {
     std::string Text;
     bool Correct = false;
     std::string Answer;        // «Ответ: ...», given when asked; empty when there is none
-    bool PointsAtStep = false; // the translation tab opens at Step
+    bool PointsAtStep = false; // the translation tab opens at Step, once the answer is given
     int Step = -1;
 };
 
-// What a front end types into the main window for a new exercise.
+// A new exercise: built by the step view's own translator, never the main window's.
 struct TStepExercise {
     std::string Expression;
     std::vector<TExerciseValue> Values;
@@ -130,8 +135,17 @@ struct TStepExercise {
 
 class TStepView {
 public:
+    // The main window's state; a new entry ends a blind check.
     void SetEntry(TReportEntry entry);
     const TReportEntry &Entry() const { return State; }
+    // Builds and evaluates the exercise with a translator of the view's own,
+    // and shows it: the main window's translator, boxes and grids are not
+    // touched. Until HandOver, the main window's commands do not replace it.
+    TStepExercise NewExercise(int level, std::uint64_t seed);
+    bool FollowsMain() const { return !OfExercise; }
+    // «В главное окно»: the exercise's expression, for the main window's
+    // Edit1; the view follows the main window again from its next command.
+    std::string HandOver();
 
     void SetTab(TStepTab tab) { CurrentTab = tab; }
     TStepTab Tab() const { return CurrentTab; }
@@ -150,14 +164,30 @@ public:
     const TPractice &Practice(TPracticePhase phase) const { return Practices[Index(phase)]; }
     void StartPractice(TPracticePhase phase);
     // Back to watching: returns the row the practice had reached, to select.
+    // An exercise shown stays until the main window's next command, which the view follows again.
     int StopPractice(TPracticePhase phase);
     // The answers to the tab's practice: a choice of PracticePanel().Choices
     // (none past them), a value typed, or «Показать».
     std::optional<TStepFeedback> Choose(std::size_t choice);
+    // The choice of this key ('1'..'9'), none when no choice has it.
+    std::optional<TStepFeedback> ChooseKey(char key);
     TStepFeedback Type(std::string_view value);
     TStepFeedback Reveal();
     // The row whose state is drawn: the current one, or in practice the last revealed; -1 for none.
     int ShownRow(TPracticePhase phase) const;
+    // The rows of a phase's table on screen: all, those a practice revealed, none in a blind check.
+    int VisibleRows(TPracticePhase phase) const;
+    // Something is kept from the screen: a practice not finished, or a blind check.
+    bool Hiding() const { return !TranslationOpen() || !EvaluationOpen(); }
+
+    // «Проверить мой Полиз» blind: the trace and the POLIZ are hidden from
+    // the first key until the check is right or the answer is asked for.
+    void BeginCheck() { Checking = true; }
+    // Left before anything was typed: nothing is being checked.
+    void EndCheck() { Checking = false; }
+    bool CheckPending() const { return Checking; }
+    // «Показать ответ»: the answer of the last check, and the trace shown again.
+    TStepCheck CheckAnswer();
 
     TStepStatus Status() const;
     TStepBar Bar() const;
@@ -180,7 +210,8 @@ public:
     TStepPractice PracticePanel() const;
     // What the answer just given to the tab's practice says.
     TStepFeedback Feedback(const TPracticeAnswer &answer) const;
-    TStepCheck Check(std::string_view typed) const;
+    // A right POLIZ ends the blind check.
+    TStepCheck Check(std::string_view typed);
     static TStepExercise Exercise(int level, std::uint64_t seed);
 
     // What a drawn stack with nothing on it says.
@@ -209,6 +240,18 @@ private:
     std::string Refusal() const;
     // In practice the row asked about, whose token or entry is marked; -1 for none.
     int Asked() const;
+    // Whether every answer of the translation (and of the evaluation) may be on screen.
+    bool TranslationOpen() const;
+    bool EvaluationOpen() const;
+    bool Finished(TPracticePhase phase) const; // a practice of this phase has nothing more to ask
+    int PolizShown() const; // the POLIZ entries that may be on screen
+    void Count(); // an expression practised to its end goes into the tally
+    std::string TallyText() const;
+
+    struct TDone {
+        int Level = 0; // 0: the student's own expression
+        bool Well = false;
+    };
 
     TReportEntry State;
     std::vector<std::vector<std::string>> OperationStacks; // after each translation row
@@ -217,4 +260,13 @@ private:
     std::array<int, 2> Selected = {-1, -1};
     bool PracticeOn = false;
     std::array<TPractice, 2> Practices;
+    bool OfExercise = false;
+    int Level = 0;         // of the exercise shown
+    std::string Operands;  // its values, said in the practice panel
+    bool Checking = false;
+    std::string LastAnswer; // of the last check
+    int LastStep = -1;
+    bool Counted = false;  // this expression's practice is in the tally
+    std::vector<TDone> Done;
+    std::array<int, 2> AskedAll = {0, 0}, FirstAll = {0, 0};
 };

@@ -3,6 +3,7 @@
 
 #include "StepView.h"
 
+#include "Messages.h"
 #include "SysUtils.h"
 
 #include <optional>
@@ -65,6 +66,10 @@ std::string TStepView::Cell(TPracticePhase phase, int row, int column) const
     const auto r = static_cast<std::size_t>(row);
     if (row < 0 || row >= Rows(phase) || column < 0)
         return {};
+    // In practice a row's fault, where the evaluation will stop, waits for the evaluation's answers.
+    if (phase == TPracticePhase::Translation && column == static_cast<int>(TTranslationColumn::Remark) &&
+        !State.Translation[r].Fault.empty() && !EvaluationOpen())
+        return Messages::ElidedQuotes(std::string(State.Translation[r].Note));
     if (phase == TPracticePhase::Translation)
         return column < static_cast<int>(TranslationHeadings.size())
                    ? TranslationCell(State.Translation[r], static_cast<TTranslationColumn>(column), State.Poliz,

@@ -47,8 +47,10 @@ QWidget *TStepsWindow::MakePracticePanel()
         button->hide();
         choiceRow->addWidget(button);
         Choices.append(button);
+        // The button of a key is the same from step to step, as its move is.
+        button->setShortcut(QKeySequence(Qt::Key_1 + i));
         connect(button, &QPushButton::clicked, this, [this, i] {
-            if (const std::optional<TStepFeedback> feedback = Synced().Choose(static_cast<std::size_t>(i)))
+            if (const std::optional<TStepFeedback> feedback = Synced().ChooseKey(static_cast<char>('1' + i)))
                 Answered(*feedback);
         });
     }
@@ -77,6 +79,16 @@ QWidget *TStepsWindow::MakePracticePanel()
     PracticeScore = new QLabel(PracticePanel);
     PracticeScore->setObjectName(QStringLiteral("PracticeScore"));
     PracticeScore->setTextFormat(Qt::PlainText);
+    PracticeOperands = new QLabel(PracticePanel);
+    PracticeOperands->setObjectName(QStringLiteral("PracticeOperands"));
+    PracticeOperands->setTextFormat(Qt::PlainText);
+    PracticeOperands->setWordWrap(true);
+    PracticeOperands->hide();
+    PracticeTally = new QLabel(PracticePanel);
+    PracticeTally->setObjectName(QStringLiteral("PracticeTally"));
+    PracticeTally->setTextFormat(Qt::PlainText);
+    PracticeTally->setWordWrap(true);
+    PracticeTally->hide();
 
     ExerciseLevel = new QComboBox(PracticePanel);
     ExerciseLevel->setObjectName(QStringLiteral("ExerciseLevel"));
@@ -88,18 +100,26 @@ QWidget *TStepsWindow::MakePracticePanel()
     levelCaption->setBuddy(ExerciseLevel);
     ButtonExercise = new QPushButton(QStringLiteral("&Новое упражнение"), PracticePanel);
     ButtonExercise->setObjectName(QStringLiteral("ButtonExercise"));
-    ButtonExercise->setToolTip(QStringLiteral("Случайное выражение этого уровня со значениями переменных: "
-                                              "в главное окно, как набранное, и сразу «Создать Полиз»"));
+    ButtonExercise->setToolTip(QStringLiteral("Случайное выражение этого уровня со значениями переменных; "
+                                              "главное окно остаётся как есть"));
+    ButtonToMain = new QPushButton(QStringLiteral("В главное окно"), PracticePanel);
+    ButtonToMain->setObjectName(QStringLiteral("ButtonToMain"));
+    ButtonToMain->setToolTip(QStringLiteral("Выражение упражнения — в поле «Выражение» главного окна; "
+                                            "там нажмите «Создать Полиз»"));
+    ButtonToMain->hide();
     auto *footer = new QHBoxLayout;
     footer->addWidget(PracticeScore, 1);
     footer->addWidget(levelCaption);
     footer->addWidget(ExerciseLevel);
     footer->addWidget(ButtonExercise);
+    footer->addWidget(ButtonToMain);
 
     auto *layout = new QVBoxLayout(PracticePanel);
     layout->addWidget(PracticeQuestion);
+    layout->addWidget(PracticeOperands);
     layout->addLayout(choiceRow);
     layout->addWidget(PracticeFeedback);
+    layout->addWidget(PracticeTally);
     layout->addLayout(footer);
     PracticePanel->hide();
 
@@ -108,16 +128,17 @@ QWidget *TStepsWindow::MakePracticePanel()
     connect(PracticeValue, &QLineEdit::returnPressed, ButtonReply, &QPushButton::click);
     connect(ButtonShow, &QPushButton::clicked, this, [this] { Answered(Synced().Reveal()); });
     connect(ButtonExercise, &QPushButton::clicked, this, &TStepsWindow::NewExercise);
+    connect(ButtonToMain, &QPushButton::clicked, this, &TStepsWindow::ToMain);
     connect(PracticeMode, &QCheckBox::toggled, this, &TStepsWindow::SetPractice);
     return PracticePanel;
 }
 
-void TStepsWindow::ShowRows(TPracticePhase phase, int count)
+void TStepsWindow::ShowVisibleRows()
 {
-    if (phase == TPracticePhase::Translation)
-        TranslationModel->ShowRows(count);
-    else
-        EvaluationModel->ShowRows(count);
+    // All rows are -1: the model follows the rows it is given.
+    const bool hiding = View.Hiding();
+    TranslationModel->ShowRows(hiding ? View.VisibleRows(TPracticePhase::Translation) : -1);
+    EvaluationModel->ShowRows(hiding ? View.VisibleRows(TPracticePhase::Evaluation) : -1);
 }
 
 bool TStepsWindow::Practising() const { return PracticeMode->isChecked(); }
@@ -142,12 +163,14 @@ void TStepsWindow::SetPractice(bool on)
         return;
     }
     // Back to watching: every row, at the step the practice had reached.
+    Synced();
     for (TPracticePhase phase : {TPracticePhase::Translation, TPracticePhase::Evaluation}) {
         QTableView *view = phase == TPracticePhase::Translation ? TranslationView : EvaluationView;
-        ShowRows(phase, -1);
-        SelectStep(view, View.StopPractice(phase));
+        const int reached = View.StopPractice(phase);
+        ShowVisibleRows();
+        SelectStep(view, reached);
     }
-    UpdateMarks();
+    Redraw();
 }
 
 void TStepsWindow::StartPractice(TPracticePhase phase)
@@ -155,12 +178,13 @@ void TStepsWindow::StartPractice(TPracticePhase phase)
     View.StartPractice(phase);
     QTableView *view = phase == TPracticePhase::Translation ? TranslationView : EvaluationView;
     // The rows to come are what the student is asked to find.
-    ShowRows(phase, 0);
+    Synced();
+    ShowVisibleRows();
     view->setCurrentIndex({});
     view->clearSelection();
     PracticeFeedback->clear();
     ShowPractice();
-    UpdateMarks();
+    Redraw();
 }
 
 // The question, its choices and the score, for the shown table's phase.
@@ -170,15 +194,15 @@ void TStepsWindow::ShowPractice()
     PracticeQuestion->setText(Text(practice.Question));
     for (int i = 0; i < Choices.size(); ++i) {
         QPushButton *button = Choices[i];
-        const bool used = static_cast<std::size_t>(i) < practice.Choices.size();
-        button->setVisible(used);
-        if (!used)
+        const auto choice = std::find_if(practice.Choices.begin(), practice.Choices.end(),
+                                         [i](const TStepChoice &c) { return c.Key == '1' + i; });
+        button->setVisible(choice != practice.Choices.end());
+        if (choice == practice.Choices.end())
             continue;
-        const TStepChoice &choice = practice.Choices[static_cast<std::size_t>(i)];
-        button->setText(Text(choice.Button));
+        button->setText(Text(choice->Button));
         button->setShortcut(QKeySequence(Qt::Key_1 + i)); // after the text, which sets a mnemonic or none
-        button->setAccessibleName(Text(choice.Label));
-        button->setAccessibleDescription(Text(choice.KeyName));
+        button->setAccessibleName(Text(choice->Label));
+        button->setAccessibleDescription(Text(choice->KeyName));
     }
     PracticeValue->setVisible(practice.Typed);
     ButtonReply->setVisible(practice.Typed);
@@ -186,6 +210,11 @@ void TStepsWindow::ShowPractice()
     ButtonReply->setEnabled(practice.Asking);
     ButtonShow->setEnabled(practice.Asking);
     PracticeScore->setText(Text(practice.Score));
+    PracticeOperands->setText(Text(practice.Operands));
+    PracticeOperands->setVisible(!practice.Operands.empty());
+    PracticeTally->setText(Text(practice.Tally));
+    PracticeTally->setVisible(!practice.Tally.empty());
+    ButtonToMain->setVisible(practice.ToMain);
 }
 
 void TStepsWindow::Answered(const TStepFeedback &feedback)
@@ -201,15 +230,20 @@ void TStepsWindow::Answered(const TStepFeedback &feedback)
 
     if (feedback.Row >= 0) {
         QTableView *view = phase == TPracticePhase::Translation ? TranslationView : EvaluationView;
-        ShowRows(phase, feedback.Row + 1);
+        ShowVisibleRows();
         Animate = true; // the revealed step moves the stack
         view->selectRow(feedback.Row);
         view->scrollTo(view->model()->index(feedback.Row, 0));
         PracticeValue->clear();
     }
+    // The evaluation's rows and its tree may open now that the translation is done.
+    ShowVisibleRows();
+    DrawnEvaluation = -2;
+    if (feedback.ToEvaluation)
+        Tabs->setCurrentIndex(EvaluationTab);
     ShowPractice();
     UpdateMarks();
-    if (phase == TPracticePhase::Evaluation && !View.Practice(phase).Done())
+    if (CurrentPhase() == TPracticePhase::Evaluation && Synced().PracticePanel().Asking)
         PracticeValue->setFocus();
 }
 
@@ -218,13 +252,23 @@ void TStepsWindow::NewExercise()
     const int level = ExerciseLevel->currentData().toInt();
     // A number short enough to write down: the same exercise comes again from it.
     const auto seed = static_cast<std::uint64_t>(QRandomGenerator::global()->bounded(1, 1000000));
-    const TStepExercise exercise = TStepView::Exercise(level, seed);
-    QList<QPair<QString, QString>> values;
-    for (const TExerciseValue &value : exercise.Values)
-        values.append({Text(value.Name), Text(value.Value)});
-    emit ExerciseWanted(Text(exercise.Expression), values);
-    // The main window has built it, and the practice has started over.
+    // Built by the step view's own translator: the main window stays as the student left it.
+    const TStepExercise exercise = View.NewExercise(level, seed);
+    Reload();
+    if (Practising()) {
+        StartPractice(TPracticePhase::Translation);
+        StartPractice(TPracticePhase::Evaluation);
+    }
     PracticeFeedback->setPalette(palette());
     PracticeFeedback->setText(Text(exercise.Note));
     Announce(this, PracticeFeedback->text());
+}
+
+void TStepsWindow::ToMain()
+{
+    const QString expression = Text(View.HandOver());
+    ShowPractice();
+    PracticeFeedback->setPalette(palette());
+    PracticeFeedback->setText(QStringLiteral("Выражение — в поле «Выражение» главного окна: нажмите там «Создать Полиз»."));
+    emit ExpressionWanted(expression);
 }

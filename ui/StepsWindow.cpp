@@ -152,8 +152,21 @@ void TStepsWindow::ConnectControls()
         CheckResult->setText(CheckResult->text() + QLatin1Char('\n') + Text(Answer));
         Announce(this, Text(Answer));
         ButtonAnswer->setEnabled(false);
+        // The answer is given: the trace may show it now, at the step that puts it.
+        const TStepCheck asked = View.CheckAnswer();
+        Blind(false);
+        if (asked.PointsAtStep) {
+            Tabs->setCurrentIndex(TranslationTab);
+            SelectStep(TranslationView, asked.Step);
+        }
     });
     connect(StudentPoliz, &QLineEdit::textChanged, this, [this] { ButtonAnswer->setEnabled(false); });
+    // The check is blind from the first key: the trace would show the POLIZ typed against.
+    connect(StudentPoliz, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (!text.isEmpty())
+            Blind(true);
+    });
+    StudentPoliz->installEventFilter(this);
     connect(StudentPoliz, &QLineEdit::returnPressed, this, &TStepsWindow::CheckStudentPoliz);
     connect(ShowBits, &QCheckBox::toggled, this,
             [this](bool on) { EvaluationView->setColumnHidden(TEvaluationModel::BitsColumn, !on); });
@@ -161,6 +174,9 @@ void TStepsWindow::ConnectControls()
         if (Practising())
             ShowPractice();
         UpdateMarks();
+        // An evaluation question is answered by typing: the keys go to its box.
+        if (Practising() && CurrentPhase() == TPracticePhase::Evaluation && Synced().PracticePanel().Asking)
+            PracticeValue->setFocus();
     });
     for (QTableView *view : {TranslationView, EvaluationView}) {
         connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { UpdateMarks(); });
@@ -206,6 +222,17 @@ void TStepsWindow::ConnectKeys()
 
 bool TStepsWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // Coming to the check hides the trace; leaving it with nothing typed shows it again.
+    if (watched == StudentPoliz && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        const bool in = event->type() == QEvent::FocusIn;
+        if (in) {
+            Blind(true);
+        } else if (View.CheckPending() && StudentPoliz->text().isEmpty() && CheckResult->text().isEmpty()) {
+            View.EndCheck();
+            Blind(false);
+        }
+        return false;
+    }
     if (watched == Tabs->tabBar() && event->type() == QEvent::ShortcutOverride) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) && key->modifiers() == Qt::NoModifier)
@@ -244,10 +271,19 @@ void TStepsWindow::Open()
 
 void TStepsWindow::Refresh()
 {
+    // An exercise is the step window's own: the main window's commands leave it.
+    if (!View.FollowsMain())
+        return;
     View.SetEntry(Commands.Report());
+    Reload();
+}
+
+void TStepsWindow::Reload()
+{
     DrawnTranslation = DrawnEvaluation = DrawnTab = -2;
 
     if (TranslationModel->SetRows(View.Entry().Translation, View.Entry().Poliz)) {
+        ClearCheck(); // a new build: the check was of another POLIZ
         FitColumns(TranslationView);
         SelectStep(TranslationView, View.OpeningRow(TPracticePhase::Translation));
         if (Practising())
@@ -260,28 +296,42 @@ void TStepsWindow::Refresh()
             StartPractice(TPracticePhase::Evaluation);
     }
 
-    UpdateTreeText();
     SetLabel(CopyStatus, QString()); // what was copied is not what is shown now
-    UpdateStatus();
+    ShowPractice();
     UpdateMarks();
 }
 
-void TStepsWindow::UpdateTreeText()
+void TStepsWindow::ClearCheck()
 {
-    Tree->SetEmptyText(Text(View.WholeTree().EmptyText));
+    View.EndCheck();
+    CheckFrom = {-1, -1};
+    StudentPoliz->clear();
+    CheckResult->clear();
+    Answer.clear();
+    ButtonAnswer->setEnabled(false);
+}
+
+void TStepsWindow::Redraw()
+{
+    DrawnTranslation = DrawnEvaluation = DrawnTab = -2;
+    Synced();
+    ShowVisibleRows();
+    if (Practising())
+        ShowPractice();
+    UpdateMarks();
 }
 
 void TStepsWindow::UpdateStatus()
 {
     const TStepStatus status = View.Status();
-    EvaluationStatus->setText(Text(status.Evaluation));
-    TranslationStatus->setText(Text(status.Translation));
+    SetLabel(EvaluationStatus, Text(status.Evaluation));
+    SetLabel(TranslationStatus, Text(status.Translation));
     TranslationStatus->setVisible(!TranslationStatus->text().isEmpty());
     QPalette palette = EvaluationStatus->palette();
     palette.setColor(QPalette::WindowText,
                      status.Failed ? QColor(176, 0, 32) : this->palette().color(QPalette::WindowText));
     EvaluationStatus->setPalette(palette);
-    TreeStatus->setText(Text(status.Tree));
+    SetLabel(TreeStatus, Text(status.Tree));
 }
 
 TStepView &TStepsWindow::Synced()
@@ -337,6 +387,10 @@ void TStepsWindow::LastStep() { SelectStep(CurrentView(), Rows(CurrentView()) - 
 void TStepsWindow::UpdateMarks()
 {
     const TStepView &view = Synced();
+    UpdateStatus();
+    // A report holds every answer: not while they are kept from the screen.
+    ButtonSave->setEnabled(!view.Hiding());
+    ButtonCopy->setEnabled(!view.Hiding());
     SetLabel(RuleLine, Text(view.RuleLine()));
     // A step moved to is said with its rule; in practice the verdict says it.
     if (isActiveWindow() && !Practising())
@@ -379,7 +433,9 @@ void TStepsWindow::UpdatePictures(int translationRow, int evaluationRow)
         OperationStack->SetChange(View.Stack(TPracticePhase::Translation), animate);
     if (evaluationMoved) {
         ValueStack->SetChange(View.Stack(TPracticePhase::Evaluation), animate);
-        Paint(Tree, View.WholeTree());
+        const TStepTree whole = View.WholeTree();
+        Tree->SetEmptyText(Text(whole.EmptyText));
+        Paint(Tree, whole);
     }
 
     OperationStack->setVisible(tab == TranslationTab);
@@ -432,10 +488,28 @@ void TStepsWindow::CheckStudentPoliz()
     QPalette palette = CheckResult->palette();
     palette.setColor(QPalette::WindowText, check.Correct ? QColor(27, 122, 43) : QColor(176, 0, 32));
     CheckResult->setPalette(palette);
-    if (!check.PointsAtStep)
+    // Right, the trace opens; wrong, it stays hidden: no step shows the entry before it is asked for.
+    if (View.CheckPending())
+        Redraw();
+    else
+        Blind(false);
+}
+
+void TStepsWindow::Blind(bool on)
+{
+    if (on) {
+        if (View.CheckPending() || View.Entry().Poliz.empty())
+            return;
+        CheckFrom = {TranslationView->currentIndex().row(), EvaluationView->currentIndex().row()};
+        View.BeginCheck();
+        Redraw();
         return;
-    Tabs->setCurrentIndex(TranslationTab);
-    SelectStep(TranslationView, check.Step);
+    }
+    Redraw();
+    // Back at the steps the trace showed before the check.
+    SelectStep(TranslationView, CheckFrom[0]);
+    SelectStep(EvaluationView, CheckFrom[1]);
+    CheckFrom = {-1, -1};
 }
 
 bool TStepsWindow::SaveTo(const QString &fileName, TReportFormat format)

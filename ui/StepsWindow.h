@@ -4,6 +4,8 @@
 #include "Report.h"
 #include "StepView.h"
 
+#include <array>
+
 #include <QString>
 #include <QWidget>
 
@@ -58,6 +60,7 @@ public:
     // Writes the report; a failure is shown in an error box. False on failure.
     bool SaveTo(const QString &fileName, TReportFormat format);
     const TReportEntry &Snapshot() const { return View.Entry(); }
+    const TStepView &StepView() const { return View; }
 
     TMarkedLine *ExpressionLine;
     TMarkedLine *PolizLine;
@@ -97,13 +100,16 @@ public:
     QPushButton *ButtonShow;     // «Показать»: the step revealed without a score
     QLabel *PracticeFeedback;
     QLabel *PracticeScore;
+    QLabel *PracticeOperands; // an exercise's values: the main window's grid does not hold them
+    QLabel *PracticeTally;    // the session so far
     QComboBox *ExerciseLevel;
     QPushButton *ButtonExercise; // «Новое упражнение»
+    QPushButton *ButtonToMain;   // «В главное окно»: the exercise's expression into Edit1
 
 signals:
-    // A new exercise for the main window to take as if typed: the expression,
-    // then the values of its variables (name, value text).
-    void ExerciseWanted(const QString &expression, const QList<QPair<QString, QString>> &values);
+    // «В главное окно»: the expression for the main window's Edit1, where the
+    // student presses «Создать Полиз» as usual.
+    void ExpressionWanted(const QString &expression);
 
 protected:
     void hideEvent(QHideEvent *event) override;
@@ -131,16 +137,24 @@ private:
     void UpdateMarks();
     void UpdateStatus();
     void UpdateStepBar();
-    void UpdateTreeText();
     void UpdatePictures(int translationRow, int evaluationRow);
     TPracticePhase CurrentPhase() const;
     void StartPractice(TPracticePhase phase);
-    void ShowRows(TPracticePhase phase, int count);
     void SetPractice(bool on);
     void ShowPractice();
     // Paints what the step view says of an answer, and reveals the row it opened.
     void Answered(const TStepFeedback &feedback);
     void NewExercise();
+    void ToMain();
+    // Takes the step view's entry into the tables, the lines and the pictures.
+    void Reload();
+    // The rows of each table the step view lets be on screen.
+    void ShowVisibleRows();
+    // What hides or shows changed: everything is drawn again.
+    void Redraw();
+    void ClearCheck();
+    // The blind check begun (the trace hidden, its steps kept) or ended (the steps back).
+    void Blind(bool on);
     void Play(bool on);
     void PlayNext();
     void CheckStudentPoliz();
@@ -153,6 +167,7 @@ private:
     const TCommands &Commands;
     TStepView View; // what every handler paints; the models read their cells from it
     std::string Answer; // of the last check, given on «Показать ответ»: «Ответ: ...»
+    std::array<int, 2> CheckFrom = {-1, -1}; // the rows selected when the blind check began
     TTranslationModel *TranslationModel;
     TEvaluationModel *EvaluationModel;
     QScrollArea *ExpressionArea;

@@ -502,9 +502,9 @@ void TStepsWindow::SetTabOrder()
     QList<QWidget *> order = {Tabs, TranslationView, EvaluationView, ShowBits, Tree, OperationStack, ValueStack,
                               GrowingTree};
     order += QList<QWidget *>(Choices.begin(), Choices.end());
-    order += {PracticeValue, ButtonReply, ButtonShow, PracticeFeedback, ExerciseLevel, ButtonExercise, ButtonPrevious,
-              ButtonNext, ButtonPlay, PlaySpeed, PracticeMode, ButtonSave, ButtonCopy, StudentPoliz, ButtonCheck,
-              ButtonAnswer, CheckResult};
+    order += {PracticeValue, ButtonReply, ButtonShow, PracticeFeedback, ExerciseLevel, ButtonExercise, ButtonToMain,
+              ButtonPrevious, ButtonNext, ButtonPlay, PlaySpeed, PracticeMode, ButtonSave, ButtonCopy, StudentPoliz,
+              ButtonCheck, ButtonAnswer, CheckResult};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

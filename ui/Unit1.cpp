@@ -265,21 +265,17 @@ void TForm1::ButtonStepsClick(QObject *)
 {
     if (!StepsWindow) {
         StepsWindow = new TStepsWindow(Commands, this);
-        connect(StepsWindow, &TStepsWindow::ExerciseWanted, this, &TForm1::TakeExercise);
+        connect(StepsWindow, &TStepsWindow::ExpressionWanted, this, &TForm1::TakeExpression);
     }
     StepsWindow->Open();
 }
 
-void TForm1::TakeExercise(const QString &expression, const QList<QPair<QString, QString>> &values)
+void TForm1::TakeExpression(const QString &expression)
 {
-    Button5->click();
     Edit1->setText(expression);
-    Button1->click();
-    for (int r = 1; r < StringGrid2->RowCount(); ++r)
-        for (const auto &[name, value] : values)
-            if (StringGrid2->Cell(0, r) == name)
-                StringGrid2->SetCell(1, r, value);
-    Button4->click();
+    activateWindow();
+    raise();
+    Edit1->setFocus();
 }
 
 // Each caption labels its control for a screen reader; no mnemonic is added.

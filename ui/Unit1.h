@@ -49,9 +49,9 @@ public:
     void Button5Click(QObject *sender);
     void ButtonStepsClick(QObject *sender);
 
-    // A new exercise of the step window, taken as a student would: the table
-    // emptied, the expression typed and built, the values typed and taken.
-    void TakeExercise(const QString &expression, const QList<QPair<QString, QString>> &values);
+    // «В главное окно» of the step window: the exercise's expression in Edit1,
+    // nothing else; the student builds it with «Создать Полиз».
+    void TakeExpression(const QString &expression);
 
 private:
     void AddNoteLine();

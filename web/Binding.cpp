@@ -112,6 +112,14 @@ EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_step_check(TWebSession *s, std::ui
 {
     return Give(s->StepCheck(In(0, typed)));
 }
+EMSCRIPTEN_KEEPALIVE void arith_step_check_begin(TWebSession *s) { s->StepCheckBegin(); }
+EMSCRIPTEN_KEEPALIVE void arith_step_check_end(TWebSession *s) { s->StepCheckEnd(); }
+EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_step_check_answer(TWebSession *s) { return Give(s->StepCheckAnswer()); }
+EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_step_new_exercise(TWebSession *s, int level, double seed)
+{
+    return Give(s->StepNewExercise(level, seed));
+}
+EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_step_hand_over(TWebSession *s) { return Give(s->StepHandOver()); }
 EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_step_exercise(int level, double seed)
 {
     return Give(TWebSession::StepExercise(level, seed));

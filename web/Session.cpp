@@ -186,7 +186,8 @@ std::string FeedbackJson(const TStepFeedback &feedback)
 {
     TJson json;
     json.Open('{').Field("text", feedback.Text).Field("tone", ToneName(feedback.Tone));
-    json.Field("row", feedback.Row).Close('}');
+    json.Field("row", feedback.Row).Field("hint", feedback.Hint).Field("toEvaluation", feedback.ToEvaluation);
+    json.Close('}');
     return json.Take();
 }
 
@@ -221,10 +222,9 @@ void TreeJson(TJson &json, const TStepTree &tree)
 
 void RowsJson(TJson &json, const TStepView &view, TPracticePhase phase)
 {
-    const bool practising = view.Practising();
     const int rows = view.Rows(phase);
     const int shown = view.ShownRow(phase);
-    json.Open('{').Field("count", rows).Field("visible", practising ? shown + 1 : rows);
+    json.Open('{').Field("count", rows).Field("visible", view.VisibleRows(phase));
     json.Field("shown", shown).Field("selected", view.Selection(phase)).Close('}');
 }
 
@@ -346,7 +346,12 @@ std::string TWebSession::Version() { return ARITH_VERSION; }
 
 std::string TWebSession::ElidedQuotes(const std::string &text) { return Messages::ElidedQuotes(text); }
 
-void TWebSession::StepEntry() { View.SetEntry(Commands.Report()); }
+void TWebSession::StepEntry()
+{
+    // An exercise is the step view's own: the main window's commands leave it.
+    if (View.FollowsMain())
+        View.SetEntry(Commands.Report());
+}
 
 std::string TWebSession::StepTable(const std::string &phase) const
 {
@@ -433,7 +438,9 @@ std::string TWebSession::StepView(const std::string &tab, bool practising, int t
     json.Key("practice").Open('{').Field("question", panel.Question).Key("choices").Open('[');
     for (const TStepChoice &choice : panel.Choices)
         json.Open('{').Field("label", choice.Label).Field("key", std::string(1, choice.Key)).Close('}');
-    json.Close(']').Field("typed", panel.Typed).Field("asking", panel.Asking).Field("score", panel.Score).Close('}');
+    json.Close(']').Field("typed", panel.Typed).Field("asking", panel.Asking).Field("score", panel.Score);
+    json.Field("operands", panel.Operands).Field("tally", panel.Tally).Field("toMain", panel.ToMain).Close('}');
+    json.Field("hiding", View.Hiding()).Field("checking", View.CheckPending());
     json.Close('}');
     return json.Take();
 }
@@ -457,7 +464,8 @@ std::string TWebSession::StepChoose(const std::string &tab, int index)
     if (!TabOf(tab, which))
         return UnknownTab(tab);
     View.SetTab(which);
-    const std::optional<TStepFeedback> feedback = index < 0 ? std::nullopt : View.Choose(static_cast<std::size_t>(index));
+    const std::optional<TStepFeedback> feedback =
+        index < 0 || index > 8 ? std::nullopt : View.ChooseKey(static_cast<char>('1' + index));
     return feedback ? FeedbackJson(*feedback) : std::string("null");
 }
 
@@ -479,7 +487,7 @@ std::string TWebSession::StepReveal(const std::string &tab)
     return FeedbackJson(View.Reveal());
 }
 
-std::string TWebSession::StepCheck(const std::string &typed) const
+std::string TWebSession::StepCheck(const std::string &typed)
 {
     const TStepCheck check = View.Check(typed);
     TJson json;
@@ -487,6 +495,35 @@ std::string TWebSession::StepCheck(const std::string &typed) const
     json.Field("pointsAtStep", check.PointsAtStep).Field("step", check.Step).Close('}');
     return json.Take();
 }
+
+void TWebSession::StepCheckBegin()
+{
+    if (!View.Entry().Poliz.empty())
+        View.BeginCheck();
+}
+
+void TWebSession::StepCheckEnd() { View.EndCheck(); }
+
+std::string TWebSession::StepCheckAnswer()
+{
+    const TStepCheck check = View.CheckAnswer();
+    TJson json;
+    json.Open('{').Field("answer", check.Answer).Field("pointsAtStep", check.PointsAtStep);
+    json.Field("step", check.Step).Close('}');
+    return json.Take();
+}
+
+std::string TWebSession::StepNewExercise(int level, double seed)
+{
+    const TStepExercise exercise = View.NewExercise(level, WholeSeed(seed));
+    TJson json;
+    json.Open('{').Field("expression", exercise.Expression).Key("values");
+    ExerciseValuesJson(json, exercise.Values);
+    json.Field("note", exercise.Note).Close('}');
+    return json.Take();
+}
+
+std::string TWebSession::StepHandOver() { return View.HandOver(); }
 
 std::string TWebSession::StepExercise(int level, double seed)
 {

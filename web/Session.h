@@ -35,10 +35,21 @@ public:
     std::string StepView(const std::string &tab, bool practising, int translationRow, int evaluationRow);
     void StepPracticeStart(const std::string &phase);
     int StepPracticeStop(const std::string &phase); // the row the practice had reached
+    // index: the choice's key less one; a move keeps its key from step to step.
     std::string StepChoose(const std::string &tab, int index);
     std::string StepType(const std::string &tab, const std::string &text);
     std::string StepReveal(const std::string &tab);
-    std::string StepCheck(const std::string &typed) const;
+    // «Проверить мой Полиз» blind: begun at the check's first key, ended
+    // when left with nothing typed, by a right check, or by the answer asked for.
+    std::string StepCheck(const std::string &typed);
+    void StepCheckBegin();
+    void StepCheckEnd();
+    std::string StepCheckAnswer();
+    // A new exercise built by the step view's own translator: the main
+    // window's part stays as it is, and StepEntry leaves the exercise until
+    // StepHandOver gives its expression for Edit1.
+    std::string StepNewExercise(int level, double seed);
+    std::string StepHandOver();
     static std::string StepExercise(int level, double seed);
     static std::string StepPlay(bool playing);
 

@@ -289,3 +289,46 @@ TEST(StepView, PracticeCheckAndExercise)
     EXPECT_NE(ReadJson(session.StepView("sideways", false, -1, -1))["error"].String(), "");
     EXPECT_NE(ReadJson(session.StepTable("sideways"))["error"].String(), "");
 }
+
+// The page's exercise is the step view's own: the main part's «Полиз» and
+// the operands stay; «В главное окно» gives the expression, and the view
+// follows the main part again from its next command.
+TEST(StepView, AnExerciseLeavesTheMainPartAndTheBlindCheckHides)
+{
+    TWebSession session;
+    Evaluated(session, "x+y", {{"x", "5"}});
+    const std::string operands = session.Operands();
+    const std::string report = session.Report("json");
+    const auto exercise = ReadJson(session.StepNewExercise(3, 11));
+    const std::string expression = exercise["expression"].String();
+    EXPECT_EQ(session.Operands(), operands);
+    EXPECT_EQ(session.Report("json"), report);
+    session.StepEntry(); // as after a command of the main part
+    auto view = ReadJson(session.StepView("translation", true, -1, -1));
+    EXPECT_TRUE(view["practice"]["toMain"].Bool());
+    EXPECT_NE(view["practice"]["operands"].String(), "");
+
+    session.StepPracticeStart("translation");
+    session.StepPracticeStart("evaluation");
+    view = ReadJson(session.StepView("evaluation", true, -1, -1));
+    EXPECT_TRUE(view["hiding"].Bool());
+    EXPECT_EQ(view["rows"]["evaluation"]["visible"].Number(), 0);
+    EXPECT_EQ(view["status"]["evaluation"].String().find("Значение выражения:"), std::string::npos);
+
+    EXPECT_EQ(session.StepHandOver(), expression);
+    session.StepPracticeStop("translation");
+    session.StepPracticeStop("evaluation");
+    session.StepCheckBegin();
+    view = ReadJson(session.StepView("translation", false, 0, 0));
+    EXPECT_TRUE(view["checking"].Bool());
+    EXPECT_EQ(view["rows"]["translation"]["visible"].Number(), 0);
+    EXPECT_EQ(view["poliz"]["pieces"].Array().size(), 1u); // «…»
+    const auto answer = ReadJson(session.StepCheckAnswer());
+    EXPECT_FALSE(ReadJson(session.StepView("translation", false, 0, 0))["checking"].Bool());
+    EXPECT_FALSE(answer["pointsAtStep"].Bool()) << "no check was made";
+
+    session.Build(expression); // the student's own build in the main part
+    session.StepEntry();
+    view = ReadJson(session.StepView("translation", false, 0, 0));
+    EXPECT_FALSE(view["practice"]["toMain"].Bool());
+}

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -94,57 +96,86 @@ protected:
 
 TEST_P(TranslationWalk, TheRightChoiceRevealsEachStepWithItsActionAndRule)
 {
-    for (std::size_t step = 0; step < entry.Translation.size(); ++step) {
-        EXPECT_EQ(practice.Revealed(), static_cast<int>(step));
+    while (!practice.Done()) {
+        const auto step = static_cast<std::size_t>(practice.Revealed());
         EXPECT_FALSE(practice.Question().empty());
         const TPracticeAnswer answer = practice.Choose(Right(step));
         EXPECT_EQ(answer.Verdict, TPracticeVerdict::Right) << "step " << step + 1;
         EXPECT_NE(answer.Message.find(TranslationAction(entry.Translation[step])), std::string::npos) << answer.Message;
         EXPECT_NE(answer.Message.find(TranslationRule(entry.Translation[step])), std::string::npos) << answer.Message;
+        // A step with one possible move that follows is shown with the answer, not asked.
+        for (std::size_t k = 0; k < answer.Then.size(); ++k)
+            EXPECT_NE(answer.Then[k].find(TranslationAction(entry.Translation[step + 1 + k])), std::string::npos);
+        EXPECT_EQ(practice.Revealed(), static_cast<int>(step + 1 + answer.Then.size()));
     }
-    EXPECT_TRUE(practice.Done());
     EXPECT_EQ(practice.Question(), "");
     EXPECT_TRUE(practice.Choices().empty());
-    const int n = static_cast<int>(entry.Translation.size());
+    const int n = practice.Asked();
     EXPECT_EQ(practice.RightFirstTime(), n);
     EXPECT_EQ(practice.Score(), Score(n, n));
 }
 
 TEST_P(TranslationWalk, AWrongChoiceGivesTheRuleNotTheAnswerAndCostsTheFirstTry)
 {
-    for (std::size_t step = 0; step < entry.Translation.size(); ++step) {
+    while (!practice.Done()) {
+        const auto step = static_cast<std::size_t>(practice.Revealed());
         const TPracticeChoice right = Right(step);
+        ASSERT_GT(choices.size(), 1u) << "a step with one possible move is not asked";
         const TPracticeChoice *wrong = nullptr;
         for (const TPracticeChoice &c : choices)
             if (c.Label != right.Label)
                 wrong = &c;
-        if (!wrong) { // one entry left to drain: no wrong choice to make
-            practice.Choose(right);
-            continue;
+        // Each rung of the ladder keeps the answer back; only «Показать» gives it.
+        for (int rung = 1; rung <= 3; ++rung) {
+            const TPracticeAnswer missed = practice.Choose(*wrong);
+            EXPECT_EQ(missed.Verdict, TPracticeVerdict::Wrong) << wrong->Label;
+            EXPECT_EQ(missed.Hint, rung);
+            EXPECT_FALSE(missed.Message.empty());
+            EXPECT_EQ(missed.Message.find(TranslationRule(entry.Translation[step])), std::string::npos) << missed.Message;
+            EXPECT_EQ(missed.Message.find(TranslationAction(entry.Translation[step])), std::string::npos) << missed.Message;
+            EXPECT_EQ(missed.Message.find("«Показать»") != std::string::npos, rung > 1) << missed.Message;
+            EXPECT_EQ(practice.Revealed(), static_cast<int>(step)) << "a wrong answer reveals nothing";
         }
-        const TPracticeAnswer missed = practice.Choose(*wrong);
-        EXPECT_EQ(missed.Verdict, TPracticeVerdict::Wrong) << wrong->Label;
-        EXPECT_FALSE(missed.Message.empty());
-        // The conclusion of the step is the row's rule; the hint stops before it.
-        EXPECT_EQ(missed.Message.find(TranslationRule(entry.Translation[step])), std::string::npos) << missed.Message;
-        EXPECT_EQ(missed.Message.find(TranslationAction(entry.Translation[step])), std::string::npos) << missed.Message;
-        EXPECT_EQ(practice.Revealed(), static_cast<int>(step)) << "a wrong answer reveals nothing";
         EXPECT_EQ(practice.Choose(right).Verdict, TPracticeVerdict::Right);
     }
-    EXPECT_TRUE(practice.Done());
-    EXPECT_LT(practice.RightFirstTime(), practice.Questions());
+    EXPECT_EQ(practice.RightFirstTime(), 0);
 }
 
 TEST_P(TranslationWalk, ShowingEveryStepScoresNothing)
 {
-    for (std::size_t step = 0; step < entry.Translation.size(); ++step) {
+    while (!practice.Done()) {
+        const auto step = static_cast<std::size_t>(practice.Revealed());
         const TPracticeAnswer shown = practice.Show();
         EXPECT_EQ(shown.Verdict, TPracticeVerdict::Shown);
         EXPECT_NE(shown.Message.find(TranslationRule(entry.Translation[step])), std::string::npos);
     }
-    EXPECT_TRUE(practice.Done());
-    EXPECT_EQ(practice.Score(), Score(0, practice.Questions()));
+    EXPECT_EQ(practice.Score(), Score(0, practice.Asked()));
     EXPECT_EQ(practice.Show().Verdict, TPracticeVerdict::Wrong) << "nothing is left to show";
+}
+
+// The drain of the last entry on the stack is the one move there is: never asked.
+TEST(PracticeObvious, TheLastDrainIsShownNotAsked)
+{
+    const TReportEntry entry = Practised("a+b*2");
+    TPractice practice;
+    practice.Start(entry, TPracticePhase::Translation);
+    for (int i = 0; i < 5; ++i)
+        practice.Show();
+    EXPECT_EQ(practice.Choices().size(), 2u); // * and + wait in the stack
+    const TPracticeAnswer answer = practice.Choose(*Find(practice.Choices(), "в конце: * из стека в Полиз"));
+    EXPECT_EQ(answer.Verdict, TPracticeVerdict::Right);
+    ASSERT_EQ(answer.Then.size(), 1u);
+    EXPECT_NE(answer.Then[0].find(TranslationAction(entry.Translation[6])), std::string::npos) << answer.Then[0];
+    EXPECT_TRUE(practice.Done());
+    EXPECT_EQ(practice.Asked(), 6);
+    EXPECT_EQ(practice.Score(), Score(1, 6));
+
+    // The end of a POLIZ that leaves one value is that value; a surplus is asked.
+    TPractice evaluation;
+    evaluation.Start(Practised("a b"), TPracticePhase::Evaluation);
+    evaluation.Type("-1");
+    evaluation.Type("-1");
+    EXPECT_FALSE(evaluation.Done()) << "two values left: the end is asked";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,33 +209,57 @@ struct ChoicesCase {
     const char *expression;
     int step; // 0-based row
     Labels choices;
+    const char *keys; // the key of each choice
 };
 
 void PrintTo(const ChoicesCase &c, std::ostream *os) { *os << c.why << ": " << c.expression; }
 
 class ChoicesOffered : public testing::TestWithParam<ChoicesCase> {};
 
-TEST_P(ChoicesOffered, FromTheStackBeforeTheStepTopFirstKeyedInOrder)
+TEST_P(ChoicesOffered, FromTheStackBeforeTheStepEachMoveByItsOwnKey)
 {
     const ChoicesCase &c = GetParam();
     TPractice practice = AskingStep(c.expression, TPracticePhase::Translation, c.step);
     const std::vector<TPracticeChoice> choices = practice.Choices();
     EXPECT_EQ(LabelsOf(choices), c.choices);
-    for (std::size_t i = 0; i < choices.size(); ++i)
-        EXPECT_EQ(choices[i].Key, static_cast<char>('1' + i));
+    std::string keys;
+    for (const TPracticeChoice &choice : choices)
+        keys += choice.Key;
+    EXPECT_EQ(keys, c.keys);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ChoicesOffered,
     testing::Values(
-        ChoicesCase{"an empty stack offers no pop", "a+b", 0, {"в Полиз", "в стек", "скобки ( ) сокращаются"}},
+        ChoicesCase{"an empty stack offers no pop", "a+b", 0, {"в Полиз", "в стек", "скобки ( ) сокращаются"}, "123"},
         ChoicesCase{"the stack as it stood before the step, not after", "a*b+c", 3,
-                    {"в Полиз", "в стек", "* из стека в Полиз", "скобки ( ) сокращаются"}},
-        ChoicesCase{"each operation once, top first; ( is not offered to a token", "a+(b*c^d+e", 8,
-                    {"в Полиз", "в стек", "^ из стека в Полиз", "* из стека в Полиз", "+ из стека в Полиз",
-                     "скобки ( ) сокращаются"}},
-        ChoicesCase{"the drain offers every entry once, ( too, top first", "a-(b-(c", 7,
-                    {"в конце: ( из стека в Полиз", "в конце: - из стека в Полиз"}}));
+                    {"в Полиз", "в стек", "скобки ( ) сокращаются", "* из стека в Полиз"}, "1236"},
+        ChoicesCase{"each operation once, by its sign's key; ( is not offered to a token", "a+(b*c^d+e", 8,
+                    {"в Полиз", "в стек", "скобки ( ) сокращаются", "+ из стека в Полиз", "* из стека в Полиз",
+                     "^ из стека в Полиз"},
+                    "12346" "8"},
+        ChoicesCase{"the drain offers every entry once, ( too, each by its key", "a-(b-(c", 7,
+                    {"в конце: - из стека в Полиз", "в конце: ( из стека в Полиз"}, "59"}));
+
+// The same move has the same key wherever it is offered.
+TEST(PracticeChoices, AMoveKeepsItsKeyFromStepToStep)
+{
+    const TReportEntry entry = Practised("a*(b-c)^d/e+f");
+    TPractice practice;
+    practice.Start(entry, TPracticePhase::Translation);
+    std::map<std::string, char> keys;
+    while (!practice.Done()) {
+        for (const TPracticeChoice &choice : practice.Choices()) {
+            // «в конце: * …» is the pop of * as the end makes it.
+            std::string move = choice.Label.starts_with("в конце: ") ? choice.Label.substr(std::strlen("в конце: "))
+                                                                     : choice.Label;
+            const auto [known, fresh] = keys.emplace(move, choice.Key);
+            EXPECT_EQ(known->second, choice.Key) << move;
+        }
+        practice.Show();
+    }
+    EXPECT_GE(keys.size(), 6u);
+}
 
 TEST(PracticeChoices, AMatchingMoveWithAnotherEntryIsWrong)
 {
@@ -227,6 +282,7 @@ struct HintCase {
     const char *why;
     const char *expression;
     int step;
+    int rung; // the wrong answer whose hint says it
     const char *says; // a part of the hint
 };
 
@@ -239,24 +295,29 @@ TEST_P(TranslationHint, NamesWhatDecides)
     const HintCase &c = GetParam();
     TPractice practice = AskingStep(c.expression, TPracticePhase::Translation, c.step);
     const TPracticeChoice wrong{TPracticeMove::DropBracket, "", "", '0'};
-    const TPracticeAnswer answer = practice.Choose(wrong);
+    TPracticeAnswer answer;
+    for (int rung = 1; rung <= c.rung; ++rung)
+        answer = practice.Choose(wrong);
     ASSERT_EQ(answer.Verdict, TPracticeVerdict::Wrong);
+    EXPECT_EQ(answer.Hint, c.rung);
     EXPECT_NE(answer.Message.find(c.says), std::string::npos) << answer.Message;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, TranslationHint,
-    testing::Values(HintCase{"priorities compared, from the operations' table", "a*b+c", 3,
-                             "на вершине стека * (2), лексема + (1)"},
-                    HintCase{"the priorities listed", "a*b+c", 3, "+ и - (1), * и / (2), ^ (3)"},
-                    HintCase{"an operation on an empty stack", "a+b", 1, "стек пуст"},
-                    HintCase{"an operation over (", "(a+b)", 2, "на вершине стека ("},
-                    HintCase{"an operand", "x1+2", 0, "операнд"},
-                    HintCase{"a number-like name is an operand too", "007", 0, "«007» — операнд"},
-                    HintCase{"(", "(a)", 0, "открывающая скобка"},
-                    HintCase{") and its stack top", "(a+b)", 4, "на вершине стека +"},
-                    HintCase{") with an empty stack", ")a", 0, "стек пуст"},
-                    HintCase{"the end", "a+b", 3, "в конце выражения"}));
+    testing::Values(HintCase{"priorities compared, from the operations' table", "a*b+c", 3, 2,
+                             "лексема «+» (приоритет 1); на вершине стека «*» (приоритет 2)"},
+                    HintCase{"the priorities listed", "a*b+c", 3, 1, "+ и - (1), * и / (2), ^ (3)"},
+                    HintCase{"an operation on an empty stack", "a+b", 1, 2, "стек пуст"},
+                    HintCase{"an operation over (", "(a+b)", 2, 2, "на вершине стека «(»"},
+                    HintCase{"an operand", "x1+2", 0, 1, "операнд"},
+                    HintCase{"a number-like name is an operand too", "007", 0, 1, "«007» — операнд"},
+                    HintCase{"(", "(a)", 0, 1, "открывающая скобка"},
+                    HintCase{") and its stack top", "(a+b)", 4, 2, "на вершине стека «+»"},
+                    HintCase{") with an empty stack", ")a", 0, 2, "стек пуст"},
+                    HintCase{"the end", "a+b*c", 5, 1, "в конце выражения"},
+                    HintCase{"the end's stack top", "a+b*c", 5, 2, "конец выражения; на вершине стека «*»"},
+                    HintCase{"then the way to the answer", "a+b", 1, 3, "ответ откроет «Показать»"}));
 
 // ---- Evaluation: every step of real evaluations ----------------------------------
 
@@ -406,6 +467,7 @@ struct EvaluationHintCase {
     const char *expression;
     Values values;
     int step;
+    int rung;
     const char *says;
 };
 
@@ -417,7 +479,9 @@ TEST_P(EvaluationHint, NamesTheRuleAndTheOperands)
 {
     const EvaluationHintCase &c = GetParam();
     TPractice practice = AskingStep(c.expression, TPracticePhase::Evaluation, c.step, c.values);
-    const TPracticeAnswer answer = practice.Type("9876");
+    TPracticeAnswer answer;
+    for (int rung = 1; rung <= c.rung; ++rung)
+        answer = practice.Type("9876");
     ASSERT_EQ(answer.Verdict, TPracticeVerdict::Wrong);
     EXPECT_NE(answer.Message.find(c.says), std::string::npos) << answer.Message;
 }
@@ -425,15 +489,16 @@ TEST_P(EvaluationHint, NamesTheRuleAndTheOperands)
 INSTANTIATE_TEST_SUITE_P(
     Rows, EvaluationHint,
     testing::Values(
-        EvaluationHintCase{"an operation's operands, right on top", "a*b", {{"a", 3}, {"b", 4}}, 2,
-                           "на вершине стека 4, под ним 3; операция *"},
-        EvaluationHintCase{"the order of the pops", "a-b", {{"a", 3}, {"b", 4}}, 2, "правый операнд, затем левый"},
-        EvaluationHintCase{"an operand's value comes from the table", "a+b", {}, 0, "таблицы операндов"},
-        EvaluationHintCase{"an unset variable is -1", "a+b", {}, 0, "-1"},
-        EvaluationHintCase{"division by zero shows its operands", "4/0", {}, 2, "на вершине стека 0, под ним 4"},
-        EvaluationHintCase{"a bracket is neither", ")a", {}, 0, "не операнд и не операция"},
-        EvaluationHintCase{"an operation short of values", "a+", {}, 1, "в стеке значений: 1"},
-        EvaluationHintCase{"one value must be left at the end", "a b", {}, 2, "одно значение"}));
+        EvaluationHintCase{"an operation's operands, right on top", "a*b", {{"a", 3}, {"b", 4}}, 2, 2,
+                           "запись «*»; на вершине стека 4, под ним 3"},
+        EvaluationHintCase{"the order of the pops", "a-b", {{"a", 3}, {"b", 4}}, 2, 1, "правый операнд, затем левый"},
+        EvaluationHintCase{"an operand's value comes from the table", "a+b", {}, 0, 1, "таблицы операндов"},
+        EvaluationHintCase{"an unset variable is -1", "a+b", {}, 0, 1, "-1"},
+        EvaluationHintCase{"division by zero shows its operands", "4/0", {}, 2, 2, "на вершине стека 0, под ним 4"},
+        EvaluationHintCase{"a bracket is neither", ")a", {}, 0, 1, "не операнд и не операция"},
+        EvaluationHintCase{"an operation short of values", "a+", {}, 1, 2, "в стеке одно значение"},
+        EvaluationHintCase{"one value must be left at the end", "a b", {}, 2, 1, "одно значение"},
+        EvaluationHintCase{"then the way to the answer", "a b", {}, 2, 3, "ответ откроет «Показать»"}));
 
 // ---- The state between questions -------------------------------------------------------
 
@@ -491,14 +556,14 @@ TEST(PracticeState, StartAgainBeginsAfresh)
 TEST(PracticeState, AContinuedTokenIsAskedAsSuch)
 {
     TPractice practice;
-    practice.Start(Practised("a*b+c"), TPracticePhase::Translation);
+    practice.Start(Practised("a*b+c*d"), TPracticePhase::Translation);
     for (int i = 0; i < 3; ++i)
         practice.Show();
     EXPECT_EQ(practice.Question(), "Лексема «+»: что с ней происходит?");
     practice.Show();
     EXPECT_EQ(practice.Question(), "Лексема «+»: что с ней происходит дальше?");
-    practice.Show();
-    practice.Show();
+    for (int i = 0; i < 4; ++i)
+        practice.Show();
     EXPECT_EQ(practice.Question(), "Конец выражения: что уходит из стека?");
 }
 

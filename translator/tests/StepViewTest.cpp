@@ -1,6 +1,7 @@
 #include "StepView.h"
 
 #include "Commands.h"
+#include "SysUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -154,11 +155,11 @@ INSTANTIATE_TEST_SUITE_P(
                       "a+b[*]2", "a b 2 [*] {+}", ""},
         SelectionCase{"the tree tab reads the evaluation", TStepTab::Tree, 4, false, "Шаг 5 из 5", true, false, true,
                       "a[+]b*2", "a b 2 * [+]", ""},
-        SelectionCase{"practice asks the first token", TStepTab::Translation, 0, true, "Шаг 1 из 7", false, false,
+        SelectionCase{"practice asks the first token", TStepTab::Translation, 0, true, "Шаг 1", false, false,
                       false, "[a]+b*2", "{…}", ""},
-        SelectionCase{"practice asks the second token", TStepTab::Translation, 1, true, "Шаг 2 из 7", false, false,
+        SelectionCase{"practice asks the second token", TStepTab::Translation, 1, true, "Шаг 2", false, false,
                       false, "a[+]b*2", "a {…}", "Шаг 1: "},
-        SelectionCase{"practice marks the entry asked", TStepTab::Evaluation, 2, true, "Шаг 3 из 5", false, false,
+        SelectionCase{"practice marks the entry asked", TStepTab::Evaluation, 2, true, "Шаг 3", false, false,
                       false, "a+b*[2]", "a b [2] {*} {+}", ""},
         SelectionCase{"practice done", TStepTab::Evaluation, 5, true, "Шаг 5 из 5", false, false, false,
                       "a[+]b*2", "a b 2 * [+]", ""}));
@@ -306,7 +307,7 @@ TEST(StepView, PracticePanelAndFeedback)
     EXPECT_EQ(panel.Choices[0].KeyName, "клавиша 1");
     EXPECT_FALSE(panel.Typed);
     EXPECT_TRUE(panel.Asking);
-    EXPECT_EQ(panel.Score, "Открыто шагов: 0 из 4");
+    EXPECT_EQ(panel.Score, "Открыто шагов: 0");
 
     const TStepFeedback shown = view.Reveal();
     EXPECT_EQ(shown.Tone, TStepTone::Plain);
@@ -322,6 +323,18 @@ TEST(StepView, PracticePanelAndFeedback)
     view.SetTab(TStepTab::Evaluation);
     EXPECT_EQ(view.PracticePanel().Question, "Решать нечего: нажмите «ВЫЧИСЛИТЬ!!!» в главном окне.");
     view.StartPractice(TPracticePhase::Evaluation);
+    // The evaluation reads the whole POLIZ: it waits for the translation's answers.
+    EXPECT_EQ(view.PracticePanel().Question, "Сначала трансляция: ответьте на её вопросы на вкладке «Трансляция».");
+    EXPECT_FALSE(view.PracticePanel().Asking);
+    EXPECT_EQ(view.Type("1").Tone, TStepTone::Wrong);
+    EXPECT_EQ(view.Practice(TPracticePhase::Evaluation).Revealed(), 0);
+    view.SetTab(TStepTab::Translation);
+    TStepFeedback translated;
+    while (!view.Practice(TPracticePhase::Translation).Done())
+        translated = view.Reveal();
+    EXPECT_TRUE(translated.ToEvaluation);
+    EXPECT_NE(translated.Text.find("дальше — вычисление"), std::string::npos) << translated.Text;
+    view.SetTab(TStepTab::Evaluation);
     TPractice &evaluation = view.Practice(TPracticePhase::Evaluation);
     EXPECT_EQ(view.Type("1").Row, 0);
     EXPECT_EQ(view.Type("5").Tone, TStepTone::Wrong);
@@ -329,15 +342,18 @@ TEST(StepView, PracticePanelAndFeedback)
     const TStepFeedback last = view.Type("3");
     EXPECT_EQ(last.Tone, TStepTone::Right);
     EXPECT_EQ(last.Text.substr(0, std::string("Верно. ").size()), "Верно. ");
-    EXPECT_NE(last.Text.find("\n" + evaluation.Score()), std::string::npos);
+    // The score is said once: in the panel, not again in the feedback.
+    EXPECT_EQ(last.Text.find(evaluation.Score()), std::string::npos) << last.Text;
     panel = view.PracticePanel();
     EXPECT_EQ(panel.Question, "Все шаги открыты.");
     EXPECT_TRUE(panel.Typed);
     EXPECT_FALSE(panel.Asking);
     EXPECT_EQ(panel.Score, evaluation.Score());
+    // The expression is done: the session's tally follows it.
+    EXPECT_EQ(panel.Tally, "За сеанс: пройдено выражений 1; с первой попытки: трансляция 0 %, вычисление 67 %.");
 
     EXPECT_EQ(view.StopPractice(TPracticePhase::Evaluation), 2); // back to watching at the last step revealed
-    EXPECT_EQ(view.StopPractice(TPracticePhase::Translation), 0);
+    EXPECT_EQ(view.StopPractice(TPracticePhase::Translation), 3);
 
     view.SetEntry(Entry(TooLong(), {}, false));
     view.StartPractice(TPracticePhase::Evaluation);
@@ -358,7 +374,6 @@ struct CheckCase {
     const char *Name;
     std::string Typed;
     bool Correct;
-    bool PointsAtStep;
     int Step;
     std::string Tail; // the end of the text
     bool Answer;
@@ -373,30 +388,35 @@ TEST_P(StepViewCheck, PointsAtTheStepThatPutsTheEntry)
     const CheckCase &c = GetParam();
     TStepView view;
     view.SetEntry(Entry("a+b*2", {}, false));
+    view.BeginCheck();
     const TStepCheck check = view.Check(c.Typed);
     EXPECT_EQ(check.Correct, c.Correct);
-    EXPECT_EQ(check.PointsAtStep, c.PointsAtStep);
+    // The step whose row would show the entry is not opened by the check itself.
+    EXPECT_FALSE(check.PointsAtStep);
     EXPECT_EQ(check.Step, c.Step);
+    EXPECT_EQ(view.CheckPending(), !c.Correct);
+    EXPECT_EQ(check.Text.find(TranslationRule(view.Entry().Translation[6])), std::string::npos) << check.Text;
     ASSERT_GE(check.Text.size(), c.Tail.size());
     EXPECT_EQ(check.Text.substr(check.Text.size() - c.Tail.size()), c.Tail);
     EXPECT_EQ(!check.Answer.empty(), c.Answer);
     if (c.Answer) {
         EXPECT_EQ(check.Answer.substr(0, std::string("Ответ: ").size()), "Ответ: ");
+        const TStepCheck asked = view.CheckAnswer();
+        EXPECT_EQ(asked.Answer, check.Answer);
+        EXPECT_EQ(asked.PointsAtStep, c.Step >= 0);
+        EXPECT_EQ(asked.Step, c.Step);
+        EXPECT_FALSE(view.CheckPending());
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Typed, StepViewCheck,
-    testing::Values(CheckCase{"right", "a b 2 * +", true, false, -1, "", false},
-                    CheckCase{"together", "ab2*+", true, false, -1, "", false},
+    testing::Values(CheckCase{"right", "a b 2 * +", true, -1, "", false},
+                    CheckCase{"together", "ab2*+", true, -1, "", false},
                     // the third entry, 2, is put by the fifth step
-                    CheckCase{"differs", "a b + 2 *", false, true, 4, "\nЭту запись ставит шаг 5: " +
-                                                                          TranslationRule(Entry("a+b*2", {}, false).Translation[4]),
-                              true},
-                    CheckCase{"too short", "a b 2 *", false, true, 6, "\nЭту запись ставит шаг 7: " +
-                                                                         TranslationRule(Entry("a+b*2", {}, false).Translation[6]),
-                              true},
-                    CheckCase{"too long: no rule said", "a b 2 * + c", false, true, 6, "", true}));
+                    CheckCase{"differs", "a b + 2 *", false, 4, "\nЭту запись ставит шаг 5 трансляции.", true},
+                    CheckCase{"too short", "a b 2 *", false, 6, "\nЭту запись ставит шаг 7 трансляции.", true},
+                    CheckCase{"too long: no step said", "a b 2 * + c", false, 6, "а Полиз уже закончился", true}));
 
 TEST(StepView, ExerciseFeedsWhatAWorksheetWouldGive)
 {
@@ -500,3 +520,232 @@ TEST(StepView, ColumnsSayHowTheyTakeTheirWidth)
 }
 
 } // namespace
+
+namespace {
+
+// Every text the view gives a front end to show, on each of its tabs: the
+// lines, the statuses, the bar, the rule, the stacks, both trees, the cells
+// of the rows on screen and the practice panel.
+std::string Screen(TStepView &view)
+{
+    const TStepTab tab = view.Tab();
+    std::string screen;
+    const auto add = [&screen](const std::string &text) { screen += text + "\n"; };
+    for (const TStepTab on : {TStepTab::Translation, TStepTab::Evaluation, TStepTab::Tree}) {
+        view.SetTab(on);
+        const TStepStatus status = view.Status();
+        for (const std::string &text : {status.Translation, status.Evaluation, status.Tree, view.Bar().Label,
+                                        Read(view.ExpressionLine()), Read(view.PolizLine()), view.RuleLine()})
+            add(text);
+        for (const TPracticePhase phase : {TPracticePhase::Translation, TPracticePhase::Evaluation}) {
+            add(TStepView::StackWords(view.Stack(phase)));
+            for (int row = 0; row < view.VisibleRows(phase); ++row)
+                for (std::size_t column = 0; column < TStepView::Columns(phase).size(); ++column) {
+                    add(view.Cell(phase, row, static_cast<int>(column)));
+                    add(view.CellTip(phase, row, static_cast<int>(column)));
+                }
+        }
+        for (const TStepTree &tree : {view.WholeTree(), view.GrowingTree()}) {
+            for (const std::string &text : {tree.Words, tree.Caption, tree.EmptyText})
+                add(text);
+            for (const std::string &value : tree.Values)
+                add(value);
+        }
+        const TStepPractice panel = view.PracticePanel();
+        for (const std::string &text : {panel.Question, panel.Score, panel.Operands, panel.Tally})
+            add(text);
+    }
+    view.SetTab(tab);
+    return screen;
+}
+
+std::string Spaced(const std::vector<TReportPolizEntry> &poliz, std::size_t count, const char *separator)
+{
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i)
+        out += (i ? separator : "") + poliz[i].Text.str();
+    return out;
+}
+
+// What must not be on screen before it is answered: each POLIZ longer than
+// the one revealed (spaced and joined), and the values the evaluation's
+// operations give from this step on, where they read as nothing else there.
+std::vector<std::string> Answers(const TStepView &view, int pozShown, int evaluationShown, const std::string &given)
+{
+    const TReportEntry &entry = view.Entry();
+    std::vector<std::string> answers;
+    for (std::size_t k = static_cast<std::size_t>(pozShown) + 1; k <= entry.Poliz.size(); ++k)
+        if (k >= 2)
+            for (const char *separator : {" ", ""})
+                if (const std::string poliz = Spaced(entry.Poliz, k, separator); given.find(poliz) == std::string::npos)
+                    answers.push_back(poliz); // written together, a POLIZ may read as a piece of the expression
+    for (std::size_t r = static_cast<std::size_t>(evaluationShown); r < entry.Evaluation.size(); ++r) {
+        const TEvaluationRow &row = entry.Evaluation[r];
+        if (!row.IsOperation || row.IsError)
+            continue;
+        const std::string value = FloatToStr(row.Stored);
+        if (value.size() >= 2 && given.find(value) == std::string::npos)
+            answers.push_back(value);
+    }
+    if (entry.Status == TReportStatus::Value && evaluationShown < static_cast<int>(entry.Evaluation.size()))
+        answers.push_back("Значение выражения: ");
+    // Where the evaluation stops is the answer to its step «ошибка».
+    if (entry.Status == TReportStatus::Failed && evaluationShown < static_cast<int>(entry.Evaluation.size()))
+        answers.push_back("остановится");
+    return answers;
+}
+
+void ExpectNoneShown(TStepView &view, const std::vector<std::string> &answers, const std::string &when)
+{
+    const std::string screen = Screen(view);
+    for (const std::string &answer : answers)
+        EXPECT_EQ(screen.find(answer), std::string::npos) << when << ": «" << answer << "» on screen:\n" << screen;
+}
+
+int PolizOf(const TStepView &view, int translationShown)
+{
+    return translationShown > 0 ? view.Entry().Translation[static_cast<std::size_t>(translationShown - 1)].PolizCount : 0;
+}
+
+} // namespace
+
+// A level-3 exercise answered wrongly once, then rightly, at every step:
+// nothing the view shows holds the answer to the question or a later one.
+TEST(StepViewPractice, NothingShownHoldsAnAnswerBeforeItIsGiven)
+{
+    // Some with a stray bracket, on which the evaluation stops.
+    std::vector<std::uint64_t> seeds = {1, 7, 42, 2027};
+    for (std::uint64_t seed = 1, stray = 0; stray < 2; ++seed)
+        if (MakeExercise(3, seed).Stray) {
+            seeds.push_back(seed);
+            ++stray;
+        }
+    for (const std::uint64_t seed : seeds) {
+        TStepView view;
+        const TStepExercise exercise = view.NewExercise(3, seed);
+        ASSERT_FALSE(view.FollowsMain());
+        EXPECT_EQ(view.Entry().Expression.str(), exercise.Expression);
+        view.SetPractising(true);
+        view.StartPractice(TPracticePhase::Translation);
+        view.StartPractice(TPracticePhase::Evaluation);
+        const std::string given = exercise.Expression + " " + view.PracticePanel().Operands;
+        const std::string what = "level 3, number " + std::to_string(seed) + ", " + exercise.Expression;
+
+        view.SetTab(TStepTab::Translation);
+        TPractice &translation = view.Practice(TPracticePhase::Translation);
+        while (!translation.Done()) {
+            const int shown = translation.Revealed();
+            const std::vector<std::string> answers = Answers(view, PolizOf(view, shown), 0, given);
+            ExpectNoneShown(view, answers, what + ", translation step " + std::to_string(shown + 1));
+            const TStepPractice panel = view.PracticePanel();
+            ASSERT_GE(panel.Choices.size(), 2u);
+            // A wrong key first: the hint keeps the answer back.
+            for (const TStepChoice &choice : panel.Choices) {
+                const std::optional<TStepFeedback> feedback = view.ChooseKey(choice.Key);
+                ASSERT_TRUE(feedback);
+                if (feedback->Tone == TStepTone::Wrong) {
+                    ExpectNoneShown(view, answers, what + ", after a wrong key");
+                    for (const std::string &answer : answers)
+                        EXPECT_EQ(feedback->Text.find(answer), std::string::npos) << feedback->Text;
+                } else {
+                    break;
+                }
+            }
+            EXPECT_GT(translation.Revealed(), shown);
+        }
+        view.SetTab(TStepTab::Evaluation);
+        TPractice &evaluation = view.Practice(TPracticePhase::Evaluation);
+        while (!evaluation.Done()) {
+            const int shown = evaluation.Revealed();
+            ExpectNoneShown(view, Answers(view, static_cast<int>(view.Entry().Poliz.size()), shown, given),
+                            what + ", evaluation step " + std::to_string(shown + 1));
+            const TEvaluationRow &row = view.Entry().Evaluation[static_cast<std::size_t>(shown)];
+            EXPECT_EQ(view.Type("12345678").Tone, TStepTone::Wrong);
+            EXPECT_EQ(view.Type(row.Pushed() ? FloatToStr(*row.Pushed()) : "ошибка").Tone, TStepTone::Right);
+        }
+        EXPECT_NE(view.PracticePanel().Tally.find("пройдено выражений 1"), std::string::npos);
+        EXPECT_EQ(view.HandOver(), exercise.Expression);
+        EXPECT_TRUE(view.FollowsMain());
+    }
+}
+
+TEST(StepViewPractice, TheTallySuggestsTheNextLevelAfterThreeGoodOnes)
+{
+    TStepView view;
+    view.SetPractising(true);
+    for (int i = 0; i < 3; ++i) {
+        const TStepExercise exercise = view.NewExercise(1, 100 + static_cast<std::uint64_t>(i));
+        for (const TPracticePhase phase : {TPracticePhase::Translation, TPracticePhase::Evaluation}) {
+            view.StartPractice(phase);
+        }
+        view.SetTab(TStepTab::Translation);
+        TPractice &translation = view.Practice(TPracticePhase::Translation);
+        while (!translation.Done()) {
+            const TReportEntry &entry = view.Entry();
+            const TTranslationRow &row = entry.Translation[static_cast<std::size_t>(translation.Revealed())];
+            bool right = false;
+            for (const TStepChoice &choice : view.PracticePanel().Choices) {
+                TPractice probe = translation; // a copy: the try is not spent
+                const auto &choices = probe.Choices();
+                for (const TPracticeChoice &c : choices)
+                    if (c.Key == choice.Key && probe.Choose(c).Verdict == TPracticeVerdict::Right) {
+                        view.ChooseKey(choice.Key);
+                        right = true;
+                        break;
+                    }
+                if (right)
+                    break;
+            }
+            ASSERT_TRUE(right) << row.Number;
+        }
+        view.SetTab(TStepTab::Evaluation);
+        TPractice &evaluation = view.Practice(TPracticePhase::Evaluation);
+        while (!evaluation.Done()) {
+            const TEvaluationRow &row = view.Entry().Evaluation[static_cast<std::size_t>(evaluation.Revealed())];
+            view.Type(row.Pushed() ? FloatToStr(*row.Pushed()) : "ошибка");
+        }
+        const std::string tally = view.PracticePanel().Tally;
+        EXPECT_NE(tally.find("пройдено выражений " + std::to_string(i + 1)), std::string::npos) << tally;
+        EXPECT_EQ(tally.find("попробуйте уровень 2") != std::string::npos, i == 2) << tally;
+    }
+}
+
+// «Проверить мой Полиз» blind: from its first key until it is right or the
+// answer is asked for, nothing shows the POLIZ.
+TEST(StepViewPractice, TheBlindCheckHidesThePolizUntilCheckedOrAsked)
+{
+    TStepView view;
+    const TStepExercise exercise = view.NewExercise(3, 5);
+    const std::string given = exercise.Expression + " " + view.PracticePanel().Operands;
+    const std::vector<std::string> answers = Answers(view, 0, 0, given);
+    std::string poliz = Spaced(view.Entry().Poliz, view.Entry().Poliz.size(), " ");
+    EXPECT_NE(Screen(view).find(poliz), std::string::npos) << "watching shows it";
+    view.BeginCheck();
+    ExpectNoneShown(view, answers, "checking");
+    const TStepCheck wrong = view.Check("x y z");
+    EXPECT_FALSE(wrong.Correct);
+    EXPECT_FALSE(wrong.PointsAtStep);
+    ExpectNoneShown(view, answers, "after a wrong check");
+    for (const std::string &answer : answers)
+        EXPECT_EQ(wrong.Text.find(answer), std::string::npos) << wrong.Text;
+    EXPECT_TRUE(view.Check(poliz).Correct);
+    EXPECT_FALSE(view.CheckPending());
+    EXPECT_NE(Screen(view).find(poliz), std::string::npos);
+
+    view.BeginCheck();
+    view.Check("");
+    view.CheckAnswer();
+    EXPECT_NE(Screen(view).find(poliz), std::string::npos) << "the answer asked for shows it all";
+    view.BeginCheck();
+    view.SetEntry(Entry("a+b", {}, false));
+    EXPECT_FALSE(view.CheckPending()) << "a new build ends the check";
+
+    // Back to watching, the exercise stays on screen until the main window's next command.
+    view.NewExercise(2, 9);
+    view.SetPractising(true);
+    view.StartPractice(TPracticePhase::Translation);
+    view.SetPractising(false);
+    view.StopPractice(TPracticePhase::Translation);
+    EXPECT_TRUE(view.FollowsMain());
+    EXPECT_EQ(view.Entry().Expression.str(), MakeExercise(2, 9).Expression);
+}

@@ -135,10 +135,15 @@ private slots:
         QCOMPARE(form->Label6->text(), QStringLiteral("Значение Выражения"));
     }
 
-    void theStepWindowsExerciseIsFollowedToo()
+    void theStepWindowsHandOverWaitsForTheBuild()
     {
-        form->TakeExercise(QStringLiteral("x-y"), {{QStringLiteral("x"), QStringLiteral("5")}});
-        QCOMPARE(Note(), QStringLiteral("Сейчас: x = 5, y = -1 (не задано)."));
+        Build("a");
+        const QString before = Note();
+        form->TakeExpression(QStringLiteral("x-y"));
+        QCOMPARE(form->Edit1->text(), QStringLiteral("x-y"));
+        QCOMPARE(Note(), before);
+        Press(form->Button1);
+        QCOMPARE(Note(), QStringLiteral("Сейчас: x = -1 (не задано), y = -1 (не задано)."));
     }
 
     void enterStillTriggersNothing()

@@ -148,7 +148,9 @@ private slots:
         TStepsWindow *steps = OpenSteps();
         steps->PlayTimer->setInterval(60000);
         Key(steps, Qt::Key_Right);
-        Type(steps->StudentPoliz, "ab2*+");
+        // A POLIZ typed into the check hides the trace until it is checked: only the check's own button is tried with one.
+        if (button == "ButtonCheck")
+            Type(steps->StudentPoliz, "ab2*+");
         QGuiApplication::clipboard()->clear();
         auto *target = steps->findChild<QPushButton *>(button);
         QVERIFY(target);

@@ -64,6 +64,18 @@ private:
         return view->model()->rowCount();
     }
     static QString Feedback(TStepsWindow *steps) { return steps->PracticeFeedback->text(); }
+    // Every box and grid cell of the main window.
+    QStringList MainTexts() const
+    {
+        QStringList texts;
+        for (const QLineEdit *edit : {form->Edit1, form->Edit2, form->Edit3, form->Edit4})
+            texts << edit->text();
+        for (const TStringGrid *grid : {form->StringGrid1, form->StringGrid2})
+            for (int r = 0; r < grid->RowCount(); ++r)
+                for (int c = 0; c < 2; ++c)
+                    texts << grid->Cell(c, r);
+        return texts;
+    }
 
 private slots:
     void initTestCase() { PinCLocale(); }
@@ -82,33 +94,37 @@ private slots:
         QCOMPARE(ShownRows(steps->TranslationView), 0);
         QCOMPARE(steps->PolizLine->Text(), QStringLiteral("…"));
 
-        // token asked, key pressed, rows shown after it, the POLIZ line after it
+        // token asked, key pressed, rows shown after it, the POLIZ line after it; a move keeps its key
         const struct {
             const char *token;
             int key;
-            bool right;
+            int shown;
             const char *poliz;
         } answers[] = {
-            {"a", 1, true, "a …"},       {"+", 1, false, "a …"}, // an operation is no operand
-            {"+", 2, true, "a …"},       {"b", 1, true, "a b …"},
-            {"*", 2, true, "a b …"},     {"2", 1, true, "a b 2 …"},
-            {"", 1, true, "a b 2 * …"},  {"", 1, true, "a b 2 * +"},
+            {"a", 1, 1, "a …"},       {"+", 1, 1, "a …"}, // an operation is no operand
+            {"+", 2, 2, "a …"},       {"b", 1, 3, "a b …"},
+            {"*", 2, 4, "a b …"},     {"2", 1, 5, "a b 2 …"},
+            // «*» is key 6 wherever it is offered; then only «+» is left: shown, not asked
+            {"", 6, 7, "a b 2 * +"},
         };
         int shown = 0;
         for (const auto &a : answers) {
             QCOMPARE(steps->ExpressionLine->MarkedText(), QString::fromUtf8(a.token));
             Choose(steps, a.key);
-            shown += a.right ? 1 : 0;
+            const bool right = a.shown > shown;
+            shown = a.shown;
             QCOMPARE(ShownRows(steps->TranslationView), shown);
             QCOMPARE(steps->PolizLine->Text(), QString::fromUtf8(a.poliz));
-            QCOMPARE(Feedback(steps).startsWith(QStringLiteral("Верно")), a.right);
-            QCOMPARE(Feedback(steps).startsWith(QStringLiteral("Неверно")), !a.right);
+            QCOMPARE(Feedback(steps).startsWith(QStringLiteral("Верно")), right);
+            QCOMPARE(Feedback(steps).startsWith(QStringLiteral("Неверно")), !right);
             // The stepping keys do nothing while the student answers.
             Key(steps, Qt::Key_Right);
             QCOMPARE(ShownRows(steps->TranslationView), shown);
         }
-        QCOMPARE(steps->PracticeScore->text(), QStringLiteral("верно 6 из 7 с первой попытки"));
-        QVERIFY(Feedback(steps).contains(QStringLiteral("верно 6 из 7 с первой попытки")));
+        // The score is said once, on its line.
+        QCOMPARE(steps->PracticeScore->text(), QStringLiteral("верно 5 из 6 с первой попытки"));
+        QVERIFY(!Feedback(steps).contains(QStringLiteral("с первой попытки")));
+        QVERIFY(Feedback(steps).contains(QStringLiteral("единственный возможный ход")));
     }
 
     // The value stack's top typed after each evaluation step; «Показать» scores nothing.
@@ -118,12 +134,21 @@ private slots:
         TStepsWindow *steps = OpenSteps();
         QVERIFY(steps);
         Press(steps, steps->PracticeMode, Qt::Key_T, Qt::ControlModifier);
+        // The evaluation reads the whole POLIZ: it waits for the translation.
         Key(steps, Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(steps->Tabs->currentIndex(), int(TStepsWindow::EvaluationTab));
+        QVERIFY(!steps->PracticeValue->isEnabled());
+        QCOMPARE(steps->PolizLine->Text(), QStringLiteral("…"));
+        Key(steps, Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(steps->Tabs->currentIndex(), int(TStepsWindow::TranslationTab));
+        while (!steps->StepView().Practice(TPracticePhase::Translation).Done())
+            Press(steps, steps->ButtonShow, Qt::Key_F2);
+        // Its last step shown, the evaluation's question comes with the focus in its box.
+        QCOMPARE(steps->Tabs->currentIndex(), int(TStepsWindow::EvaluationTab));
         QVERIFY(steps->PracticeValue->isVisible());
+        QCOMPARE(QApplication::focusWidget(), steps->PracticeValue);
         for (QPushButton *choice : steps->Choices)
             QVERIFY(!choice->isVisible());
-        steps->PracticeValue->setFocus();
 
         const struct {
             const char *typed; // empty: «Показать» with F2
@@ -242,33 +267,46 @@ private slots:
         qunsetenv("XDG_CURRENT_DESKTOP");
     }
 
-    // «Новое упражнение» types into the main window as a student would, and practice starts over.
-    void newExerciseIsTypedIntoTheMainWindow()
+    // «Новое упражнение» is the step window's own: the main window stays as the
+    // student left it until «В главное окно» puts the expression into Edit1.
+    void newExerciseLeavesTheMainWindowAlone()
     {
         Build(form.get(), "x+y");
+        TypeIntoCell(form->StringGrid2, 1, 1, "5");
         TStepsWindow *steps = OpenSteps();
         steps->PracticeMode->setChecked(true);
         Choose(steps, 1);
         steps->ExerciseLevel->setCurrentIndex(1);
+        const QStringList before = MainTexts();
+        const std::string arithBefore = Arith.Expression.str();
         QVERIFY(Click(steps->ButtonExercise).isEmpty());
-        const QString expression = form->Edit1->text();
-        QVERIFY(expression != QStringLiteral("x+y"));
-        QVERIFY(!form->Edit3->text().isEmpty()); // built
-        QCOMPARE(steps->ExpressionLine->Text(), expression);
-        // Each variable's value stands in the grid and was taken into the table.
-        for (int r = 1; r < form->StringGrid2->RowCount() && !form->StringGrid2->Cell(0, r).isEmpty(); ++r)
-            if (!form->StringGrid2->Cell(0, r).front().isDigit())
-                QVERIFY2(!form->StringGrid2->Cell(1, r).isEmpty(), qPrintable(form->StringGrid2->Cell(0, r)));
-        QCOMPARE(steps->CurrentPractice().Revealed(), 0);
-        QCOMPARE(ShownRows(steps->TranslationView), 0);
+        QCOMPARE(MainTexts(), before);
+        QCOMPARE(Arith.Expression.str(), arithBefore);
         // The number it names gives the same exercise again.
         const QRegularExpressionMatch named =
             QRegularExpression(QStringLiteral("уровня 2, номер (\\d+)")).match(steps->PracticeFeedback->text());
         QVERIFY2(named.hasMatch(), qPrintable(steps->PracticeFeedback->text()));
-        QCOMPARE(QString::fromStdString(MakeExercise(2, named.captured(1).toULongLong()).Expression), expression);
+        const TExercise exercise = MakeExercise(2, named.captured(1).toULongLong());
+        const QString expression = QString::fromStdString(exercise.Expression);
+        QCOMPARE(steps->ExpressionLine->Text(), expression);
+        QCOMPARE(steps->CurrentPractice().Revealed(), 0);
+        QCOMPARE(ShownRows(steps->TranslationView), 0);
+        // Its values are said in the step window, as the grid would hold them.
+        for (const TExerciseValue &value : exercise.Values)
+            QVERIFY2(steps->PracticeOperands->text().contains(QString::fromStdString(value.Name + " = " + value.Value)),
+                     qPrintable(steps->PracticeOperands->text()));
+        // A command of the main window leaves the exercise on screen.
         QVERIFY(Click(form->Button3).isEmpty());
-        QVERIFY2(form->Edit4->text().front().isDigit() || form->Edit4->text().front() == '-',
-                 qPrintable(form->Edit4->text()));
+        QCOMPARE(steps->ExpressionLine->Text(), expression);
+
+        QVERIFY(steps->ButtonToMain->isVisible());
+        QVERIFY(Click(steps->ButtonToMain).isEmpty());
+        QCOMPARE(form->Edit1->text(), expression);
+        QCOMPARE(form->Edit3->text(), before[2]); // not built: the student presses «Создать Полиз»
+        QVERIFY(!steps->ButtonToMain->isVisible());
+        QVERIFY(Click(form->Button1).isEmpty());
+        QCOMPARE(steps->Snapshot().Expression.str(), exercise.Expression);
+        QVERIFY(!form->Edit3->text().isEmpty());
     }
 
     // Every choice is a button with the choice's words for a screen reader, and its key.

@@ -243,18 +243,17 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("answer");
-        QTest::addColumn<int>("selectedStep"); // -1: the selection stays
+        QTest::addColumn<int>("selectedStep"); // the step «Показать ответ» opens; -1: none
         QTest::addColumn<QString>("token");
         QTest::newRow("together") << "ab2*+" << "Верно" << -1 << "";
         QTest::newRow("with spaces") << "a b 2 * +" << "Верно" << -1 << "";
-        // The entry that differs and the rule of the step that puts the right one there; not the answer.
+        // The entry that differs and the number of the step that puts the right one there; not its rule, not the answer.
         QTest::newRow("third entry differs")
-            << "ab+2*"
-            << "Запись 3: введено «+», а здесь другая запись\nЭту запись ставит шаг 5: операнд сразу идёт в Полиз" << 4
+            << "ab+2*" << "Запись 3: введено «+», а здесь другая запись\nЭту запись ставит шаг 5 трансляции." << 4
             << "2";
         QTest::newRow("one short") << "ab2*"
-                                   << "Запись 5: введённые записи кончились, а Полиз ещё нет\nЭту запись ставит шаг 7: "
-                                      "конец выражения: стек уходит в Полиз с вершины"
+                                   << "Запись 5: введённые записи кончились, а Полиз ещё нет\nЭту запись ставит шаг 7 "
+                                      "трансляции."
                                    << 6 << "";
         QTest::newRow("one too many") << "ab2*++" << "Запись 6: введено «+», а Полиз уже закончился" << 6 << "";
         QTest::newRow("nothing typed")
@@ -273,12 +272,15 @@ private slots:
         QTest::mouseClick(steps->ButtonCheck, Qt::LeftButton);
         QVERIFY2(steps->CheckResult->text() == answer, qPrintable(steps->CheckResult->text()));
         QCOMPARE(steps->CheckResult->textFormat(), Qt::PlainText);
+        // The check itself opens no step: the row would show the entry.
+        QCOMPARE(steps->Tabs->currentIndex(), int(TStepsWindow::EvaluationTab));
         if (selectedStep >= 0) {
+            QCOMPARE(steps->TranslationView->model()->rowCount(), 0);
+            QTest::mouseClick(steps->ButtonAnswer, Qt::LeftButton);
             QCOMPARE(steps->Tabs->currentIndex(), int(TStepsWindow::TranslationTab));
             QCOMPARE(steps->CurrentStep(), selectedStep);
             QCOMPARE(steps->ExpressionLine->MarkedText(), token);
-        } else {
-            QCOMPARE(steps->Tabs->currentIndex(), int(TStepsWindow::EvaluationTab));
+            steps->CheckResult->setText(answer);
         }
         // Enter in the line checks as well; the keys there move the cursor, not the steps.
         Type(steps->StudentPoliz, typed);

@@ -2,7 +2,7 @@
 (function (P) {
   'use strict';
 
-  const { $, GridRows, announce, gridNames, gridValues, selected } = P;
+  const { $, announce, selected } = P;
 
   let answer = '';
 
@@ -41,11 +41,15 @@
     P.paint();
     P.moving = false;
     P.scrollToCurrent(phase);
-    if (phase === 'evaluation' && P.view.practice.asking) $('PracticeValue').focus();
+    // The translation done, the evaluation's question comes: its tab, the keys in its box.
+    if (outcome.toEvaluation) P.setTab('evaluation', false);
+    if (P.phaseOfTab() === 'evaluation' && P.view.practice.asking) $('PracticeValue').focus();
   }
 
+  // index: the key less one; a move keeps its key from step to step.
   function choose(index) {
-    if (!P.practising() || !P.view || !P.view.practice.asking || index >= P.view.practice.choices.length) return;
+    if (!P.practising() || !P.view || !P.view.practice.asking) return;
+    if (!P.view.practice.choices.some((c) => c.key === String(index + 1))) return;
     const reply = P.session.stepChoose(P.tab, index);
     if (reply !== 'null') answered(reply);
   }
@@ -64,20 +68,53 @@
     const level = Number($('ExerciseLevel').value);
     // A number short enough to write down: the same exercise comes again from it.
     const seed = 1 + Math.floor(Math.random() * 999999);
-    const exercise = JSON.parse(P.M.stepExercise(level, seed));
-    // As the main window takes it: emptied, typed, built, given its values.
-    $('Button5').click();
-    $('Edit1').value = exercise.expression;
-    $('Button1').click();
-    for (let r = 1; r < GridRows; ++r)
-      for (const v of exercise.values)
-        if (gridNames[r] === v.name) gridValues[r] = v.value;
-    P.renderOperandGrid();
-    $('Button4').click();
+    // Built by the step view's own translator: the main part stays as the student left it.
+    const exercise = JSON.parse(P.session.stepNewExercise(level, seed));
+    P.refresh();
+    if (P.practising()) {
+      for (const phase of P.Phases) startPractice(phase);
+      P.paint();
+    }
     const feedback = $('PracticeFeedback');
     feedback.className = 'feedback';
     feedback.textContent = exercise.note;
     announce(feedback.textContent);
+  }
+
+  // «В главное окно»: the expression into Edit1; the student presses «Создать Полиз» there.
+  function toMain() {
+    const expression = P.session.stepHandOver();
+    $('Edit1').value = expression;
+    const feedback = $('PracticeFeedback');
+    feedback.className = 'feedback';
+    feedback.textContent = 'Выражение — в поле «Выражение» главного окна: нажмите там «Создать Полиз».';
+    announce(feedback.textContent);
+    P.paint();
+    $('Edit1').focus();
+  }
+
+  // The check is blind from its first key: the trace would show the POLIZ typed against.
+  function beginCheck() {
+    if (!P.session || (P.view && P.view.checking)) return;
+    P.session.stepCheckBegin();
+    P.paint();
+  }
+
+  // Left with nothing typed and nothing checked: no check is going on.
+  function leaveCheck() {
+    if (!P.session || !P.view || !P.view.checking) return;
+    if ($('StudentPoliz').value !== '' || $('CheckResult').textContent !== '') return;
+    P.session.stepCheckEnd();
+    P.paint();
+  }
+
+  // A new build: the check was of another POLIZ.
+  function clearCheck() {
+    $('StudentPoliz').value = '';
+    $('CheckResult').textContent = '';
+    $('CheckResult').className = 'check-result';
+    $('ButtonAnswer').disabled = true;
+    answer = '';
   }
 
   function checkStudentPoliz() {
@@ -87,10 +124,8 @@
     const result = $('CheckResult');
     result.className = 'check-result ' + (check.correct ? 'right' : 'wrong');
     result.textContent = check.text;
-    if (check.pointsAtStep) {
-      P.setTab('translation', false);
-      P.selectStep('translation', check.step);
-    }
+    // Right, the trace opens; wrong, it stays hidden: no step shows the entry before it is asked for.
+    P.paint();
     announce(check.text);
   }
 
@@ -98,10 +133,17 @@
     const result = $('CheckResult');
     result.textContent = result.textContent + '\n' + answer;
     $('ButtonAnswer').disabled = true;
+    const asked = JSON.parse(P.session.stepCheckAnswer());
+    P.paint();
+    if (asked.pointsAtStep) {
+      P.setTab('translation', false);
+      P.selectStep('translation', asked.step);
+    }
     announce(answer);
   }
 
   Object.assign(P, {
-    checkStudentPoliz, choose, newExercise, reply, setPractice, showAnswer, showStep, startPractice
+    beginCheck, checkStudentPoliz, choose, clearCheck, leaveCheck, newExercise, reply, setPractice, showAnswer, showStep,
+    startPractice, toMain
   });
 })(window.ArithPage);

@@ -110,11 +110,15 @@
     });
     $('ButtonShow').addEventListener('click', P.showStep);
     $('ButtonExercise').addEventListener('click', P.newExercise);
+    $('ButtonToMain').addEventListener('click', P.toMain);
     $('ButtonCheck').addEventListener('click', P.checkStudentPoliz);
     $('ButtonAnswer').addEventListener('click', P.showAnswer);
     $('StudentPoliz').addEventListener('input', () => {
       $('ButtonAnswer').disabled = true;
+      if ($('StudentPoliz').value !== '') P.beginCheck();
     });
+    $('StudentPoliz').addEventListener('focus', P.beginCheck);
+    $('StudentPoliz').addEventListener('blur', P.leaveCheck);
     $('StudentPoliz').addEventListener('keydown', (event) => {
       if (event.key === 'Enter') {
         event.preventDefault();

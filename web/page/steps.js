@@ -110,6 +110,9 @@
     paint();
     scrollToCurrent(phaseOfTab());
     sayStep();
+    // An evaluation question is answered by typing: the keys go to its box.
+    if (!focus && practising() && phaseOfTab() === 'evaluation' && P.view && P.view.practice.asking)
+      $('PracticeValue').focus();
   }
 
   function turnTab(delta) {
@@ -157,9 +160,10 @@
   function drawPractice() {
     const practice = P.view.practice;
     $('PracticeQuestion').textContent = practice.question;
+    // The button of a key is the same from step to step, as its move is.
     for (let i = 0; i < MaxChoices; ++i) {
       const button = $('Choice' + (i + 1));
-      const choice = practice.choices[i];
+      const choice = practice.choices.find((c) => c.key === String(i + 1));
       button.hidden = !choice;
       button.disabled = !practice.asking;
       if (!choice) continue;
@@ -174,12 +178,28 @@
     $('ButtonReply').disabled = !practice.asking;
     $('ButtonShow').disabled = !practice.asking;
     $('PracticeScore').textContent = practice.score;
+    $('PracticeOperands').textContent = practice.operands;
+    $('PracticeOperands').hidden = practice.operands === '';
+    $('PracticeTally').textContent = practice.tally;
+    $('PracticeTally').hidden = practice.tally === '';
+    $('ButtonToMain').hidden = !practice.toMain;
   }
+
+  // Whether the tables were filled while answers were kept from the screen:
+  // a cell then holds back what tells one (where the evaluation stops).
+  let tablesHiding = false;
 
   // Everything the step view shows, as the core answers it for the tab and the rows selected.
   function paint() {
     if (!P.session) return;
     P.view = JSON.parse(P.session.stepView(P.tab, practising(), selected.translation, selected.evaluation));
+    if (P.view.hiding !== tablesHiding) {
+      tablesHiding = P.view.hiding;
+      for (const phase of Phases) {
+        shownTables[phase] = P.session.stepTable(phase);
+        fillTable(phase, JSON.parse(shownTables[phase]));
+      }
+    }
     drawStatus();
     $('RuleLine').textContent = P.view.rule;
     showRows();
@@ -190,6 +210,8 @@
     $('ButtonPrevious').disabled = !P.view.bar.previous;
     $('ButtonNext').disabled = !P.view.bar.next;
     $('ButtonPlay').disabled = !P.view.bar.play;
+    // A report holds every answer: not while they are kept from the screen.
+    for (const b of document.querySelectorAll('.report-buttons button')) b.disabled = P.view.hiding;
   }
 
   function refresh() {
@@ -202,6 +224,7 @@
       fillTable(phase, table);
       rowCounts[phase] = table.rows.length;
       selected[phase] = table.rows.length ? table.opening : -1;
+      if (phase === 'translation') P.clearCheck();
       if (practising()) P.startPractice(phase);
     }
     $('CopyStatus').textContent = ''; // what was copied is not what is shown now

@@ -352,8 +352,8 @@ describe('the keyboard alone', () => {
     // wrong first, one shown with F2.
     await kb.press('Alt+Shift+P');
     await page.locator('#PracticeQuestion').waitFor({ state: 'visible' });
-    const moves = ['в Полиз', 'в стек', 'в Полиз', 'в стек', 'в Полиз',
-      'в конце: * из стека в Полиз', 'в конце: + из стека в Полиз'];
+    // The last drain, the one move left, is shown, not asked.
+    const moves = ['в Полиз', 'в стек', 'в Полиз', 'в стек', 'в Полиз', 'в конце: * из стека в Полиз'];
     for (let step = 0; step < moves.length; ++step) {
       assert.match(await page.locator('#PracticeQuestion').innerText(), /\S/);
       if (step === 1) {
@@ -366,15 +366,18 @@ describe('the keyboard alone', () => {
       if (step === 4) await kb.press('F2');
       else await kb.press(await choiceKey(page, moves[step]));
     }
-    assert.match(await page.locator('#PracticeScore').innerText(), /верно 5 из 7/);
+    assert.match(await page.locator('#PracticeFeedback').innerText(), /единственный возможный ход/);
 
-    // Practice of the evaluation: the top of the value stack typed, Enter answers.
-    await kb.press('Alt+Shift+P');
+    // Practice of the evaluation: its question comes with the focus in its box.
+    assert.equal(await page.locator('#TabEvaluation').getAttribute('aria-selected'), 'true');
+    assert.ok(await page.locator('#PracticeValue').evaluate((e) => e === document.activeElement));
     // Only the chosen tab is in the Tab order; the arrows choose another.
-    await tabTo(page, 'TabTranslation');
+    await tabTo(page, 'TabEvaluation');
+    await kb.press('ArrowLeft');
+    assert.equal(await page.locator('#TabTranslation').getAttribute('aria-selected'), 'true');
+    assert.match(await page.locator('#PracticeScore').innerText(), /верно 4 из 6/);
     await kb.press('ArrowRight');
     assert.equal(await page.locator('#TabEvaluation').getAttribute('aria-selected'), 'true');
-    await kb.press('Alt+Shift+P');
     await page.locator('#PracticeValue').waitFor({ state: 'visible' });
     for (const top of ['3', '4', '2', '8', '11']) {
       await tabTo(page, 'PracticeValue');
@@ -750,15 +753,6 @@ describe('the page\'s other tools', () => {
     await g.check();
   });
 
-  test('a new exercise fills the expression and the values', async () => {
-    const { page } = g;
-    await page.locator('#ButtonExercise').click();
-    const expression = await value(page, 'Edit1');
-    assert.notEqual(expression, prompt);
-    assert.notEqual(await value(page, 'Edit3'), '');
-    await g.check();
-  });
-
   test('the tree of a+b*2 draws its five entries', async () => {
     const { page } = g;
     await page.locator('#Button5').click();
@@ -809,6 +803,139 @@ describe('the page\'s other tools', () => {
     await page.emulateMedia({ reducedMotion: 'reduce' });
     assert.equal(await watchedPlay(), 0, 'motion though less was asked for');
     await page.emulateMedia({ reducedMotion: 'no-preference' });
+    await g.check();
+  });
+});
+
+// A scripted student through a level-3 exercise: at every question nothing on
+// the page, its text or any box's value, holds the answer to it or to a later
+// one. The POLIZ the student built in the main part before is theirs.
+describe('an exercise gives nothing away', () => {
+  let g;
+  before(async () => {
+    g = await h.openGuarded(shared, { width: 1280, height: 900 });
+  });
+  after(async () => g.context.close());
+
+  const onPage = (page) => page.evaluate(() => `${document.body.innerText}\n${
+    [...document.querySelectorAll('input, textarea, select')].map((e) => e.value).join('\n')}`);
+  // The exercise's own trace, as the module gives it: the test's key, never on the page.
+  const trace = (page) => page.evaluate(() => ({
+    translation: JSON.parse(window.ArithPage.session.stepTable('translation')).rows,
+    evaluation: JSON.parse(window.ArithPage.session.stepTable('evaluation')).rows,
+  }));
+  const PolizColumn = 5;
+  const StackColumn = 3;
+  // Each POLIZ the steps from `from` on build, spaced, and joined where an
+  // operation in it keeps it from reading as a number or a name.
+  const polizAnswers = (rows, from, shown, given) => {
+    const answers = new Set();
+    for (const row of rows.slice(from)) {
+      const poliz = row.cells[PolizColumn];
+      if (poliz !== shown && poliz.includes(' ')) {
+        answers.add(poliz);
+        if (/[-+*/^]/.test(poliz)) answers.add(poliz.replaceAll(' ', ''));
+      }
+    }
+    // Written together, a POLIZ may read as a piece of the expression: «)003» of «)003*2».
+    return [...answers].filter((a) => !given.includes(a));
+  };
+  // What the operations from `from` on leave on the stack, where it reads as
+  // nothing given or shown already (single precision may leave a value as it was).
+  const top = (row) => row.cells[StackColumn].match(/\[([^\]]*)\]$/)[1];
+  const valueAnswers = (rows, from, given) => {
+    const before = rows.slice(0, from).filter((row) => !row.error).map(top);
+    return rows.slice(from)
+      .filter((row) => !row.error && /^[-+*/^]$/.test(row.cells[1]))
+      .map(top)
+      .filter((v) => v.length >= 2 && !given.includes(v) && !before.includes(v));
+  };
+  const expectNone = async (page, answers, when) => {
+    const text = await onPage(page);
+    for (const answer of answers) assert.ok(!text.includes(answer), `${when}: «${answer}» is on the page`);
+  };
+
+  test('practice, by the keys alone', async () => {
+    const { page } = g;
+    const kb = page.keyboard;
+    await build(page, 'x+y');
+    await kb.press('Alt+Shift+P');
+    await page.locator('#ExerciseLevel').selectOption('3');
+    await page.locator('#ButtonExercise').click();
+    assert.equal(await value(page, 'Edit1'), 'x+y', 'the main part is the student\'s');
+    assert.equal(await value(page, 'Edit3'), 'xy+');
+    const key = await trace(page);
+    const expression = await page.locator('#ExpressionLine').textContent();
+    const given = `${expression} ${await page.locator('#PracticeOperands').innerText()}`;
+    assert.equal(await page.locator('#TabTranslation').getAttribute('aria-selected'), 'true');
+
+    let revealed = 0;
+    while (await page.locator('#PracticeQuestion').innerText() !== 'Все шаги открыты.' &&
+      await page.locator('#TabTranslation').getAttribute('aria-selected') === 'true') {
+      const shown = revealed > 0 ? key.translation[revealed - 1].cells[PolizColumn] : '';
+      const answers = polizAnswers(key.translation, revealed, shown, expression);
+      await expectNone(page, answers, `translation step ${revealed + 1}`);
+      // The keys in turn: the wrong ones get a hint that keeps the answer back.
+      const keys = await page.locator('#Choices button:not([hidden])').evaluateAll((b) => b.map((e) => e.dataset.key));
+      assert.ok(keys.length >= 2, 'a step with one possible move is not asked');
+      for (const k of keys) {
+        await kb.press(k);
+        if (await page.locator('#PracticeFeedback').evaluate((e) => e.classList.contains('right'))) break;
+        await expectNone(page, answers, `after key ${k} at translation step ${revealed + 1}`);
+      }
+      const visible = await page.locator('#TranslationView tbody tr:not([hidden])').count();
+      assert.ok(visible > revealed, 'the right key reveals the step');
+      revealed = visible;
+    }
+    // The evaluation's question comes with the focus in its box.
+    assert.equal(await page.locator('#TabEvaluation').getAttribute('aria-selected'), 'true');
+    for (let step = 0; step < key.evaluation.length; ++step) {
+      if (await page.locator('#PracticeValue').isDisabled()) break; // the end was shown, not asked
+      await expectNone(page, valueAnswers(key.evaluation, step, given), `evaluation step ${step + 1}`);
+      // Neither the value nor where the evaluation stops, the answer «ошибка».
+      await expectNone(page, ['Значение выражения: ', 'остановится'], `evaluation step ${step + 1}`);
+      assert.ok(await page.locator('#PracticeValue').evaluate((e) => e === document.activeElement));
+      const row = key.evaluation[step];
+      await kb.type(row.error ? 'ошибка' : top(row));
+      await kb.press('Enter');
+    }
+    assert.match(await page.locator('#PracticeScore').innerText(), /с первой попытки/);
+    assert.match(await page.locator('#PracticeTally').innerText(), /пройдено выражений 1/);
+    assert.equal(await value(page, 'Edit3'), 'xy+');
+    // Asked for, the expression goes to Edit1; the student builds it there.
+    await page.locator('#ButtonToMain').click();
+    assert.equal(await value(page, 'Edit1'), expression);
+    assert.equal(await value(page, 'Edit3'), 'xy+');
+    await kb.press('Alt+Shift+P');
+    await g.check();
+  });
+
+  test('«Проверить мой Полиз» hides the trace until checked', async () => {
+    const { page } = g;
+    const kb = page.keyboard;
+    await page.locator('#ExerciseLevel').selectOption('3');
+    await page.locator('#ButtonExercise').click();
+    const key = await trace(page);
+    const poliz = key.translation[key.translation.length - 1].cells[PolizColumn];
+    const answers = polizAnswers(key.translation, 0, '', await page.locator('#ExpressionLine').textContent());
+    assert.ok((await onPage(page)).includes(poliz), 'watching shows the trace');
+    await page.locator('#StudentPoliz').focus();
+    await expectNone(page, answers, 'the check begun');
+    await kb.type('q w e');
+    await kb.press('Enter');
+    assert.match(await page.locator('#CheckResult').innerText(), /Запись 1/);
+    await expectNone(page, answers, 'after a wrong check');
+    await page.locator('#StudentPoliz').fill('');
+    await page.locator('#StudentPoliz').focus();
+    await kb.type(poliz);
+    await kb.press('Enter');
+    assert.equal(await page.locator('#CheckResult').innerText(), 'Верно');
+    assert.ok((await onPage(page)).includes(poliz), 'checked, the trace shows again');
+    // A new build clears the check.
+    await page.locator('#ButtonToMain').click();
+    await build(page, 'p*q');
+    assert.equal(await value(page, 'StudentPoliz'), '');
+    assert.equal(await page.locator('#CheckResult').innerText(), '');
     await g.check();
   });
 });
