@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string EntryName(int entry) { return "запись " + std::to_string(entry + 1); }
+std::string EntryName(int entry) { return "элемент " + std::to_string(entry + 1); }
 
 // The lowest entry under a root: placeholders have none of their own.
 int FirstEntry(const TExpressionForest &forest, int root)

@@ -86,7 +86,7 @@ TPolizCheck CheckPoliz(std::string_view typed, const std::vector<std::string> &e
     check.Entries = ReadStudentPoliz(typed, expected);
     if (check.Entries.empty()) {
         check.Verdict = TPolizVerdict::Empty;
-        check.Message = "Введите свой Полиз: записи через пробел (a b 2 * +) или слитно (ab2*+)";
+        check.Message = "Введите свой Полиз: элементы через пробел (a b 2 * +) или слитно (ab2*+)";
         return check;
     }
 
@@ -97,22 +97,22 @@ TPolizCheck CheckPoliz(std::string_view typed, const std::vector<std::string> &e
         if (haveExpected && haveTyped && expected[i] == check.Entries[i])
             continue;
         check.Entry = static_cast<int>(i);
-        const std::string where = "Запись " + std::to_string(i + 1) + ": ";
+        const std::string where = "Элемент " + std::to_string(i + 1) + ": ";
         if (haveExpected)
             check.Expected = expected[i];
         if (haveTyped)
             check.Typed = check.Entries[i];
         if (!haveTyped) {
             check.Verdict = TPolizVerdict::TooShort;
-            check.Message = where + "введённые записи кончились, а Полиз ещё нет";
+            check.Message = where + "введённые элементы кончились, а Полиз ещё нет";
             check.Answer = "ожидалось " + Messages::Quoted(check.Expected);
         } else if (!haveExpected) {
             check.Verdict = TPolizVerdict::TooLong;
             check.Message = where + "введено " + Messages::Quoted(check.Typed) + ", а Полиз уже закончился";
-            check.Answer = "в Полизе записей " + std::to_string(expected.size());
+            check.Answer = "в Полизе элементов " + std::to_string(expected.size());
         } else {
             check.Verdict = TPolizVerdict::Differs;
-            check.Message = where + "введено " + Messages::Quoted(check.Typed) + ", а здесь другая запись";
+            check.Message = where + "введено " + Messages::Quoted(check.Typed) + ", а здесь другой элемент";
             check.Answer = "ожидалось " + Messages::Quoted(check.Expected);
         }
         // Commas read as part of a name: a list written with them is one long entry.
@@ -120,7 +120,7 @@ TPolizCheck CheckPoliz(std::string_view typed, const std::vector<std::string> &e
             return e.find(',') != std::string::npos;
         });
         if (typed.find(',') != std::string_view::npos && !commaInNames)
-            check.Message += " (записи разделяйте пробелами, а не запятыми)";
+            check.Message += " (элементы разделяйте пробелами, а не запятыми)";
         return check;
     }
     check.Verdict = TPolizVerdict::Correct;

@@ -264,7 +264,7 @@ std::string TPractice::Question() const
     const TEvaluationRow &row = Entry.Evaluation[static_cast<std::size_t>(Shown)];
     if (row.Entry < 0)
         return "Конец Полиза: чем станет вершина стека?";
-    return "Запись " + Messages::Quoted(row.EntryText) + ": чем станет вершина стека?";
+    return "Элемент " + Messages::Quoted(row.EntryText) + ": чем станет вершина стека?";
 }
 
 std::vector<TPracticeChoice> TPractice::Choices() const
@@ -291,15 +291,15 @@ std::vector<TPracticeChoice> TPractice::Choices() const
 
     if (row.Token < 0) {
         for (const std::string &entry : distinct)
-            add(TPracticeMove::Drain, entry, "в конце: " + entry + " из стека в Полиз");
+            add(TPracticeMove::Drain, entry, "в конце: " + Messages::Quoted(entry) + " из стека в Полиз");
         return byKey();
     }
     add(TPracticeMove::ToPoliz, {}, "в Полиз");
     add(TPracticeMove::ToStack, {}, "в стек");
     for (const std::string &entry : distinct)
         if (IsOperation(entry))
-            add(TPracticeMove::PopToPoliz, entry, entry + " из стека в Полиз");
-    add(TPracticeMove::DropBracket, {}, "скобки ( ) сокращаются");
+            add(TPracticeMove::PopToPoliz, entry, Messages::Quoted(entry) + " из стека в Полиз");
+    add(TPracticeMove::DropBracket, {}, "скобки «(» и «)» сокращаются");
     return byKey();
 }
 
@@ -376,7 +376,7 @@ std::string TPractice::EvaluationState() const
 {
     const TEvaluationRow &row = Entry.Evaluation[static_cast<std::size_t>(Shown)];
     const std::vector<float> stack = TValueStackReplay(Entry.Evaluation).Before(static_cast<std::size_t>(Shown));
-    std::string state = row.Entry < 0 ? std::string("конец Полиза") : "запись " + Messages::Quoted(row.EntryText.View());
+    std::string state = row.Entry < 0 ? std::string("конец Полиза") : "элемент " + Messages::Quoted(row.EntryText.View());
     if (stack.empty())
         return state + "; стек значений пуст";
     if (stack.size() == 1)
@@ -395,7 +395,7 @@ std::string TPractice::TranslationHint() const
     if (token == "(")
         return "( — открывающая скобка: она ждёт в стеке свою закрывающую";
     if (token == ")")
-        return ") выталкивает из стека в Полиз операции до ближайшей (, затем эта пара скобок сокращается; "
+        return "«)» выталкивает из стека в Полиз операции до ближайшей «(», затем эта пара скобок сокращается; "
                "если ( в стеке нет, ) непарная и остаётся в Полизе";
     if (IsOperation(token)) {
         std::string hint = "операция выталкивает из стека в Полиз операции с приоритетом не ниже своего "

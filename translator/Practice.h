@@ -64,7 +64,7 @@ public:
     int RightFirstTime() const { return FirstTime; }
 
     // «Лексема «*»: что с ней происходит?», «Конец выражения: что уходит из
-    // стека?», «Запись «+»: чем станет вершина стека?»; empty when done.
+    // стека?», «Элемент «+»: чем станет вершина стека?»; empty when done.
     std::string Question() const;
     // The translation question's choices; empty in the evaluation phase and when done.
     std::vector<TPracticeChoice> Choices() const;

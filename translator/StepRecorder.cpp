@@ -53,8 +53,8 @@ int FirstFaultEntry(const TArith &arith)
 std::pair<int, std::string> FaultToken(const TArith &arith, int entry)
 {
     if (entry < arith.PolizCount && IsBracket(arith.Poliz[entry]))
-        return {-1, arith.Poliz[entry] == ")" ? "непарная ) остаётся в Полизе: на ней вычисление остановится"
-                                             : "непарная ( уходит в Полиз: на ней вычисление остановится"};
+        return {-1, arith.Poliz[entry] == ")" ? "непарная «)» остаётся в Полизе: на ней вычисление остановится"
+                                             : "непарная «(» уходит в Полиз: на ней вычисление остановится"};
     const bool surplus = entry == arith.PolizCount;
     for (int t = 0; t < arith.TokenCount; ++t) {
         const TTokenKind kind = KindOf(arith, t), before = KindOf(arith, t - 1), after = KindOf(arith, t + 1);

@@ -592,7 +592,7 @@ TStepTree TStepView::GrowingTree() const
         tree.MarkedEntry = row >= 0 ? State.Translation[static_cast<std::size_t>(row)].PolizEntry : -1;
         tree.EmptyText = Checking ? std::string(CheckHidden) : "Полиз пока пуст";
         // How many entries there are in all is said once they are all known.
-        tree.Caption = "Построено к этому шагу: записей Полиза " + Number(built) +
+        tree.Caption = "Построено к этому шагу: элементов Полиза " + Number(built) +
                        (TranslationOpen() ? " из " + Number(all) : std::string());
         tree.Values = ValueTexts(tree.Forest);
     }
@@ -695,7 +695,7 @@ TStepCheck TStepView::Check(std::string_view typed)
         }
     // Only the step's number: its rule or its row would give the entry away.
     if (step >= 0 && check.Verdict != TPolizVerdict::TooLong)
-        result.Text += "\nЭту запись ставит шаг " + Number(step + 1) + " трансляции.";
+        result.Text += "\nЭтот элемент ставит шаг " + Number(step + 1) + " трансляции.";
     result.Text = Messages::ElidedQuotes(result.Text);
     result.Step = step;
     LastStep = step;

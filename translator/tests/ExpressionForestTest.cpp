@@ -111,17 +111,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, ForestCases, testing::Values(
     ForestCase{"(a+b)*c", true, {{"a", 1}, {"b", 2}, {"c", 4}}, "(* (+ a b) c)", {}, "a=1 b=2 +=3 c=4 *=12"},
     // The failed operation has no value; the operands before it keep theirs.
     ForestCase{"a/0", true, {{"a", 1}}, "(/ a 0)", {}, "a=1 0=0 /"},
-    ForestCase{"a+", true, {{"a", 1}}, "(+ a ?)", {"запись 2: операции «+» не хватает операнда"}, "a=1 +"},
-    ForestCase{"+a", true, {{"a", 1}}, "(+ ? a)", {"запись 2: операции «+» не хватает операнда"}, "a=1 +"},
-    ForestCase{"*", true, {}, "(* ? ?)", {"запись 1: операции «*» не хватает операнда"}, "*"},
+    ForestCase{"a+", true, {{"a", 1}}, "(+ a ?)", {"элемент 2: операции «+» не хватает операнда"}, "a=1 +"},
+    ForestCase{"+a", true, {{"a", 1}}, "(+ ? a)", {"элемент 2: операции «+» не хватает операнда"}, "a=1 +"},
+    ForestCase{"*", true, {}, "(* ? ?)", {"элемент 1: операции «*» не хватает операнда"}, "*"},
     ForestCase{"a b", true, {{"a", 1}, {"b", 2}}, "a | b", {"лишний операнд: деревьев 2 вместо одного"},
                "a=1 b=2"},
     // The evaluation stops at the bracket: what follows it has no value.
-    ForestCase{"a)+b", true, {{"a", 1}, {"b", 2}}, "(+ a b) | !)", {"запись 2: непарная скобка «)»"},
+    ForestCase{"a)+b", true, {{"a", 1}, {"b", 2}}, "(+ a b) | !)", {"элемент 2: непарная скобка «)»"},
                "a=1 ) b +"},
-    ForestCase{"(a+b", false, {}, "(+ a b) | !(", {"запись 4: непарная скобка «(»"}, "a b + ("},
+    ForestCase{"(a+b", false, {}, "(+ a b) | !(", {"элемент 4: непарная скобка «(»"}, "a b + ("},
     ForestCase{"())(", true, {}, "!) | !(",
-               {"запись 1: непарная скобка «)»", "запись 2: непарная скобка «(»"}, ") ("}));
+               {"элемент 1: непарная скобка «)»", "элемент 2: непарная скобка «(»"}, ") ("}));
 
 } // namespace
 
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GrowthCases, testing::Values(
     GrowthCase{"a+b*2", All, 3, "(+ a (* b 2))", {}, "a=3 b=3 2=2 * +"},
     GrowthCase{"a+b*2", All, 4, "(+ a (* b 2))", {}, "a=3 b=3 2=2 *=6 +"},
     // A stray bracket is a fault from the step that wrote it.
-    GrowthCase{"a)+b", 2, 0, "a | !)", {"запись 2: непарная скобка «)»"}, "a )"},
+    GrowthCase{"a)+b", 2, 0, "a | !)", {"элемент 2: непарная скобка «)»"}, "a )"},
     GrowthCase{"a b", All, 0, "a | b", {"лишний операнд: деревьев 2 вместо одного"}, "a b"},
     GrowthCase{"a b", 1, 0, "a", {}, "a"}));
 

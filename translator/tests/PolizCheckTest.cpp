@@ -48,34 +48,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, CheckPolizCases, testing::Values(
     CheckCase{"ab2*+", "a b 2 * +", "a b 2 * +", V::Correct, -1, "Верно"},  // written together, as Edit3 shows it
     CheckCase{"a b 2 * +", "a b 2 * +", "a b 2 * +", V::Correct, -1, "Верно"},
     CheckCase{"  a  b 2*+ ", "a b 2 * +", "a b 2 * +", V::Correct, -1, "Верно"},  // mixed, blanks around
-    CheckCase{"ab+2*", "a b 2 * +", "a b + 2 *", V::Differs, 2, "Запись 3: введено «+», а здесь другая запись"},
-    CheckCase{"ba2*+", "a b 2 * +", "b a 2 * +", V::Differs, 0, "Запись 1: введено «b», а здесь другая запись"},
+    CheckCase{"ab+2*", "a b 2 * +", "a b + 2 *", V::Differs, 2, "Элемент 3: введено «+», а здесь другой элемент"},
+    CheckCase{"ba2*+", "a b 2 * +", "b a 2 * +", V::Differs, 0, "Элемент 1: введено «b», а здесь другой элемент"},
     // Together, the same bytes read as the names the tool has at each place.
     CheckCase{"x10+", "x 10 +", "x 10 +", V::Correct, -1, "Верно"},
     CheckCase{"x10+", "x1 0 +", "x1 0 +", V::Correct, -1, "Верно"},
-    CheckCase{"x 10 +", "x1 0 +", "x 10 +", V::Differs, 0, "Запись 1: введено «x», а здесь другая запись"},
+    CheckCase{"x 10 +", "x1 0 +", "x 10 +", V::Differs, 0, "Элемент 1: введено «x», а здесь другой элемент"},
     // An unknown name ends where a known entry starts.
     CheckCase{"x\ty+", "x\ty +", "x\ty +", V::Correct, -1, "Верно"},  // a pasted tab stays inside its entry
-    CheckCase{"ab2*+", "a c 2 * +", "a b 2 * +", V::Differs, 1, "Запись 2: введено «b», а здесь другая запись"},
-    CheckCase{"aq7*+", "a b 2 * +", "a q7 * +", V::Differs, 1, "Запись 2: введено «q7», а здесь другая запись"},
+    CheckCase{"ab2*+", "a c 2 * +", "a b 2 * +", V::Differs, 1, "Элемент 2: введено «b», а здесь другой элемент"},
+    CheckCase{"aq7*+", "a b 2 * +", "a q7 * +", V::Differs, 1, "Элемент 2: введено «q7», а здесь другой элемент"},
     CheckCase{"ab2*", "a b 2 * +", "a b 2 *", V::TooShort, 4,
-              "Запись 5: введённые записи кончились, а Полиз ещё нет"},
+              "Элемент 5: введённые элементы кончились, а Полиз ещё нет"},
     CheckCase{"ab2*+-", "a b 2 * +", "a b 2 * + -", V::TooLong, 5,
-              "Запись 6: введено «-», а Полиз уже закончился"},
+              "Элемент 6: введено «-», а Полиз уже закончился"},
     CheckCase{"длинаш+", "длина ш +", "длина ш +", V::Correct, -1, "Верно"},
-    CheckCase{"длина ш *", "длина ш +", "длина ш *", V::Differs, 2, "Запись 3: введено «*», а здесь другая запись"},
+    CheckCase{"длина ш *", "длина ш +", "длина ш *", V::Differs, 2, "Элемент 3: введено «*», а здесь другой элемент"},
     CheckCase{"a)", "a )", "a )", V::Correct, -1, "Верно"},  // a stray bracket stays an entry
-    CheckCase{"(ab+", "a b +", "( a b +", V::Differs, 0, "Запись 1: введено «(», а здесь другая запись"},
+    CheckCase{"(ab+", "a b +", "( a b +", V::Differs, 0, "Элемент 1: введено «(», а здесь другой элемент"},
     CheckCase{"", "a b +", "", V::Empty, -1,
-              "Введите свой Полиз: записи через пробел (a b 2 * +) или слитно (ab2*+)"},
+              "Введите свой Полиз: элементы через пробел (a b 2 * +) или слитно (ab2*+)"},
     CheckCase{"   ", "a b +", "", V::Empty, -1,
-              "Введите свой Полиз: записи через пробел (a b 2 * +) или слитно (ab2*+)"},
+              "Введите свой Полиз: элементы через пробел (a b 2 * +) или слитно (ab2*+)"},
     CheckCase{"ab+", "", "", V::NothingBuilt, -1,
               "Полиз ещё не построен: введите выражение и нажмите «Создать Полиз»"},
     // Commas are no separators: a list with them is told so, unless the names hold commas.
     CheckCase{"a,b,+", "a b +", "a , b , +", V::Differs, 1,
-              "Запись 2: введено «,», а здесь другая запись (записи разделяйте пробелами, а не запятыми)"},
-    CheckCase{"3,5 b", "3,5 b +", "3,5 b", V::TooShort, 2, "Запись 3: введённые записи кончились, а Полиз ещё нет"}));
+              "Элемент 2: введено «,», а здесь другой элемент (элементы разделяйте пробелами, а не запятыми)"},
+    CheckCase{"3,5 b", "3,5 b +", "3,5 b", V::TooShort, 2, "Элемент 3: введённые элементы кончились, а Полиз ещё нет"}));
 
 // The expected entry is the answer's, given only when asked for.
 TEST(CheckPoliz, TheAnswerIsApart)

@@ -162,7 +162,7 @@ TEST(PracticeObvious, TheLastDrainIsShownNotAsked)
     for (int i = 0; i < 5; ++i)
         practice.Show();
     EXPECT_EQ(practice.Choices().size(), 2u); // * and + wait in the stack
-    const TPracticeAnswer answer = practice.Choose(*Find(practice.Choices(), "в конце: * из стека в Полиз"));
+    const TPracticeAnswer answer = practice.Choose(*Find(practice.Choices(), "в конце: «*» из стека в Полиз"));
     EXPECT_EQ(answer.Verdict, TPracticeVerdict::Right);
     ASSERT_EQ(answer.Then.size(), 1u);
     EXPECT_NE(answer.Then[0].find(TranslationAction(entry.Translation[6])), std::string::npos) << answer.Then[0];
@@ -182,25 +182,25 @@ INSTANTIATE_TEST_SUITE_P(
     Builds, TranslationWalk,
     testing::Values(
         TranslationCase{"a higher priority waits on the stack", "a+b*2",
-                        {"в Полиз", "в стек", "в Полиз", "в стек", "в Полиз", "в конце: * из стека в Полиз",
-                         "в конце: + из стека в Полиз"}},
+                        {"в Полиз", "в стек", "в Полиз", "в стек", "в Полиз", "в конце: «*» из стека в Полиз",
+                         "в конце: «+» из стека в Полиз"}},
         TranslationCase{"brackets: ) pops to its ( and the pair is dropped", "(a+b)*c",
-                        {"в стек", "в Полиз", "в стек", "в Полиз", "+ из стека в Полиз", "скобки ( ) сокращаются",
-                         "в стек", "в Полиз", "в конце: * из стека в Полиз"}},
+                        {"в стек", "в Полиз", "в стек", "в Полиз", "«+» из стека в Полиз", "скобки «(» и «)» сокращаются",
+                         "в стек", "в Полиз", "в конце: «*» из стека в Полиз"}},
         TranslationCase{"^ is left-associative: the first ^ leaves before the second comes", "2^3^2",
-                        {"в Полиз", "в стек", "в Полиз", "^ из стека в Полиз", "в стек", "в Полиз",
-                         "в конце: ^ из стека в Полиз"}},
+                        {"в Полиз", "в стек", "в Полиз", "«^» из стека в Полиз", "в стек", "в Полиз",
+                         "в конце: «^» из стека в Полиз"}},
         TranslationCase{"equal priorities pop", "a-b-c",
-                        {"в Полиз", "в стек", "в Полиз", "- из стека в Полиз", "в стек", "в Полиз",
-                         "в конце: - из стека в Полиз"}},
+                        {"в Полиз", "в стек", "в Полиз", "«-» из стека в Полиз", "в стек", "в Полиз",
+                         "в конце: «-» из стека в Полиз"}},
         TranslationCase{"one token pops several", "a+b*c-d",
-                        {"в Полиз", "в стек", "в Полиз", "в стек", "в Полиз", "* из стека в Полиз",
-                         "+ из стека в Полиз", "в стек", "в Полиз", "в конце: - из стека в Полиз"}},
+                        {"в Полиз", "в стек", "в Полиз", "в стек", "в Полиз", "«*» из стека в Полиз",
+                         "«+» из стека в Полиз", "в стек", "в Полиз", "в конце: «-» из стека в Полиз"}},
         TranslationCase{"a stray ) goes to the POLIZ", ")a", {"в Полиз", "в Полиз"}},
-        TranslationCase{"an unmatched ( is drained", "(a", {"в стек", "в Полиз", "в конце: ( из стека в Полиз"}},
-        TranslationCase{"an operation with no right operand", "a+", {"в Полиз", "в стек", "в конце: + из стека в Полиз"}},
+        TranslationCase{"an unmatched ( is drained", "(a", {"в стек", "в Полиз", "в конце: «(» из стека в Полиз"}},
+        TranslationCase{"an operation with no right operand", "a+", {"в Полиз", "в стек", "в конце: «+» из стека в Полиз"}},
         TranslationCase{"a number-like name is an operand", "0.5*2",
-                        {"в Полиз", "в стек", "в Полиз", "в конце: * из стека в Полиз"}}));
+                        {"в Полиз", "в стек", "в Полиз", "в конце: «*» из стека в Полиз"}}));
 
 // ---- The choices offered ------------------------------------------------------------
 
@@ -231,15 +231,15 @@ TEST_P(ChoicesOffered, FromTheStackBeforeTheStepEachMoveByItsOwnKey)
 INSTANTIATE_TEST_SUITE_P(
     Rows, ChoicesOffered,
     testing::Values(
-        ChoicesCase{"an empty stack offers no pop", "a+b", 0, {"в Полиз", "в стек", "скобки ( ) сокращаются"}, "123"},
+        ChoicesCase{"an empty stack offers no pop", "a+b", 0, {"в Полиз", "в стек", "скобки «(» и «)» сокращаются"}, "123"},
         ChoicesCase{"the stack as it stood before the step, not after", "a*b+c", 3,
-                    {"в Полиз", "в стек", "скобки ( ) сокращаются", "* из стека в Полиз"}, "1236"},
+                    {"в Полиз", "в стек", "скобки «(» и «)» сокращаются", "«*» из стека в Полиз"}, "1236"},
         ChoicesCase{"each operation once, by its sign's key; ( is not offered to a token", "a+(b*c^d+e", 8,
-                    {"в Полиз", "в стек", "скобки ( ) сокращаются", "+ из стека в Полиз", "* из стека в Полиз",
-                     "^ из стека в Полиз"},
+                    {"в Полиз", "в стек", "скобки «(» и «)» сокращаются", "«+» из стека в Полиз", "«*» из стека в Полиз",
+                     "«^» из стека в Полиз"},
                     "12346" "8"},
         ChoicesCase{"the drain offers every entry once, ( too, each by its key", "a-(b-(c", 7,
-                    {"в конце: - из стека в Полиз", "в конце: ( из стека в Полиз"}, "59"}));
+                    {"в конце: «-» из стека в Полиз", "в конце: «(» из стека в Полиз"}, "59"}));
 
 // The same move has the same key wherever it is offered.
 TEST(PracticeChoices, AMoveKeepsItsKeyFromStepToStep)
@@ -270,10 +270,10 @@ TEST(PracticeChoices, AMatchingMoveWithAnotherEntryIsWrong)
     for (int i = 0; i < 5; ++i)
         practice.Show();
     const std::vector<TPracticeChoice> choices = practice.Choices();
-    const TPracticeChoice *below = Find(choices, "* из стека в Полиз");
+    const TPracticeChoice *below = Find(choices, "«*» из стека в Полиз");
     ASSERT_NE(below, nullptr);
     EXPECT_EQ(practice.Choose(*below).Verdict, TPracticeVerdict::Wrong);
-    EXPECT_EQ(practice.Choose(*Find(choices, "^ из стека в Полиз")).Verdict, TPracticeVerdict::Right);
+    EXPECT_EQ(practice.Choose(*Find(choices, "«^» из стека в Полиз")).Verdict, TPracticeVerdict::Right);
 }
 
 // ---- The hints of a wrong choice -----------------------------------------------------
@@ -490,7 +490,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, EvaluationHint,
     testing::Values(
         EvaluationHintCase{"an operation's operands, right on top", "a*b", {{"a", 3}, {"b", 4}}, 2, 2,
-                           "запись «*»; на вершине стека 4, под ним 3"},
+                           "элемент «*»; на вершине стека 4, под ним 3"},
         EvaluationHintCase{"the order of the pops", "a-b", {{"a", 3}, {"b", 4}}, 2, 1, "правый операнд, затем левый"},
         EvaluationHintCase{"an operand's value comes from the table", "a+b", {}, 0, 1, "таблицы операндов"},
         EvaluationHintCase{"an unset variable is -1", "a+b", {}, 0, 1, "-1"},

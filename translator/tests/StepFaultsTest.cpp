@@ -142,8 +142,8 @@ TEST_P(Faults, OnTheRowWhereItEnters)
 INSTANTIATE_TEST_SUITE_P(Cases, Faults, testing::Values(
     FaultCase{"a+b*2", nullptr, ""},
     FaultCase{"a b+", nullptr, ""}, // a b + : two operands, then their operation
-    FaultCase{"(a", "", "непарная ( уходит в Полиз"},
-    FaultCase{"a)", ")", "непарная ) остаётся в Полизе"},
+    FaultCase{"(a", "", "непарная «(» уходит в Полиз"},
+    FaultCase{"a)", ")", "непарная «)» остаётся в Полизе"},
     FaultCase{"a b", "b", "операнд сразу после операнда"},
     FaultCase{"(a)(b)", "(", "скобка ( сразу после операнда"},
     FaultCase{"+a", "+", "у операции «+» нет левого операнда"},

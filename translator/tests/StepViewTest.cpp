@@ -282,7 +282,7 @@ TEST(StepView, TreesReadInWordsWithTheirMark)
     view.Select(TPracticePhase::Translation, 2);
     const TStepTree growing = view.GrowingTree();
     EXPECT_EQ(growing.Words, "a; b [отмечен]");
-    EXPECT_EQ(growing.Caption, "Построено к этому шагу: записей Полиза 2 из 5");
+    EXPECT_EQ(growing.Caption, "Построено к этому шагу: элементов Полиза 2 из 5");
     view.SetTab(TStepTab::Tree);
     EXPECT_FALSE(view.GrowingTree().Shown);
 
@@ -414,8 +414,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CheckCase{"right", "a b 2 * +", true, -1, "", false},
                     CheckCase{"together", "ab2*+", true, -1, "", false},
                     // the third entry, 2, is put by the fifth step
-                    CheckCase{"differs", "a b + 2 *", false, 4, "\nЭту запись ставит шаг 5 трансляции.", true},
-                    CheckCase{"too short", "a b 2 *", false, 6, "\nЭту запись ставит шаг 7 трансляции.", true},
+                    CheckCase{"differs", "a b + 2 *", false, 4, "\nЭтот элемент ставит шаг 5 трансляции.", true},
+                    CheckCase{"too short", "a b 2 *", false, 6, "\nЭтот элемент ставит шаг 7 трансляции.", true},
                     CheckCase{"too long: no step said", "a b 2 * + c", false, 6, "а Полиз уже закончился", true}));
 
 TEST(StepView, ExerciseFeedsWhatAWorksheetWouldGive)

@@ -284,7 +284,7 @@ private slots:
         ExpectNone(answers, QStringLiteral("the check begun"));
         XType(QStringLiteral("q w e"));
         XKey(QStringLiteral("Return"));
-        QTRY_VERIFY(steps->CheckResult->text().startsWith(QStringLiteral("Запись 1")));
+        QTRY_VERIFY(steps->CheckResult->text().startsWith(QStringLiteral("Элемент 1")));
         ExpectNone(answers, QStringLiteral("after a wrong check"));
         XKey(QStringLiteral("ctrl+a"));
         XType(poliz);

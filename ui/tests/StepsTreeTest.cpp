@@ -183,12 +183,12 @@ private slots:
     {
         QTest::addColumn<QString>("expression");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("stray )") << "a)+b" << "запись 2: непарная скобка «)»";
-        QTest::newRow("unmatched (") << "(a+b" << "запись 4: непарная скобка «(»";
-        QTest::newRow("missing operand") << "a+" << "запись 2: операции «+» не хватает операнда";
-        QTest::newRow("no operand at all") << "*" << "запись 1: операции «*» не хватает операнда";
+        QTest::newRow("stray )") << "a)+b" << "элемент 2: непарная скобка «)»";
+        QTest::newRow("unmatched (") << "(a+b" << "элемент 4: непарная скобка «(»";
+        QTest::newRow("missing operand") << "a+" << "элемент 2: операции «+» не хватает операнда";
+        QTest::newRow("no operand at all") << "*" << "элемент 1: операции «*» не хватает операнда";
         QTest::newRow("surplus operand") << "a b" << "лишний операнд: деревьев 2 вместо одного";
-        QTest::newRow("only brackets") << "())(" << "запись 1: непарная скобка «)»";
+        QTest::newRow("only brackets") << "())(" << "элемент 1: непарная скобка «)»";
     }
     void malformedPolizDrawsAForest()
     {
@@ -249,15 +249,15 @@ private slots:
         QTest::newRow("with spaces") << "a b 2 * +" << "Верно" << -1 << "";
         // The entry that differs and the number of the step that puts the right one there; not its rule, not the answer.
         QTest::newRow("third entry differs")
-            << "ab+2*" << "Запись 3: введено «+», а здесь другая запись\nЭту запись ставит шаг 5 трансляции." << 4
+            << "ab+2*" << "Элемент 3: введено «+», а здесь другой элемент\nЭтот элемент ставит шаг 5 трансляции." << 4
             << "2";
         QTest::newRow("one short") << "ab2*"
-                                   << "Запись 5: введённые записи кончились, а Полиз ещё нет\nЭту запись ставит шаг 7 "
+                                   << "Элемент 5: введённые элементы кончились, а Полиз ещё нет\nЭтот элемент ставит шаг 7 "
                                       "трансляции."
                                    << 6 << "";
-        QTest::newRow("one too many") << "ab2*++" << "Запись 6: введено «+», а Полиз уже закончился" << 6 << "";
+        QTest::newRow("one too many") << "ab2*++" << "Элемент 6: введено «+», а Полиз уже закончился" << 6 << "";
         QTest::newRow("nothing typed")
-            << "" << "Введите свой Полиз: записи через пробел (a b 2 * +) или слитно (ab2*+)" << -1 << "";
+            << "" << "Введите свой Полиз: элементы через пробел (a b 2 * +) или слитно (ab2*+)" << -1 << "";
     }
     void checksTheStudentsPoliz()
     {

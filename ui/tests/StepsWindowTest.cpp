@@ -443,9 +443,9 @@ private slots:
         QTest::addColumn<QString>("expression");
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("status");
-        QTest::newRow("stray )") << "a)" << 1 << "Вычисление остановится: лексема 2 «)»: непарная )";
+        QTest::newRow("stray )") << "a)" << 1 << "Вычисление остановится: лексема 2 «)»: непарная «)»";
         QTest::newRow("operand after operand") << "a b" << 1 << "Вычисление остановится: лексема 2 «b»: операнд сразу после операнда";
-        QTest::newRow("unpaired (") << "(a" << 2 << "Вычисление остановится: в конце выражения: непарная (";
+        QTest::newRow("unpaired (") << "(a" << 2 << "Вычисление остановится: в конце выражения: непарная «(»";
     }
     void faultsAreSaidWhereTheyEnter()
     {

@@ -130,7 +130,7 @@ require(modulePath)().then(M => {
     assert.equal(JSON.parse(session.stepCheck('a b 2 * +')).correct, true);
     const wrong = JSON.parse(session.stepCheck('a b * 2 +'));
     assert.equal(wrong.correct, false);
-    assert.match(wrong.text, /^Запись 3:/);
+    assert.match(wrong.text, /^Элемент 3:/);
     assert.equal(wrong.pointsAtStep, true);
     assert.equal(wrong.step, 4);
     session.stepPracticeStart('evaluation');

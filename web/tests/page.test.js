@@ -163,7 +163,7 @@ describe('the window commands', () => {
     const status = page.locator('#TranslationStatus');
     for (const [expression, says] of [
       ['a+b*2', 'Полиз построен: элементов 5.'],
-      ['(a+b', 'Вычисление остановится: в конце выражения: непарная ( уходит в Полиз: на ней вычисление остановится'],
+      ['(a+b', 'Вычисление остановится: в конце выражения: непарная «(» уходит в Полиз: на ней вычисление остановится'],
       ['a b', 'Вычисление остановится: лексема 2 «b»: операнд сразу после операнда'],
     ]) {
       await build(page, expression);
@@ -353,7 +353,7 @@ describe('the keyboard alone', () => {
     await kb.press('Alt+Shift+P');
     await page.locator('#PracticeQuestion').waitFor({ state: 'visible' });
     // The last drain, the one move left, is shown, not asked.
-    const moves = ['в Полиз', 'в стек', 'в Полиз', 'в стек', 'в Полиз', 'в конце: * из стека в Полиз'];
+    const moves = ['в Полиз', 'в стек', 'в Полиз', 'в стек', 'в Полиз', 'в конце: «*» из стека в Полиз'];
     for (let step = 0; step < moves.length; ++step) {
       assert.match(await page.locator('#PracticeQuestion').innerText(), /\S/);
       if (step === 1) {
@@ -923,7 +923,7 @@ describe('an exercise gives nothing away', () => {
     await expectNone(page, answers, 'the check begun');
     await kb.type('q w e');
     await kb.press('Enter');
-    assert.match(await page.locator('#CheckResult').innerText(), /Запись 1/);
+    assert.match(await page.locator('#CheckResult').innerText(), /Элемент 1/);
     await expectNone(page, answers, 'after a wrong check');
     await page.locator('#StudentPoliz').fill('');
     await page.locator('#StudentPoliz').focus();
