@@ -39,14 +39,14 @@ int PriorityOf(std::string_view sign)
     return -1;
 }
 
-// «+ и - (1), * и / (2), ^ (3)», read from the one table of operations.
+// «+» и «-» (1), «*» и «/» (2), «^» (3), read from the one table of operations.
 std::string PriorityList()
 {
     std::string out;
     for (std::size_t i = 0; i < std::size(Operations); ++i) {
         const TOperation &op = Operations[i];
         const bool lastOfLevel = i + 1 == std::size(Operations) || Operations[i + 1].Priority != op.Priority;
-        out += op.Sign;
+        out += Messages::Quoted(std::string(1, op.Sign));
         if (lastOfLevel)
             out += " (" + std::to_string(op.Priority) + ")" + (i + 1 == std::size(Operations) ? "" : ", ");
         else
@@ -390,16 +390,16 @@ std::string TPractice::TranslationHint() const
     const TTranslationRow &row = Entry.Translation[static_cast<std::size_t>(Shown)];
     if (row.Token < 0)
         return "в конце выражения всё, что осталось в стеке, уходит в Полиз по одному, начиная с вершины; "
-               "непарная ( тоже";
+               "непарная «(» тоже";
     const std::string token = row.TokenText.str();
     if (token == "(")
-        return "( — открывающая скобка: она ждёт в стеке свою закрывающую";
+        return "«(» — открывающая скобка: она ждёт в стеке свою закрывающую";
     if (token == ")")
         return "«)» выталкивает из стека в Полиз операции до ближайшей «(», затем эта пара скобок сокращается; "
-               "если ( в стеке нет, ) непарная и остаётся в Полизе";
+               "если «(» в стеке нет, «)» непарная и остаётся в Полизе";
     if (IsOperation(token)) {
         std::string hint = "операция выталкивает из стека в Полиз операции с приоритетом не ниже своего "
-                           "(все операции левоассоциативны), пока стек не пуст и на вершине не (; затем сама "
+                           "(все операции левоассоциативны), пока стек не пуст и на вершине не «(»; затем сама "
                            "идёт в стек; приоритеты: " +
                            PriorityList();
         return hint;

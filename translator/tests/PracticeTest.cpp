@@ -307,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, TranslationHint,
     testing::Values(HintCase{"priorities compared, from the operations' table", "a*b+c", 3, 2,
                              "лексема «+» (приоритет 1); на вершине стека «*» (приоритет 2)"},
-                    HintCase{"the priorities listed", "a*b+c", 3, 1, "+ и - (1), * и / (2), ^ (3)"},
+                    HintCase{"the priorities listed", "a*b+c", 3, 1, "«+» и «-» (1), «*» и «/» (2), «^» (3)"},
                     HintCase{"an operation on an empty stack", "a+b", 1, 2, "стек пуст"},
                     HintCase{"an operation over (", "(a+b)", 2, 2, "на вершине стека «(»"},
                     HintCase{"an operand", "x1+2", 0, 1, "операнд"},
