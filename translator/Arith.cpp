@@ -17,7 +17,7 @@ bool IsOneChar(std::string_view s, char c) { return s.size() == 1 && s[0] == c; 
 
 TArith::TArith()
     : Result(0), TokenCount(0), PolizCount(0), OpTable(TableCapacity), OperandTable(TableCapacity), TokenSpans(),
-      PolizToken(), ErrorEntry(-1), OpStackToken()
+      PolizToken(), PolizOperand(), ErrorEntry(-1), OpStackToken()
 {
 }
 
@@ -65,11 +65,7 @@ void TArith::SplitTokens()
     if (observer)
         observer->SplitStarted(*this);
     const std::string_view text = Expression.View();
-    // The bytes that are operator signs: the one-character names of OpTable.
-    ByteSet signs;
-    for (int i = 0; i < OpTable.Count; ++i)
-        if (const AnsiString &name = OpTable.Items[i].Name; name.size() == 1)
-            signs.Set(name[0]);
+    const TSigns signs = Signs();
     // Tokens are slices of the expression: a word is a run of ordinary bytes.
     auto store = [&](std::size_t first, std::size_t count) {
         if (TokenCount == MaxTokens)
@@ -85,7 +81,7 @@ void TArith::SplitTokens()
     std::size_t word = 0; // where the pending word starts
     for (std::size_t p = 0; p < text.size() && !tooLong; ++p) {
         const char c = text[p];
-        if (c != ' ' && c != '(' && c != ')' && !signs.Has(c)) {
+        if (c != ' ' && c != '(' && c != ')' && SignIndex(signs, std::string_view(&text[p], 1)) < 0) {
             if (p + 1 == text.size())
                 store(word, p + 1 - word);
             continue;
@@ -118,12 +114,43 @@ bool TArith::IsNumber(std::string_view token) const
     return true;
 }
 
-void TArith::AddToPoliz(const AnsiString &entry, int token)
+void TArith::AddToPoliz(const AnsiString &entry, int token, int operand)
 {
     if (PolizCount < MaxTokens) {
         PolizToken[PolizCount] = token;
+        PolizOperand[PolizCount] = operand;
         Poliz[PolizCount++] = entry;
     }
+}
+
+TArith::TSigns TArith::Signs() const
+{
+    TSigns signs;
+    const TElement<int> *const items = OpTable.Items.get();
+    for (int i = 0, count = OpTable.Count; i < count; ++i) {
+        const AnsiString &name = items[i].Name;
+        const unsigned near = static_cast<unsigned char>(name[0]) - TSigns::First;
+        if (name.size() == 1 && near < TSigns::Window)
+            signs.Near[near] = static_cast<unsigned char>(i + 1);
+        else
+            signs.Other = true;
+    }
+    return signs;
+}
+
+template <typename Name>
+inline int TArith::SignIndex(const TSigns &signs, const Name &name) const
+{
+    if (name.size() == 1)
+        if (const unsigned near = static_cast<unsigned char>(name[0]) - TSigns::First; near < TSigns::Window)
+            return signs.Near[near] - 1;
+    return signs.Other ? OpTable.IndexOf(name) : -1;
+}
+
+inline int TArith::PriorityOf(const TSigns &signs, const AnsiString &name) const
+{
+    const int i = SignIndex(signs, name);
+    return i >= 0 ? OpTable.Items[i].Value : -1;
 }
 
 inline void TArith::PushToStack(const TElement<int> &element, int token)
@@ -139,16 +166,16 @@ inline void TArith::MoveTopToPoliz()
     AddToPoliz(name, OpStackToken[OpStack.Count]);
 }
 
-void TArith::PlaceOperation(const TElement<int> &op, int token)
+void TArith::PlaceOperation(const TElement<int> &op, int token, const TSigns &signs)
 {
     IArithObserver *const observer = Observer;
-    const int priority = OpTable.PriorityOf(op.Name);
+    const int priority = PriorityOf(signs, op.Name);
     // ">=" makes equal priorities leave in arrival order (left-associative).
     // A stacked "(" stops the popping: it is no name of OpTable, so PriorityOf
     // gives it -1 (its element's Value, 0, is never read).
     int stacked = 0;
     while (!OpStack.IsEmpty()) {
-        stacked = OpTable.PriorityOf(OpStack.Top().Name);
+        stacked = PriorityOf(signs, OpStack.Top().Name);
         if (stacked < priority)
             break;
         MoveTopToPoliz();
@@ -179,6 +206,7 @@ void TArith::BuildPoliz()
     // is undone by restoring the count, so the table is left as it was.
     const int operandsBefore = OperandTable.Count;
     bool overflow = false;
+    const TSigns signs = Signs();
 
     for (int i = 0; i < TokenCount; ++i) {
         const AnsiString &t = Tokens[i];
@@ -199,20 +227,23 @@ void TArith::BuildPoliz()
                 OpStack.Pop();
             if (observer)
                 observer->BuildStep(*this, stray ? TBuildAction::StrayBracket : TBuildAction::DropBracket, i, 0, 0);
-        } else if (const int op = OpTable.IndexOf(t); op >= 0) {
-            PlaceOperation(OpTable.Items[op], i);
+        } else if (const int op = SignIndex(signs, t); op >= 0) {
+            PlaceOperation(OpTable.Items[op], i, signs);
         } else {
-            AddToPoliz(t, i);
+            // A name the table holds keeps its entry; AddOperand would change nothing.
+            int operand = OperandTable.IndexOf(t);
+            const bool added = operand < 0 && !OperandTable.IsFull();
+            if (added)
+                operand = OperandTable.Count; // where AddOperand puts it
+            AddToPoliz(t, i, operand);
             if (observer)
                 observer->BuildStep(*this, TBuildAction::Operand, i, 0, 0);
-            // A name the table holds keeps its entry; AddOperand would change nothing.
-            if (OperandTable.IndexOf(t) >= 0)
-                continue;
-            if (OperandTable.IsFull()) {
+            if (operand < 0) {
                 overflow = true;
                 break;
             }
-            AddOperand(t, IsNumber(t) ? static_cast<float>(StrToFloat(t.str())) : -1.0f);
+            if (added)
+                AddOperand(t, IsNumber(t) ? static_cast<float>(StrToFloat(t.str())) : -1.0f);
         }
     }
     while (!OpStack.IsEmpty()) {
@@ -282,7 +313,10 @@ float TArith::Evaluate()
     TElement<float> right, left, result;
     for (int i = 0; i < PolizCount; ++i) {
         const AnsiString &entry = Poliz[i];
-        if (const int index = OperandTable.IndexOf(entry); index >= 0) {
+        int index = PolizOperand[i];
+        if (index < 0 || index >= OperandTable.Count || !(OperandTable.Items[index].Name == entry))
+            index = OperandTable.IndexOf(entry);
+        if (index >= 0) {
             ValueStack.Push(OperandTable.Items[index]);
             if (observer)
                 observer->OperandPushed(*this, i);

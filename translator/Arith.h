@@ -80,8 +80,8 @@ public:
     void AddToken(const AnsiString &text, std::size_t first, std::size_t count);
 
     void BuildPoliz();
-    void AddToPoliz(const AnsiString &entry, int token = -1);
-    void PlaceOperation(const TElement<int> &op, int token = -1);
+    void AddToPoliz(const AnsiString &entry, int token = -1, int operand = -1);
+    void PlaceOperation(const TElement<int> &op, int token = -1) { PlaceOperation(op, token, Signs()); }
     bool IsNumber(std::string_view token) const;
 
     float Evaluate();
@@ -101,11 +101,27 @@ public:
 
     std::array<TTokenSpan, MaxTokens> TokenSpans; // of Tokens[0..TokenCount)
     std::array<int, MaxTokens> PolizToken;        // the token each of Poliz[0..PolizCount) came from
+    // The OperandTable index an operand entry had when built, or -1; trusted
+    // only while that slot is in use and holds the entry's name.
+    std::array<int, MaxTokens> PolizOperand;
     int ErrorEntry;                               // the POLIZ entry a failed evaluation stopped at, or -1
 
     IArithObserver *Observer = nullptr; // not owned; null records nothing
 
 private:
+    // OpTable's signs, read at a pass's start (the table is filled once): for
+    // a byte from ' ' to '_' (the five signs among them), 1 + the index of the
+    // entry whose name is that byte alone, or 0.
+    struct TSigns {
+        static constexpr unsigned First = ' ', Window = 64; // small enough to be cleared in a few stores
+        std::array<unsigned char, Window> Near{};
+        bool Other = false; // a name of several bytes or of another byte: asked of OpTable itself
+    };
+    TSigns Signs() const;
+    template <typename Name>
+    int SignIndex(const TSigns &signs, const Name &name) const; // OpTable.IndexOf
+    int PriorityOf(const TSigns &signs, const AnsiString &name) const; // OpTable.PriorityOf
+    void PlaceOperation(const TElement<int> &op, int token, const TSigns &signs);
     int VariableCount() const;
     void PushToStack(const TElement<int> &element, int token); // notes the element's token
     void MoveTopToPoliz(); // pops OpStack onto the POLIZ, with the element's token
