@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -113,8 +114,8 @@ public:
     {
         if (a.Size != b.Size)
             return false;
-        if (!a.IsLong()) // the bytes past the text are zero in both
-            return std::memcmp(a.Rep.Inline, b.Rep.Inline, InlineCapacity) == 0;
+        if (!b.IsLong()) // the bytes past the text are zero in both: a word at a time, the first deciding most
+            return a.Word(0) == b.Word(0) && a.Word(1) == b.Word(1);
         return a.View() == b.View();
     }
     friend bool operator==(const AnsiString &a, std::string_view b) { return a.View() == b; }
@@ -136,6 +137,12 @@ private:
     };
 
     bool IsLong() const { return Size > InlineCapacity; }
+    std::uint64_t Word(int i) const
+    {
+        std::uint64_t word;
+        std::memcpy(&word, Rep.Inline + 8 * i, 8);
+        return word;
+    }
     void Init(std::string_view text)
     {
         if (text.size() > InlineCapacity) {

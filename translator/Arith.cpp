@@ -166,7 +166,7 @@ inline void TArith::MoveTopToPoliz()
     AddToPoliz(name, OpStackToken[OpStack.Count]);
 }
 
-void TArith::PlaceOperation(const TElement<int> &op, int token, const TSigns &signs)
+inline void TArith::PlaceOperation(const TElement<int> &op, int token, const TSigns &signs)
 {
     IArithObserver *const observer = Observer;
     const int priority = PriorityOf(signs, op.Name);
@@ -187,6 +187,8 @@ void TArith::PlaceOperation(const TElement<int> &op, int token, const TSigns &si
     if (observer)
         observer->BuildStep(*this, TBuildAction::PushOperation, token, compared ? stacked : 0, compared ? priority : 0);
 }
+
+void TArith::PlaceOperation(const TElement<int> &op, int token) { PlaceOperation(op, token, Signs()); }
 
 void TArith::BuildPoliz()
 {

@@ -81,7 +81,7 @@ public:
 
     void BuildPoliz();
     void AddToPoliz(const AnsiString &entry, int token = -1, int operand = -1);
-    void PlaceOperation(const TElement<int> &op, int token = -1) { PlaceOperation(op, token, Signs()); }
+    void PlaceOperation(const TElement<int> &op, int token = -1);
     bool IsNumber(std::string_view token) const;
 
     float Evaluate();
@@ -121,7 +121,7 @@ private:
     template <typename Name>
     int SignIndex(const TSigns &signs, const Name &name) const; // OpTable.IndexOf
     int PriorityOf(const TSigns &signs, const AnsiString &name) const; // OpTable.PriorityOf
-    void PlaceOperation(const TElement<int> &op, int token, const TSigns &signs);
+    [[gnu::always_inline]] void PlaceOperation(const TElement<int> &op, int token, const TSigns &signs); // in the loop
     int VariableCount() const;
     void PushToStack(const TElement<int> &element, int token); // notes the element's token
     void MoveTopToPoliz(); // pops OpStack onto the POLIZ, with the element's token

@@ -76,8 +76,9 @@ private:
     {
         if (name.size() == 1 && !SingleBytes.Has(name[0]))
             return -1; // no one-byte name of this byte was added: nothing to scan for
-        for (int i = 0; i < Count; ++i)
-            if (Items[i].Name == name)
+        const TElement<T> *const items = Items.get();
+        for (int i = 0, count = Count; i < count; ++i)
+            if (items[i].Name == name)
                 return i;
         return -1;
     }
