@@ -27,15 +27,8 @@ void TArith::SetExpression(std::string &&text) { Expression = std::move(text); }
 
 void TArith::FillOpTable()
 {
-    // Every build calls it: the names are made once.
-    static const std::array<TElement<int>, std::size(Operations)> operations = [] {
-        std::array<TElement<int>, std::size(Operations)> named;
-        for (std::size_t i = 0; i < named.size(); ++i)
-            named[i] = {std::string(1, Operations[i].Sign), Operations[i].Priority};
-        return named;
-    }();
-    for (const TElement<int> &op : operations)
-        AddOperation(op.Name, op.Value);
+    for (const TOperation &op : Operations)
+        AddOperation(std::string_view(&op.Sign, 1), op.Priority);
 }
 
 void TArith::AddOperation(const AnsiString &name, int priority) { OpTable.Add(name, priority); }
