@@ -60,19 +60,13 @@ public:
         return *this;
     }
     AnsiString &operator=(const char *text) { return *this = std::string_view(text); }
-    // A buffer no other string holds takes a long text that fills at least
-    // half of its room, in place: a huge one's room is let go.
     void Assign(std::string_view text)
     {
-        if (IsLong() && text.size() > InlineCapacity && Rep.Far.Buffer->Holders.load(std::memory_order_acquire) == 1 &&
-            text.size() <= Rep.Far.Buffer->Text.capacity() && text.size() * 2 >= Rep.Far.Buffer->Text.capacity()) {
-            Rep.Far.Buffer->Text.assign(text); // text may lie in it
-            Hold(Rep.Far.Buffer, 0, text.size());
-        } else if (!IsLong() && text.size() <= InlineCapacity) {
+        if (!IsLong() && text.size() <= InlineCapacity) [[likely]] {
             Rep = {};
             Init(text);
         } else
-            *this = AnsiString(text); // made before this one's buffer may go
+            AssignLong(text);
     }
 
     // count bytes from offset, as std::string::substr, but an offset past
@@ -137,6 +131,18 @@ private:
     };
 
     bool IsLong() const { return Size > InlineCapacity; }
+    // A buffer no other string holds takes a long text that fills at least
+    // half of its room, in place: a huge one's room is let go.
+    [[gnu::noinline]] void AssignLong(std::string_view text)
+    {
+        TBuffer *const buffer = IsLong() ? Rep.Far.Buffer : nullptr;
+        if (buffer && text.size() > InlineCapacity && buffer->Holders.load(std::memory_order_acquire) == 1 &&
+            text.size() <= buffer->Text.capacity() && text.size() * 2 >= buffer->Text.capacity()) {
+            buffer->Text.assign(text); // text may lie in it
+            Hold(buffer, 0, text.size());
+        } else
+            *this = AnsiString(text); // made before this one's buffer may go
+    }
     std::uint64_t Word(int i) const
     {
         std::uint64_t word;
@@ -145,7 +151,7 @@ private:
     }
     void Init(std::string_view text)
     {
-        if (text.size() > InlineCapacity) {
+        if (text.size() > InlineCapacity) [[unlikely]] {
             Hold(new TBuffer{std::string(text)}, 0, text.size());
             return;
         }

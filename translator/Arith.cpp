@@ -58,7 +58,6 @@ void TArith::SplitTokens()
     if (observer)
         observer->SplitStarted(*this);
     const std::string_view text = Expression.View();
-    const TSigns signs = Signs();
     // Tokens are slices of the expression: a word is a run of ordinary bytes.
     auto store = [&](std::size_t first, std::size_t count) {
         if (TokenCount == MaxTokens)
@@ -74,7 +73,7 @@ void TArith::SplitTokens()
     std::size_t word = 0; // where the pending word starts
     for (std::size_t p = 0; p < text.size() && !tooLong; ++p) {
         const char c = text[p];
-        if (c != ' ' && c != '(' && c != ')' && SignIndex(signs, std::string_view(&text[p], 1)) < 0) {
+        if (c != ' ' && c != '(' && c != ')' && !OpTable.HasByte(c)) {
             if (p + 1 == text.size())
                 store(word, p + 1 - word);
             continue;
@@ -122,8 +121,8 @@ TArith::TSigns TArith::Signs() const
     const TElement<int> *const items = OpTable.Items.get();
     for (int i = 0, count = OpTable.Count; i < count; ++i) {
         const AnsiString &name = items[i].Name;
-        const unsigned near = static_cast<unsigned char>(name[0]) - TSigns::First;
-        if (name.size() == 1 && near < TSigns::Window)
+        const unsigned near = name.size() == 1 ? static_cast<unsigned char>(name[0]) - TSigns::First : TSigns::Window;
+        if (near < TSigns::Window)
             signs.Near[near] = static_cast<unsigned char>(i + 1);
         else
             signs.Other = true;
