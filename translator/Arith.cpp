@@ -130,8 +130,7 @@ TArith::TSigns TArith::Signs() const
     return signs;
 }
 
-template <typename Name>
-inline int TArith::SignIndex(const TSigns &signs, const Name &name) const
+inline int TArith::SignIndex(const TSigns &signs, const AnsiString &name) const
 {
     if (name.size() == 1)
         if (const unsigned near = static_cast<unsigned char>(name[0]) - TSigns::First; near < TSigns::Window)

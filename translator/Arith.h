@@ -101,25 +101,21 @@ public:
 
     std::array<TTokenSpan, MaxTokens> TokenSpans; // of Tokens[0..TokenCount)
     std::array<int, MaxTokens> PolizToken;        // the token each of Poliz[0..PolizCount) came from
-    // The OperandTable index an operand entry had when built, or -1; trusted
-    // only while that slot is in use and holds the entry's name.
-    std::array<int, MaxTokens> PolizOperand;
+    std::array<int, MaxTokens> PolizOperand; // its OperandTable index when built, or -1: trusted while the name is there
     int ErrorEntry;                               // the POLIZ entry a failed evaluation stopped at, or -1
 
     IArithObserver *Observer = nullptr; // not owned; null records nothing
 
 private:
-    // OpTable's signs, read at a pass's start (the table is filled once): for
-    // a byte from ' ' to '_' (the five signs among them), 1 + the index of the
-    // entry whose name is that byte alone, or 0.
+    // OpTable's signs, read at a pass's start: for a byte from ' ' to '_' (the
+    // five signs among them), 1 + the index of the entry named by it alone, or 0.
     struct TSigns {
         static constexpr unsigned First = ' ', Window = 64; // small enough to be cleared in a few stores
         std::array<unsigned char, Window> Near{};
         bool Other = false; // a name of several bytes or of another byte: asked of OpTable itself
     };
     TSigns Signs() const;
-    template <typename Name>
-    int SignIndex(const TSigns &signs, const Name &name) const; // OpTable.IndexOf
+    int SignIndex(const TSigns &signs, const AnsiString &name) const; // OpTable.IndexOf
     int PriorityOf(const TSigns &signs, const AnsiString &name) const; // OpTable.PriorityOf
     [[gnu::always_inline]] void PlaceOperation(const TElement<int> &op, int token, const TSigns &signs); // in the loop
     int VariableCount() const;
@@ -135,5 +131,4 @@ private:
 
     // The token of each OpStack element, by slot.
     std::array<int, CStack<TElement<int>>::DefaultCapacity> OpStackToken;
-
 };

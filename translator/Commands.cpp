@@ -200,10 +200,8 @@ TReportEntry TCommands::TakeReport()
     // The entry shares the long texts: letting go of the translator's leaves
     // the entry their only holder.
     Arith.Expression = AnsiString();
-    for (int i = 0; i < Arith.TokenCount; ++i)
-        Arith.Tokens[i] = AnsiString();
-    for (int i = 0; i < Arith.PolizCount; ++i)
-        Arith.Poliz[i] = AnsiString();
+    std::fill_n(Arith.Tokens.begin(), Arith.TokenCount, AnsiString());
+    std::fill_n(Arith.Poliz.begin(), Arith.PolizCount, AnsiString());
     Arith.TokenCount = 0;
     Arith.PolizCount = 0;
     return entry;

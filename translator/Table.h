@@ -47,8 +47,7 @@ public:
         return i >= 0 ? Items[i].Value : T(-1);
     }
 
-    // Whether the byte alone is the name of an entry.
-    bool HasByte(char c) const { return SingleBytes.Has(c); }
+    bool HasByte(char c) const { return SingleBytes.Has(c); } // the byte alone names an entry
 
     int GetCount() const { return Count; }
     bool IsFull() const { return Count >= Capacity; }
