@@ -4,6 +4,7 @@
 #include "Operations.h"
 #include "SysUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -257,14 +258,10 @@ void TArith::BuildPoliz()
 
 int TArith::VariableCount() const
 {
-    // Fewer entries than grid rows need no look at their names.
-    if (OperandTable.Count <= MaxVariables)
+    if (OperandTable.Count <= MaxVariables) // fewer entries than grid rows need no look at their names
         return OperandTable.Count;
-    int variables = 0;
-    for (int i = 0; i < OperandTable.Count; ++i)
-        if (!IsNumber(OperandTable.Items[i].Name))
-            ++variables;
-    return variables;
+    const TElement<float> *const items = OperandTable.Items.get();
+    return static_cast<int>(std::count_if(items, items + OperandTable.Count, [this](auto &e) { return !IsNumber(e.Name); }));
 }
 
 float TArith::Fail(std::string_view fault, int entry)

@@ -81,11 +81,7 @@ TValueOutcome TCommands::SetValueText(std::string_view name, const std::string &
 {
     int index = -1;
     const TValueOutcome outcome = Target(Arith, name, index);
-    if (outcome == TValueOutcome::Given) {
-        Arith.OperandTable.Items[index].SetValue(static_cast<float>(StrToFloat(text)));
-        MarkGiven(index);
-    }
-    return outcome;
+    return outcome == TValueOutcome::Given ? SetValue(name, static_cast<float>(StrToFloat(text))) : outcome;
 }
 
 void TCommands::Reset()
