@@ -54,19 +54,16 @@ public:
         return *this;
     }
     AnsiString &operator=(std::string text) { return *this = AnsiString(std::move(text)); }
-    AnsiString &operator=(std::string_view text)
-    {
-        Assign(text);
-        return *this;
-    }
-    AnsiString &operator=(const char *text) { return *this = std::string_view(text); }
-    void Assign(std::string_view text)
+    AnsiString &operator=(std::string_view text) { return Assign(text); }
+    AnsiString &operator=(const char *text) { return Assign(text); }
+    AnsiString &Assign(std::string_view text)
     {
         if (!IsLong() && text.size() <= InlineCapacity) [[likely]] {
             Rep = {};
             Init(text);
         } else
             AssignLong(text);
+        return *this;
     }
 
     // count bytes from offset, as std::string::substr, but an offset past
