@@ -8,13 +8,7 @@
 #include <cmath>
 #include <string_view>
 
-namespace {
-
-const std::string OpeningBracket = "(";
-
-bool IsOneChar(std::string_view s, char c) { return s.size() == 1 && s[0] == c; }
-
-} // namespace
+static bool IsOneChar(std::string_view s, char c) { return s.size() == 1 && s[0] == c; }
 
 TArith::TArith()
     : Result(0), TokenCount(0), PolizCount(0), OpTable(TableCapacity), OperandTable(TableCapacity), TokenSpans(),
@@ -116,34 +110,38 @@ void TArith::AddToPoliz(const AnsiString &entry, int token, int operand)
     }
 }
 
-TArith::TSigns TArith::Signs() const
-{
-    TSigns signs;
-    const TElement<int> *const items = OpTable.Items.get();
-    for (int i = 0, count = OpTable.Count; i < count; ++i) {
-        const AnsiString &name = items[i].Name;
-        const unsigned near = name.size() == 1 ? static_cast<unsigned char>(name[0]) - TSigns::First : TSigns::Window;
-        if (near < TSigns::Window)
-            signs.Near[near] = static_cast<unsigned char>(i + 1);
-        else
-            signs.Other = true;
+// For a byte from ' ' to '_' (the five signs among them), 1 + the index of
+// the OpTable entry named by it alone, or 0; other names are asked of OpTable.
+struct TArith::TSigns {
+    static constexpr unsigned First = ' ', Window = 64; // small enough to be cleared in a few stores
+    explicit TSigns(const CTable<int> &table) : Table(table)
+    {
+        for (int i = 0, count = table.Count; i < count; ++i) {
+            const AnsiString &name = table.Items[i].Name;
+            const unsigned near = name.size() == 1 ? static_cast<unsigned char>(name[0]) - First : Window;
+            if (near < Window)
+                Near[near] = static_cast<unsigned char>(i + 1);
+            else
+                Other = true;
+        }
     }
-    return signs;
-}
+    int IndexOf(const AnsiString &name) const
+    {
+        if (name.size() == 1)
+            if (const unsigned near = static_cast<unsigned char>(name[0]) - First; near < Window)
+                return Near[near] - 1;
+        return Other ? Table.IndexOf(name) : -1;
+    }
+    int PriorityOf(const AnsiString &name) const
+    {
+        const int i = IndexOf(name);
+        return i >= 0 ? Table.Items[i].Value : -1;
+    }
 
-inline int TArith::SignIndex(const TSigns &signs, const AnsiString &name) const
-{
-    if (name.size() == 1)
-        if (const unsigned near = static_cast<unsigned char>(name[0]) - TSigns::First; near < TSigns::Window)
-            return signs.Near[near] - 1;
-    return signs.Other ? OpTable.IndexOf(name) : -1;
-}
-
-inline int TArith::PriorityOf(const TSigns &signs, const AnsiString &name) const
-{
-    const int i = SignIndex(signs, name);
-    return i >= 0 ? OpTable.Items[i].Value : -1;
-}
+    const CTable<int> &Table;
+    std::array<unsigned char, Window> Near{};
+    bool Other = false;
+};
 
 inline void TArith::PushToStack(const TElement<int> &element, int token)
 {
@@ -161,13 +159,13 @@ inline void TArith::MoveTopToPoliz()
 inline void TArith::PlaceOperation(const TElement<int> &op, int token, const TSigns &signs)
 {
     IArithObserver *const observer = Observer;
-    const int priority = PriorityOf(signs, op.Name);
+    const int priority = signs.PriorityOf(op.Name);
     // ">=" makes equal priorities leave in arrival order (left-associative).
     // A stacked "(" stops the popping: it is no name of OpTable, so PriorityOf
     // gives it -1 (its element's Value, 0, is never read).
     int stacked = 0;
     while (!OpStack.IsEmpty()) {
-        stacked = PriorityOf(signs, OpStack.Top().Name);
+        stacked = signs.PriorityOf(OpStack.Top().Name);
         if (stacked < priority)
             break;
         MoveTopToPoliz();
@@ -180,11 +178,11 @@ inline void TArith::PlaceOperation(const TElement<int> &op, int token, const TSi
         observer->BuildStep(*this, TBuildAction::PushOperation, token, compared ? stacked : 0, compared ? priority : 0);
 }
 
-void TArith::PlaceOperation(const TElement<int> &op, int token) { PlaceOperation(op, token, Signs()); }
+void TArith::PlaceOperation(const TElement<int> &op, int token) { PlaceOperation(op, token, TSigns(OpTable)); }
 
 void TArith::BuildPoliz()
 {
-    static const TElement<int> bracket(OpeningBracket, 0);
+    static const TElement<int> bracket("(", 0);
     PolizCount = 0;
     ErrorEntry = -1;
     // The tokens of a refused analysis are none: building them is no
@@ -200,7 +198,7 @@ void TArith::BuildPoliz()
     // is undone by restoring the count, so the table is left as it was.
     const int operandsBefore = OperandTable.Count;
     bool overflow = false;
-    const TSigns signs = Signs();
+    const TSigns signs(OpTable);
 
     for (int i = 0; i < TokenCount; ++i) {
         const AnsiString &t = Tokens[i];
@@ -221,7 +219,7 @@ void TArith::BuildPoliz()
                 OpStack.Pop();
             if (observer)
                 observer->BuildStep(*this, stray ? TBuildAction::StrayBracket : TBuildAction::DropBracket, i, 0, 0);
-        } else if (const int op = SignIndex(signs, t); op >= 0) {
+        } else if (const int op = signs.IndexOf(t); op >= 0) {
             PlaceOperation(OpTable.Items[op], i, signs);
         } else {
             // A name the table holds keeps its entry; AddOperand would change nothing.

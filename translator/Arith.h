@@ -107,16 +107,7 @@ public:
     IArithObserver *Observer = nullptr; // not owned; null records nothing
 
 private:
-    // OpTable's signs, read at a pass's start: for a byte from ' ' to '_' (the
-    // five signs among them), 1 + the index of the entry named by it alone, or 0.
-    struct TSigns {
-        static constexpr unsigned First = ' ', Window = 64; // small enough to be cleared in a few stores
-        std::array<unsigned char, Window> Near{};
-        bool Other = false; // a name of several bytes or of another byte: asked of OpTable itself
-    };
-    TSigns Signs() const;
-    int SignIndex(const TSigns &signs, const AnsiString &name) const; // OpTable.IndexOf
-    int PriorityOf(const TSigns &signs, const AnsiString &name) const; // OpTable.PriorityOf
+    struct TSigns; // OpTable's signs, read at a pass's start
     [[gnu::always_inline]] void PlaceOperation(const TElement<int> &op, int token, const TSigns &signs); // in the loop
     int VariableCount() const;
     void PushToStack(const TElement<int> &element, int token); // notes the element's token
