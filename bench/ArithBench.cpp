@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 #include <map>
 #include <string>
@@ -28,7 +29,9 @@ const Case Cases[] = {
     {"short", "a+b*2", "a,b"},
     {"medium", "(a+b)*c-d/e^2", "a,b,c,d,e"},
     {"long", "(a+b)*c-d/(e^2+f)*(g-h)+12*(a-1)/(b+c^2)+7/(f+g*h)", "a,b,c,d,e,f,g,h"},
+    {"flat", "a+b*c-d/e^2+f*g-h/a+b*2-c/d^e+f-g*h+a/b-c*d+e^f-g", "a,b,c,d,e,f,g,h"}, // 49 tokens, no brackets
 };
+constexpr int LastCase = static_cast<int>(std::size(Cases)) - 1;
 
 // Values 1.5, 2.5, ... for a..h, in the order of the variable list.
 std::vector<double> Values() { return {1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5}; }
@@ -66,8 +69,8 @@ void RunJob(benchmark::State &state, bool record)
 }
 void Job(benchmark::State &state) { RunJob(state, false); }
 void JobRecorded(benchmark::State &state) { RunJob(state, true); }
-BENCHMARK(Job)->DenseRange(0, 2);
-BENCHMARK(JobRecorded)->DenseRange(0, 2);
+BENCHMARK(Job)->DenseRange(0, LastCase);
+BENCHMARK(JobRecorded)->DenseRange(0, LastCase);
 
 // The recorded job on a+a+...+a and on a nest of brackets (((a))), by the
 // number of tokens: the recorder's time should grow with the steps, not
@@ -117,10 +120,10 @@ void PassAlone(benchmark::State &state, void (*pass)(TArith &))
     }
     state.SetLabel(c.label);
 }
-BENCHMARK_CAPTURE(PassAlone, SplitTokens, [](TArith &a) { a.SplitTokens(); })->DenseRange(0, 2);
-BENCHMARK_CAPTURE(PassAlone, BuildPoliz, [](TArith &a) { a.BuildPoliz(); })->DenseRange(0, 2);
+BENCHMARK_CAPTURE(PassAlone, SplitTokens, [](TArith &a) { a.SplitTokens(); })->DenseRange(0, LastCase);
+BENCHMARK_CAPTURE(PassAlone, BuildPoliz, [](TArith &a) { a.BuildPoliz(); })->DenseRange(0, LastCase);
 BENCHMARK_CAPTURE(PassAlone, Evaluate, [](TArith &a) { benchmark::DoNotOptimize(a.Evaluate()); })
-    ->DenseRange(0, 2);
+    ->DenseRange(0, LastCase);
 
 const char *const NumberTokens[] = {"0", "42", "9999", "10000", "007", "x1", "3.5"};
 
@@ -168,7 +171,7 @@ void FParser(benchmark::State &state)
     }
     state.SetLabel(c.label);
 }
-BENCHMARK(FParser)->DenseRange(0, 2);
+BENCHMARK(FParser)->DenseRange(0, LastCase);
 #endif
 
 // Prints, after the usual table, our whole job's time over fparser's.
@@ -218,8 +221,44 @@ private:
 
 } // namespace
 
+// Runs one side's job n times on a shape and nothing else: two runs under
+// callgrind with different n give the instructions of one job
+// (scripts/bench --instructions). Usage: arith_bench --jobs ours|fparser SHAPE N
+int RunJobs(const std::string &side, int shape, long n)
+{
+    if (shape < 0 || shape > LastCase || n < 0)
+        return 2;
+    const Case &c = Cases[shape];
+    if (side == "ours") {
+        TArith arith;
+        TCommands commands(arith, false);
+        Prepare(commands, c);
+        const std::string expression = c.expression;
+        for (long i = 0; i < n; ++i) {
+            commands.Build(expression);
+            benchmark::DoNotOptimize(commands.Evaluate());
+        }
+        return arith.Error.empty() ? 0 : 1;
+    }
+#ifdef ARITH_HAVE_FPARSER
+    if (side == "fparser") {
+        const std::vector<double> values = Values();
+        FunctionParser parser;
+        for (long i = 0; i < n; ++i) {
+            if (parser.Parse(c.expression, c.variables) >= 0)
+                return 1;
+            benchmark::DoNotOptimize(parser.Eval(values.data()));
+        }
+        return 0;
+    }
+#endif
+    return 2;
+}
+
 int main(int argc, char **argv)
 {
+    if (argc == 5 && std::string(argv[1]) == "--jobs")
+        return RunJobs(argv[2], std::atoi(argv[3]), std::atol(argv[4]));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

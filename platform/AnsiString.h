@@ -1,185 +1,194 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
-#include <memory>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
-// The platform's byte string: value semantics (a copy compares equal and
-// changes on its own, since no operation changes a text in place), but a long
-// text is held once and shared by its copies and by its long parts, as the
-// platform's reference-counted strings share theirs. A 200 MB name is then
-// one buffer, not a copy in the expression, the token, the POLIZ, the operand
-// table and the value stack each. A short text is held inline, so copying
-// the names of an ordinary expression costs what it did with std::string.
+// The platform's byte string, with value semantics: no operation changes a
+// text in place, so a copy compares equal and changes on its own. A text of
+// up to InlineCapacity bytes lies inside the string with the rest of its room
+// zero, so a copy is three words and two short texts compare in two. A longer
+// text is held once, in a counted buffer that its copies and its long parts
+// share, as the platform's reference-counted strings share theirs: a 200 MB
+// name is one buffer, not a copy in the expression, the token, the POLIZ, the
+// operand table and the value stack each.
 class AnsiString {
 public:
-    // From this length on, a text or a part of one is shared rather than copied.
-    static constexpr std::size_t SharedFrom = 256;
+    static constexpr std::size_t InlineCapacity = 16;
 
-    AnsiString() = default;
-    AnsiString(const AnsiString &other) : Short(other.Short), Long(other.Long) { Point(other); }
-    AnsiString(AnsiString &&other) noexcept : Short(std::move(other.Short)), Long(std::move(other.Long))
-    {
-        Point(other);
-        other.Reset();
-    }
-    AnsiString(std::string text) { Assign(std::move(text)); }
-    AnsiString(std::string_view text) { Assign(text); }
+    AnsiString() noexcept = default;
+    AnsiString(std::string_view text) { Init(text); }
     AnsiString(const char *text) : AnsiString(std::string_view(text)) {}
-
-    // A short text is copied into the room this one has, as std::string
-    // does; only a long one touches the shared buffer's count.
-    AnsiString &operator=(const AnsiString &other)
+    AnsiString(const std::string &text) : AnsiString(std::string_view(text)) {}
+    AnsiString(std::string &&text) // a long text keeps its buffer: a huge line is not copied
     {
-        if (other.Long || Long) [[unlikely]] {
-            AssignShared(other);
-            return *this;
-        }
-        Short = other.Short;
-        Data = Short.data();
-        Size = Short.size();
+        if (text.size() <= InlineCapacity)
+            Init(text);
+        else
+            Hold(new TBuffer{std::move(text)}, 0, text.npos);
+    }
+    AnsiString(const AnsiString &other) noexcept : Size(other.Size), Rep(other.Rep) { Retain(); }
+    AnsiString(AnsiString &&other) noexcept : Size(other.Size), Rep(other.Rep) { other.Forget(); }
+    ~AnsiString() { Release(); }
+
+    AnsiString &operator=(const AnsiString &other) noexcept
+    {
+        other.Retain(); // first: other may be this
+        Release();
+        Size = other.Size;
+        Rep = other.Rep;
         return *this;
     }
     AnsiString &operator=(AnsiString &&other) noexcept
     {
-        if (this == &other)
-            return *this;
-        Short = std::move(other.Short);
-        Long = std::move(other.Long);
-        Point(other);
-        other.Reset();
+        if (this != &other) {
+            Release();
+            Size = other.Size;
+            Rep = other.Rep;
+            other.Forget();
+        }
         return *this;
     }
-    AnsiString &operator=(std::string text)
+    AnsiString &operator=(std::string text) { return *this = AnsiString(std::move(text)); }
+    AnsiString &operator=(std::string_view text) { return Assign(text); }
+    AnsiString &operator=(const char *text) { return Assign(text); }
+    AnsiString &Assign(std::string_view text)
     {
-        Assign(std::move(text));
-        return *this;
-    }
-    AnsiString &operator=(std::string_view text)
-    {
-        Assign(text);
-        return *this;
-    }
-    AnsiString &operator=(const char *text) { return *this = std::string_view(text); }
-
-    // Reuses the inline room of a short text, as std::string::assign does.
-    void Assign(std::string_view text)
-    {
-        if (text.size() >= SharedFrom) [[unlikely]] {
+        if (!IsLong() && text.size() <= InlineCapacity) [[likely]] {
+            Rep = {};
+            Init(text);
+        } else
             AssignLong(text);
-            return;
-        }
-// GCC 12 at -O3 sees a false overlap in the inlined std::string::assign (GCC bug 105329).
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
-        Short.assign(text); // before the buffer that text may lie in is let go
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
-#pragma GCC diagnostic pop
-#endif
-        if (Long) [[unlikely]]
-            Long.reset();
-        Data = Short.data();
-        Size = Short.size();
-    }
-    void Assign(std::string text)
-    {
-        if (text.size() < SharedFrom) {
-            if (Long)
-                Long.reset();
-            Short = std::move(text);
-            Data = Short.data();
-            Size = Short.size();
-            return;
-        }
-        Short.clear();
-        Short.shrink_to_fit();
-        Long = std::make_shared<const std::string>(std::move(text));
-        Data = Long->data();
-        Size = Long->size();
+        return *this;
     }
 
     // count bytes from offset, as std::string::substr, but an offset past
-    // the end gives the empty text.
-    // A long part shares this text's buffer.
+    // the end gives the empty text. A long part shares this text's buffer.
     AnsiString substr(std::size_t offset, std::size_t count = std::string_view::npos) const
     {
         AnsiString part;
         part.AssignPart(*this, offset, count);
         return part;
     }
-    // *this = whole.substr(offset, count), in the room this one has.
+    // *this = whole.substr(offset, count).
     void AssignPart(const AnsiString &whole, std::size_t offset, std::size_t count = std::string_view::npos)
     {
         offset = std::min(offset, whole.Size);
         count = std::min(count, whole.Size - offset);
-        if (count >= SharedFrom && whole.Long) [[unlikely]] {
-            SharePart(whole, offset, count);
+        if (count <= InlineCapacity) {
+            Assign(std::string_view(whole.data() + offset, count));
             return;
         }
-        Assign(std::string_view(whole.Data + offset, count));
+        whole.Retain();
+        TBuffer *const buffer = whole.Rep.Far.Buffer;
+        const std::size_t from = static_cast<std::size_t>(whole.Rep.Far.Data - buffer->Text.data()) + offset;
+        Release();
+        Hold(buffer, from, count);
     }
 
-    std::string_view View() const { return {Data, Size}; }
+    std::string_view View() const { return {data(), Size}; }
     operator std::string_view() const { return View(); }
     std::string str() const { return std::string(View()); }
 
     std::size_t size() const { return Size; }
     bool empty() const { return Size == 0; }
-    const char *data() const { return Data; }
-    char operator[](std::size_t i) const { return Data[i]; }
-    const char *begin() const { return Data; }
-    const char *end() const { return Data + Size; }
+    const char *data() const { return IsLong() ? Rep.Far.Data : Rep.Inline; }
+    char operator[](std::size_t i) const { return data()[i]; }
+    const char *begin() const { return data(); }
+    const char *end() const { return data() + Size; }
 
-    friend bool operator==(const AnsiString &a, const AnsiString &b) { return a.View() == b.View(); }
+    friend bool operator==(const AnsiString &a, const AnsiString &b)
+    {
+        if (a.Size != b.Size)
+            return false;
+        if (!b.IsLong()) // the bytes past the text are zero in both: a word at a time, the first deciding most
+            return a.Word(0) == b.Word(0) && a.Word(1) == b.Word(1);
+        return a.View() == b.View();
+    }
     friend bool operator==(const AnsiString &a, std::string_view b) { return a.View() == b; }
     friend bool operator==(const AnsiString &a, const std::string &b) { return a.View() == b; }
     friend bool operator==(const AnsiString &a, const char *b) { return a.View() == b; }
 
 private:
-    // The paths of long texts, kept out of the short ones.
-    [[gnu::noinline]] void AssignLong(std::string_view text) { Assign(std::string(text)); }
-    [[gnu::noinline]] void SharePart(const AnsiString &whole, std::size_t offset, std::size_t count)
+    struct TBuffer {
+        std::string Text; // changed only while one string holds it
+        std::atomic<std::size_t> Holders{1}; // strings in any thread may share it
+    };
+    struct TFar {
+        const char *Data;
+        TBuffer *Buffer;
+    };
+    union TRep {
+        char Inline[InlineCapacity];
+        TFar Far;
+    };
+
+    bool IsLong() const { return Size > InlineCapacity; }
+    // A buffer no other string holds takes a long text that fills at least
+    // half of its room, in place: a huge one's room is let go.
+    [[gnu::noinline]] void AssignLong(std::string_view text)
     {
-        Short.clear();
-        Long = whole.Long;
-        Data = whole.Data + offset;
-        Size = count;
+        TBuffer *const buffer = IsLong() ? Rep.Far.Buffer : nullptr;
+        if (buffer && text.size() > InlineCapacity && buffer->Holders.load(std::memory_order_acquire) == 1 &&
+            text.size() <= buffer->Text.capacity() && text.size() * 2 >= buffer->Text.capacity()) {
+            buffer->Text.assign(text); // text may lie in it
+            Hold(buffer, 0, text.size());
+        } else
+            *this = AnsiString(text); // made before this one's buffer may go
     }
-    [[gnu::noinline]] void AssignShared(const AnsiString &other)
+    std::uint64_t Word(int i) const
     {
-        if (this == &other)
+        std::uint64_t word;
+        std::memcpy(&word, Rep.Inline + 8 * i, 8);
+        return word;
+    }
+    void Init(std::string_view text)
+    {
+        if (text.size() > InlineCapacity) [[unlikely]] {
+            Hold(new TBuffer{std::string(text)}, 0, text.size());
             return;
-        if (other.Long) {
-            Short.clear();
-            Long = other.Long;
-        } else {
-            Short = other.Short;
-            Long.reset();
         }
-        Point(other);
+        Size = text.size();
+        // As memcpy does for a few bytes, but inline: two loads that may overlap.
+        const char *from = text.data();
+        if (Size >= 8) {
+            std::memcpy(Rep.Inline, from, 8);
+            std::memcpy(Rep.Inline + Size - 8, from + Size - 8, 8);
+        } else if (Size >= 4) {
+            std::memcpy(Rep.Inline, from, 4);
+            std::memcpy(Rep.Inline + Size - 4, from + Size - 4, 4);
+        } else if (Size > 0) {
+            Rep.Inline[0] = from[0];
+            Rep.Inline[Size / 2] = from[Size / 2];
+            Rep.Inline[Size - 1] = from[Size - 1];
+        }
     }
-
-    // After Short and Long were taken from other: the text is other's, in
-    // Long's buffer, or else in Short.
-    void Point(const AnsiString &other)
+    // Takes one holder of buffer, already counted, for count bytes from offset.
+    void Hold(TBuffer *buffer, std::size_t offset, std::size_t count)
     {
-        Data = Long ? other.Data : Short.data();
-        Size = other.Size;
+        Size = std::min(count, buffer->Text.size() - offset);
+        Rep.Far = {buffer->Text.data() + offset, buffer};
     }
-    void Reset()
+    void Retain() const
     {
-        Short.clear();
-        Long.reset();
-        Data = Short.data();
+        if (IsLong())
+            Rep.Far.Buffer->Holders.fetch_add(1, std::memory_order_relaxed);
+    }
+    void Release()
+    {
+        if (IsLong() && Rep.Far.Buffer->Holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete Rep.Far.Buffer;
+    }
+    void Forget()
+    {
         Size = 0;
+        Rep = {};
     }
 
-    std::string Short;                        // the text when short
-    std::shared_ptr<const std::string> Long;  // the buffer a long text lies in
-    const char *Data = Short.data();          // the text, in Short or in Long's buffer
     std::size_t Size = 0;
+    TRep Rep{}; // Inline, all zero
 };

@@ -4,20 +4,15 @@
 #include "Operations.h"
 #include "SysUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
-namespace {
-
-const std::string OpeningBracket = "(";
-
-bool IsOneChar(std::string_view s, char c) { return s.size() == 1 && s[0] == c; }
-
-} // namespace
+static bool IsOneChar(std::string_view s, char c) { return s.size() == 1 && s[0] == c; }
 
 TArith::TArith()
     : Result(0), TokenCount(0), PolizCount(0), OpTable(TableCapacity), OperandTable(TableCapacity), TokenSpans(),
-      PolizToken(), ErrorEntry(-1), OpStackToken()
+      PolizToken(), PolizOperand(), ErrorEntry(-1), OpStackToken()
 {
 }
 
@@ -27,15 +22,8 @@ void TArith::SetExpression(std::string &&text) { Expression = std::move(text); }
 
 void TArith::FillOpTable()
 {
-    // Every build calls it: the names are made once.
-    static const std::array<TElement<int>, std::size(Operations)> operations = [] {
-        std::array<TElement<int>, std::size(Operations)> named;
-        for (std::size_t i = 0; i < named.size(); ++i)
-            named[i] = {std::string(1, Operations[i].Sign), Operations[i].Priority};
-        return named;
-    }();
-    for (const TElement<int> &op : operations)
-        AddOperation(op.Name, op.Value);
+    for (const TOperation &op : Operations)
+        AddOperation(std::string_view(&op.Sign, 1), op.Priority);
 }
 
 void TArith::AddOperation(const AnsiString &name, int priority) { OpTable.Add(name, priority); }
@@ -65,11 +53,6 @@ void TArith::SplitTokens()
     if (observer)
         observer->SplitStarted(*this);
     const std::string_view text = Expression.View();
-    // The bytes that are operator signs: the one-character names of OpTable.
-    ByteSet signs;
-    for (int i = 0; i < OpTable.Count; ++i)
-        if (const AnsiString &name = OpTable.Items[i].Name; name.size() == 1)
-            signs.Set(name[0]);
     // Tokens are slices of the expression: a word is a run of ordinary bytes.
     auto store = [&](std::size_t first, std::size_t count) {
         if (TokenCount == MaxTokens)
@@ -85,7 +68,7 @@ void TArith::SplitTokens()
     std::size_t word = 0; // where the pending word starts
     for (std::size_t p = 0; p < text.size() && !tooLong; ++p) {
         const char c = text[p];
-        if (c != ' ' && c != '(' && c != ')' && !signs.Has(c)) {
+        if (c != ' ' && c != '(' && c != ')' && !OpTable.HasByte(c)) {
             if (p + 1 == text.size())
                 store(word, p + 1 - word);
             continue;
@@ -118,13 +101,47 @@ bool TArith::IsNumber(std::string_view token) const
     return true;
 }
 
-void TArith::AddToPoliz(const AnsiString &entry, int token)
+void TArith::AddToPoliz(const AnsiString &entry, int token, int operand)
 {
     if (PolizCount < MaxTokens) {
         PolizToken[PolizCount] = token;
+        PolizOperand[PolizCount] = operand;
         Poliz[PolizCount++] = entry;
     }
 }
+
+// For a byte from ' ' to '_' (the five signs among them), 1 + the index of
+// the OpTable entry named by it alone, or 0; other names are asked of OpTable.
+struct TArith::TSigns {
+    static constexpr unsigned First = ' ', Window = 64; // small enough to be cleared in a few stores
+    explicit TSigns(const CTable<int> &table) : Table(table)
+    {
+        for (int i = 0, count = table.Count; i < count; ++i) {
+            const AnsiString &name = table.Items[i].Name;
+            const unsigned near = name.size() == 1 ? static_cast<unsigned char>(name[0]) - First : Window;
+            if (near < Window)
+                Near[near] = static_cast<unsigned char>(i + 1);
+            else
+                Other = true;
+        }
+    }
+    int IndexOf(const AnsiString &name) const
+    {
+        if (name.size() == 1)
+            if (const unsigned near = static_cast<unsigned char>(name[0]) - First; near < Window)
+                return Near[near] - 1;
+        return Other ? Table.IndexOf(name) : -1;
+    }
+    int PriorityOf(const AnsiString &name) const
+    {
+        const int i = IndexOf(name);
+        return i >= 0 ? Table.Items[i].Value : -1;
+    }
+
+    const CTable<int> &Table;
+    std::array<unsigned char, Window> Near{};
+    bool Other = false;
+};
 
 inline void TArith::PushToStack(const TElement<int> &element, int token)
 {
@@ -139,16 +156,16 @@ inline void TArith::MoveTopToPoliz()
     AddToPoliz(name, OpStackToken[OpStack.Count]);
 }
 
-void TArith::PlaceOperation(const TElement<int> &op, int token)
+inline void TArith::PlaceOperation(const TElement<int> &op, int token, const TSigns &signs)
 {
     IArithObserver *const observer = Observer;
-    const int priority = OpTable.PriorityOf(op.Name);
+    const int priority = signs.PriorityOf(op.Name);
     // ">=" makes equal priorities leave in arrival order (left-associative).
     // A stacked "(" stops the popping: it is no name of OpTable, so PriorityOf
     // gives it -1 (its element's Value, 0, is never read).
     int stacked = 0;
     while (!OpStack.IsEmpty()) {
-        stacked = OpTable.PriorityOf(OpStack.Top().Name);
+        stacked = signs.PriorityOf(OpStack.Top().Name);
         if (stacked < priority)
             break;
         MoveTopToPoliz();
@@ -161,9 +178,11 @@ void TArith::PlaceOperation(const TElement<int> &op, int token)
         observer->BuildStep(*this, TBuildAction::PushOperation, token, compared ? stacked : 0, compared ? priority : 0);
 }
 
+void TArith::PlaceOperation(const TElement<int> &op, int token) { PlaceOperation(op, token, TSigns(OpTable)); }
+
 void TArith::BuildPoliz()
 {
-    static const TElement<int> bracket(OpeningBracket, 0);
+    static const TElement<int> bracket("(", 0);
     PolizCount = 0;
     ErrorEntry = -1;
     // The tokens of a refused analysis are none: building them is no
@@ -179,6 +198,7 @@ void TArith::BuildPoliz()
     // is undone by restoring the count, so the table is left as it was.
     const int operandsBefore = OperandTable.Count;
     bool overflow = false;
+    const TSigns signs(OpTable);
 
     for (int i = 0; i < TokenCount; ++i) {
         const AnsiString &t = Tokens[i];
@@ -199,20 +219,23 @@ void TArith::BuildPoliz()
                 OpStack.Pop();
             if (observer)
                 observer->BuildStep(*this, stray ? TBuildAction::StrayBracket : TBuildAction::DropBracket, i, 0, 0);
-        } else if (const int op = OpTable.IndexOf(t); op >= 0) {
-            PlaceOperation(OpTable.Items[op], i);
+        } else if (const int op = signs.IndexOf(t); op >= 0) {
+            PlaceOperation(OpTable.Items[op], i, signs);
         } else {
-            AddToPoliz(t, i);
+            // A name the table holds keeps its entry; AddOperand would change nothing.
+            int operand = OperandTable.IndexOf(t);
+            const bool added = operand < 0 && !OperandTable.IsFull();
+            if (added)
+                operand = OperandTable.Count; // where AddOperand puts it
+            AddToPoliz(t, i, operand);
             if (observer)
                 observer->BuildStep(*this, TBuildAction::Operand, i, 0, 0);
-            // A name the table holds keeps its entry; AddOperand would change nothing.
-            if (OperandTable.IndexOf(t) >= 0)
-                continue;
-            if (OperandTable.IsFull()) {
+            if (operand < 0) {
                 overflow = true;
                 break;
             }
-            AddOperand(t, IsNumber(t) ? static_cast<float>(StrToFloat(t.str())) : -1.0f);
+            if (added)
+                AddOperand(t, IsNumber(t) ? static_cast<float>(StrToFloat(t.str())) : -1.0f);
         }
     }
     while (!OpStack.IsEmpty()) {
@@ -233,14 +256,10 @@ void TArith::BuildPoliz()
 
 int TArith::VariableCount() const
 {
-    // Fewer entries than grid rows need no look at their names.
-    if (OperandTable.Count <= MaxVariables)
+    if (OperandTable.Count <= MaxVariables) // fewer entries than grid rows need no look at their names
         return OperandTable.Count;
-    int variables = 0;
-    for (int i = 0; i < OperandTable.Count; ++i)
-        if (!IsNumber(OperandTable.Items[i].Name))
-            ++variables;
-    return variables;
+    const TElement<float> *const items = OperandTable.Items.get();
+    return static_cast<int>(std::count_if(items, items + OperandTable.Count, [this](auto &e) { return !IsNumber(e.Name); }));
 }
 
 float TArith::Fail(std::string_view fault, int entry)
@@ -282,7 +301,10 @@ float TArith::Evaluate()
     TElement<float> right, left, result;
     for (int i = 0; i < PolizCount; ++i) {
         const AnsiString &entry = Poliz[i];
-        if (const int index = OperandTable.IndexOf(entry); index >= 0) {
+        int index = PolizOperand[i];
+        if (index < 0 || index >= OperandTable.Count || !(OperandTable.Items[index].Name == entry))
+            index = OperandTable.IndexOf(entry);
+        if (index >= 0) {
             ValueStack.Push(OperandTable.Items[index]);
             if (observer)
                 observer->OperandPushed(*this, i);

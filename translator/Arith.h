@@ -80,7 +80,7 @@ public:
     void AddToken(const AnsiString &text, std::size_t first, std::size_t count);
 
     void BuildPoliz();
-    void AddToPoliz(const AnsiString &entry, int token = -1);
+    void AddToPoliz(const AnsiString &entry, int token = -1, int operand = -1);
     void PlaceOperation(const TElement<int> &op, int token = -1);
     bool IsNumber(std::string_view token) const;
 
@@ -101,11 +101,14 @@ public:
 
     std::array<TTokenSpan, MaxTokens> TokenSpans; // of Tokens[0..TokenCount)
     std::array<int, MaxTokens> PolizToken;        // the token each of Poliz[0..PolizCount) came from
+    std::array<int, MaxTokens> PolizOperand; // its OperandTable index when built, or -1: trusted while the name is there
     int ErrorEntry;                               // the POLIZ entry a failed evaluation stopped at, or -1
 
     IArithObserver *Observer = nullptr; // not owned; null records nothing
 
 private:
+    struct TSigns; // OpTable's signs, read at a pass's start
+    [[gnu::always_inline]] void PlaceOperation(const TElement<int> &op, int token, const TSigns &signs); // in the loop
     int VariableCount() const;
     void PushToStack(const TElement<int> &element, int token); // notes the element's token
     void MoveTopToPoliz(); // pops OpStack onto the POLIZ, with the element's token
@@ -119,5 +122,4 @@ private:
 
     // The token of each OpStack element, by slot.
     std::array<int, CStack<TElement<int>>::DefaultCapacity> OpStackToken;
-
 };

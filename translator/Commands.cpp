@@ -81,11 +81,7 @@ TValueOutcome TCommands::SetValueText(std::string_view name, const std::string &
 {
     int index = -1;
     const TValueOutcome outcome = Target(Arith, name, index);
-    if (outcome == TValueOutcome::Given) {
-        Arith.OperandTable.Items[index].SetValue(static_cast<float>(StrToFloat(text)));
-        MarkGiven(index);
-    }
-    return outcome;
+    return outcome == TValueOutcome::Given ? SetValue(name, static_cast<float>(StrToFloat(text))) : outcome;
 }
 
 void TCommands::Reset()
@@ -205,10 +201,8 @@ TReportEntry TCommands::TakeReport()
     // The entry shares the long texts: letting go of the translator's leaves
     // the entry their only holder.
     Arith.Expression = AnsiString();
-    for (int i = 0; i < Arith.TokenCount; ++i)
-        Arith.Tokens[i] = AnsiString();
-    for (int i = 0; i < Arith.PolizCount; ++i)
-        Arith.Poliz[i] = AnsiString();
+    std::fill_n(Arith.Tokens.begin(), Arith.TokenCount, AnsiString());
+    std::fill_n(Arith.Poliz.begin(), Arith.PolizCount, AnsiString());
     Arith.TokenCount = 0;
     Arith.PolizCount = 0;
     return entry;

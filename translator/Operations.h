@@ -1,6 +1,7 @@
 #pragma once
 
-#include <array>
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 
 // The five operations of the language, in the order of the operation table,
@@ -15,15 +16,10 @@ struct TOperation {
 
 inline constexpr TOperation Operations[] = {{'+', 1}, {'-', 1}, {'*', 2}, {'/', 2}, {'^', 3}};
 
-// By byte: a lookup, as the evaluation asks for every entry it meets.
-inline constexpr auto OperationSigns = [] {
-    std::array<bool, 256> signs{};
-    for (const TOperation &op : Operations)
-        signs[static_cast<unsigned char>(op.Sign)] = true;
-    return signs;
-}();
-
-constexpr bool IsOperationSign(char c) { return OperationSigns[static_cast<unsigned char>(c)]; }
+constexpr bool IsOperationSign(char c)
+{
+    return std::any_of(std::begin(Operations), std::end(Operations), [c](const TOperation &op) { return op.Sign == c; });
+}
 
 // One of the five signs on its own, as a token or a POLIZ entry.
 constexpr bool IsOperation(std::string_view entry) { return entry.size() == 1 && IsOperationSign(entry[0]); }

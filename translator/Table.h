@@ -3,20 +3,15 @@
 #include "Element.h"
 
 #include <memory>
-#include <string>
+#include <string_view>
+#include <type_traits>
 
 // Entries in insertion order with unique names, found by a linear scan.
 // All slots are allocated at construction; a full table drops additions.
-// The scan runs over a compact key per entry (see NameKey) and compares
-// whole names only where the keys cannot tell.
 template <typename T>
 class CTable {
 public:
-    explicit CTable(int capacity)
-        : Capacity(capacity), Count(0), Items(std::make_unique<TElement<T>[]>(capacity)),
-          Keys(std::make_unique<std::uint64_t[]>(capacity))
-    {
-    }
+    explicit CTable(int capacity) : Capacity(capacity), Count(0), Items(std::make_unique<TElement<T>[]>(capacity)) {}
     CTable(const CTable &) = delete;
     CTable &operator=(const CTable &) = delete;
 
@@ -28,30 +23,31 @@ public:
             return;
         Items[Count].SetName(name);
         Items[Count].SetValue(value);
-        Keys[Count] = NameKey(name);
         if (name.size() == 1)
             SingleBytes.Set(name[0]);
         ++Count;
     }
 
-    int IndexOf(std::string_view name) const
+    // Any text; a short one is compared with each entry as padded words.
+    template <typename Name>
+    int IndexOf(const Name &name) const
     {
-        if (name.size() == 1 && !SingleBytes.Has(name[0]))
-            return -1; // no one-byte name of this byte was added: nothing to scan for
-        const std::uint64_t key = NameKey(name);
-        const bool keyDecides = name.size() <= 7;
-        for (int i = 0; i < Count; ++i)
-            if (Keys[i] == key && (keyDecides || Items[i].Name == name))
-                return i;
-        return -1;
+        if constexpr (!std::is_same_v<Name, AnsiString>) {
+            const std::string_view text(name);
+            return text.size() <= AnsiString::InlineCapacity ? IndexOf(AnsiString(text)) : Scan(text);
+        } else
+            return Scan(name);
     }
 
     // -1 for an absent name; the operation table holds no priority of -1.
-    T PriorityOf(std::string_view name) const
+    template <typename Name>
+    T PriorityOf(const Name &name) const
     {
         const int i = IndexOf(name);
         return i >= 0 ? Items[i].Value : T(-1);
     }
+
+    bool HasByte(char c) const { return SingleBytes.Has(c); } // the byte alone names an entry
 
     int GetCount() const { return Count; }
     bool IsFull() const { return Count >= Capacity; }
@@ -77,7 +73,18 @@ public:
     std::unique_ptr<TElement<T>[]> Items;
 
 private:
+    template <typename Name>
+    int Scan(const Name &name) const
+    {
+        if (name.size() == 1 && !SingleBytes.Has(name[0]))
+            return -1; // no one-byte name of this byte was added: nothing to scan for
+        const TElement<T> *const items = Items.get();
+        for (int i = 0, count = Count; i < count; ++i)
+            if (items[i].Name == name)
+                return i;
+        return -1;
+    }
+
     // Names never change while their entry is in use, so what Add notes stays true.
-    std::unique_ptr<std::uint64_t[]> Keys;
     ByteSet SingleBytes; // the bytes that form a one-byte name of an entry
 };

@@ -10,7 +10,8 @@ const std::string LongText(1000, 'x');
 
 TEST(AnsiString, CopiesAreValuesWhateverTheLength)
 {
-    for (const std::string &text : {std::string("a"), std::string(AnsiString::SharedFrom - 1, 'y'), LongText}) {
+    const std::size_t inlined = AnsiString::InlineCapacity;
+    for (const std::string &text : {std::string("a"), std::string(inlined, 'y'), std::string(inlined + 1, 'w'), LongText}) {
         SCOPED_TRACE(text.size());
         AnsiString a = text;
         AnsiString b = a;
@@ -55,6 +56,40 @@ TEST(AnsiString, APartOfItselfIsTakenBeforeItsBufferGoes)
     EXPECT_TRUE(text.empty()); // NOLINT: a moved-from string is empty and usable
     text = moved;
     EXPECT_EQ(text, "tail");
+}
+
+TEST(AnsiString, ALongTextAssignedInPlaceLeavesItsCopiesAsTheyWere)
+{
+    AnsiString text = LongText;
+    const AnsiString copy = text;
+    text.Assign(std::string(900, 'q')); // the buffer is shared: a new one
+    EXPECT_EQ(copy, LongText);
+    EXPECT_EQ(text, std::string(900, 'q'));
+    const char *const room = text.data();
+    text.Assign(std::string(800, 'r')); // held by text alone: its room is used again
+    EXPECT_EQ(text.data(), room);
+    EXPECT_EQ(text, std::string(800, 'r'));
+    text.Assign(text.View().substr(790)); // a part of itself, now short
+    EXPECT_EQ(text, std::string(10, 'r'));
+}
+
+TEST(AnsiString, ShortTextsOfEveryLengthCompareByTheirBytes)
+{
+    for (std::size_t n = 0; n <= AnsiString::InlineCapacity + 1; ++n) {
+        SCOPED_TRACE(n);
+        const std::string bytes(n, '\0');
+        const AnsiString zeros = bytes; // NUL bytes are text, not the room past it
+        EXPECT_EQ(zeros.size(), n);
+        EXPECT_EQ(zeros, AnsiString(bytes));
+        EXPECT_EQ(zeros == AnsiString(std::string(n + 1, '\0')), false);
+        std::string other = bytes;
+        if (n > 0) {
+            other[n - 1] = 'x';
+            EXPECT_FALSE(zeros == AnsiString(other));
+            other[0] = 'y';
+            EXPECT_EQ(AnsiString(other).View(), other);
+        }
+    }
 }
 
 TEST(AnsiString, ComparesWithEveryKindOfText)

@@ -136,6 +136,23 @@ TEST_F(Evaluation, OperandMissingAfterTheTableWasEmptied)
     EXPECT_EQ(arith.Error, "Ошибка: операнд «a» не найден в таблице, нажмите «Создать Полиз»");
 }
 
+// The table as it stands when evaluating decides, not as it was when the POLIZ was built.
+TEST_F(Evaluation, OperandsAreFoundByNameWhereverTheTableNowHoldsThem)
+{
+    Build("a-b", {{"a", 3}, {"b", 4}});
+    arith.OperandTable.Clear();
+    arith.OperandTable.Add("b", 10); // where a stood
+    arith.OperandTable.Add("x", 0);
+    arith.OperandTable.Add("a", 2);
+    EXPECT_EQ(arith.Evaluate(), -8);
+    EXPECT_EQ(arith.Error, "");
+
+    arith.OperandTable.Clear();
+    arith.OperandTable.Add("a", 1); // b's slot keeps its old name, beyond the count
+    arith.Evaluate();
+    EXPECT_EQ(arith.Error, "Ошибка: операнд «b» не найден в таблице, нажмите «Создать Полиз»");
+}
+
 TEST_F(Evaluation, NothingBuiltYet)
 {
     arith.Evaluate();
