@@ -36,9 +36,9 @@ std::string StatusText(const TReportEntry &e, TNumberTexts &numbers)
         if (e.ErrorEntry >= 0 && e.ErrorEntry < static_cast<int>(e.Poliz.size())) {
             out += " (элемент Полиза "sv;
             AppendInt(out, e.ErrorEntry + 1);
-            out += ": "sv;
+            out += ": «"sv;
             out += e.Poliz[e.ErrorEntry].Text;
-            out += ')';
+            out += "»)"sv;
         }
         break;
     }

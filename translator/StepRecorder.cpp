@@ -8,11 +8,12 @@
 
 namespace {
 
-// A negative right operand in brackets, so that «3 - (-1)» does not read as «3 - -1».
-std::string Operand(float value, bool right)
+// A negative operand in brackets, as the step tables write it: «3 - (-1)»
+// does not read as «3 - -1», nor «(-1) / 0» as -(1 / 0).
+std::string Operand(float value)
 {
     const std::string text = FloatToStr(value);
-    return right && value < 0 ? "(" + text + ")" : text;
+    return value < 0 ? "(" + text + ")" : text;
 }
 
 enum class TTokenKind { None, Operand, Operation, Open, Close };
@@ -61,7 +62,7 @@ std::pair<int, std::string> FaultToken(const TArith &arith, int entry)
         if (surplus && (kind == TTokenKind::Operand || kind == TTokenKind::Open) &&
             (before == TTokenKind::Operand || before == TTokenKind::Close))
             // The row shows the token: a huge name is not said again.
-            return {t, std::string(kind == TTokenKind::Operand ? "операнд" : "скобка (") +
+            return {t, std::string(kind == TTokenKind::Operand ? "операнд" : "скобка «(»") +
                            " сразу после операнда: один операнд останется лишним, вычисление остановится в конце"};
         if (!surplus && kind == TTokenKind::Operation) {
             const std::string token = Messages::Quoted(arith.Tokens[t]); // an operation's sign
@@ -214,7 +215,7 @@ void TStepRecorder::EvaluationFailed(const TArith &arith)
     // An operation that had both operands names them: «3 / 0: деление на ноль».
     if (arith.ErrorEntry >= 0 && IsOperation(arith.Poliz[arith.ErrorEntry]) && found.size() >= 2) {
         const std::size_t n = found.size();
-        row.Error = Operand(found[n - 2], false) + " " + row.EntryText.str() + " " + Operand(found[n - 1], true) +
+        row.Error = Operand(found[n - 2]) + " " + row.EntryText.str() + " " + Operand(found[n - 1]) +
                     ": " + std::string(Messages::FaultOf(arith.Error));
     }
 }

@@ -581,7 +581,9 @@ TStepTree TStepView::GrowingTree() const
     }
     if (CurrentTab == TStepTab::Evaluation) {
         tree = WholeTree();
-        tree.EmptyText = "Полиз пуст";
+        // Hidden by practice or the check, it keeps saying why.
+        if (TranslationOpen())
+            tree.EmptyText = "Полиз пуст";
         tree.Caption = State.Evaluation.empty() ? "Вычисления ещё не было" : "Вычислено к этому шагу";
     } else {
         const int row = ShownRow(TPracticePhase::Translation);

@@ -332,7 +332,7 @@ TEST_F(Reports, FailedEvaluationInEachFormat)
     EXPECT_EQ(tables[6][3][7], "40800000"); // the literal 4 pushed
     EXPECT_EQ(tables[6].back()[7], "");      // the error row pushes nothing
 
-    const std::string shown = fault + " (элемент Полиза 5: /)";
+    const std::string shown = fault + " (элемент Полиза 5: «/»)"; // a sign or a bracket reads as one only in «»
     EXPECT_NE(Report(TReportFormat::Text, e).find("\nОшибка вычисления: " + shown + "\n"), std::string::npos);
     EXPECT_NE(Report(TReportFormat::Markdown, e).find("- **Ошибка вычисления:** " + shown + "\n"), std::string::npos);
     const std::string html = Report(TReportFormat::Html, e);

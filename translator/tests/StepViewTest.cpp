@@ -179,6 +179,38 @@ TEST(StepView, EmptyLinesSayWhy)
     EXPECT_FALSE(view.Bar().Play);
 }
 
+// The side panel's tree on the evaluation tab, while its POLIZ is not yet
+// open: it is not empty, it is hidden or not yet answered.
+TEST(StepView, HiddenTreeOnTheEvaluationTabIsNotCalledEmpty)
+{
+    const struct {
+        const char *Name;
+        bool Practising, Checking;
+        std::string EmptyText;
+    } cases[] = {
+        {"practice before the first answer", true, false, "Полиз пока пуст"},
+        {"blind check", false, true,
+         "Разбор скрыт, пока вы проверяете свой Полиз: нажмите «Проверить» или «Показать ответ»."},
+        {"watching, nothing built", false, false, "Полиз пуст"},
+    };
+    for (const auto &c : cases) {
+        TStepView view;
+        view.SetEntry(Entry(c.Checking || c.Practising ? "a+b*2" : "", {{"a", 1}, {"b", 2}}, true));
+        if (c.Practising) {
+            view.SetPractising(true);
+            view.StartPractice(TPracticePhase::Translation);
+            view.StartPractice(TPracticePhase::Evaluation);
+        }
+        if (c.Checking)
+            view.BeginCheck();
+        view.SetTab(TStepTab::Evaluation);
+        const TStepTree tree = view.GrowingTree();
+        EXPECT_TRUE(tree.Forest.Nodes.empty()) << c.Name;
+        EXPECT_EQ(tree.EmptyText, c.EmptyText) << c.Name;
+        EXPECT_EQ(tree.Words, c.EmptyText) << c.Name;
+    }
+}
+
 TEST(StepView, PlayButtonSaysWhatItDoes)
 {
     EXPECT_EQ(TStepView::PlayButton(false).Name, "Воспроизвести");

@@ -235,6 +235,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, EvaluationRows, testing::Values(
         "1 | 1 = 1 → в стек | 0 0 1",
         "- | 0 - 1 = -1 | 0 -1",
         "!^ | 0 ^ (-1): деление на ноль | 0 -1"}, 4},
+    // The failing operation brackets its negative left operand too.
+    EvaluationCase{"a/0", {}, {
+        "a | a = -1 → в стек | -1",
+        "0 | 0 = 0 → в стек | -1 0",
+        "!/ | (-1) / 0: деление на ноль | -1 0"}, 2},
     // Errors tied to no entry.
     EvaluationCase{"a b", {}, {
         "a | a = -1 → в стек | -1",
