@@ -106,6 +106,7 @@ void TStepView::SetEntry(TReportEntry entry)
     OfExercise = false;
     Level = 0;
     Operands.clear();
+    Given.clear();
     State = std::move(entry);
     // The stacks after each row, replayed once: the cells read them row after row.
     OperationStacks.clear();
@@ -133,10 +134,9 @@ TStepExercise TStepView::NewExercise(int level, std::uint64_t seed)
     SetEntry(commands.TakeReport());
     OfExercise = true;
     Level = made.Level;
-    std::string operands;
     for (const TExerciseValue &value : exercise.Values)
-        operands += (operands.empty() ? "" : ", ") + value.Name + " = " + value.Value;
-    Operands = "Значения переменных: " + (operands.empty() ? std::string("нет") : operands);
+        Given += (Given.empty() ? "" : ", ") + value.Name + " = " + value.Value;
+    Operands = "Значения переменных: " + (Given.empty() ? std::string("нет") : Given);
     if (!made.Unset.empty())
         Operands += "; без значения: " + List(made.Unset.begin(), made.Unset.end());
     Operands = Messages::ElidedQuotes(Operands);
@@ -147,6 +147,14 @@ std::string TStepView::HandOver()
 {
     OfExercise = false;
     return State.Expression.str();
+}
+
+std::string TStepView::HandOverNote() const
+{
+    std::string note = "Выражение — в поле «Выражение» главного окна: нажмите там «Создать Полиз».";
+    if (!Given.empty())
+        note += " Значения упражнения введите в таблицу операндов и нажмите «Изменить Таблицу»: " + Given + ".";
+    return Messages::ElidedQuotes(note);
 }
 
 bool TStepView::Finished(TPracticePhase phase) const

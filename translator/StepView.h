@@ -146,6 +146,9 @@ public:
     // «В главное окно»: the exercise's expression, for the main window's
     // Edit1; the view follows the main window again from its next command.
     std::string HandOver();
+    // What the student does next in the main window: build it there, and
+    // type the exercise's values, which the main window does not get.
+    std::string HandOverNote() const;
 
     void SetTab(TStepTab tab) { CurrentTab = tab; }
     TStepTab Tab() const { return CurrentTab; }
@@ -263,6 +266,7 @@ private:
     bool OfExercise = false;
     int Level = 0;         // of the exercise shown
     std::string Operands;  // its values, said in the practice panel
+    std::string Given;     // «a = 1.25, b = 3»: the values alone, empty when it has none
     bool Checking = false;
     std::string LastAnswer; // of the last check
     int LastStep = -1;

@@ -269,6 +269,6 @@ void TStepsWindow::ToMain()
     const QString expression = Text(View.HandOver());
     ShowPractice();
     PracticeFeedback->setPalette(palette());
-    PracticeFeedback->setText(QStringLiteral("Выражение — в поле «Выражение» главного окна: нажмите там «Создать Полиз»."));
+    PracticeFeedback->setText(Text(View.HandOverNote()));
     emit ExpressionWanted(expression);
 }

@@ -120,6 +120,7 @@ EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_step_new_exercise(TWebSession *s, 
     return Give(s->StepNewExercise(level, seed));
 }
 EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_step_hand_over(TWebSession *s) { return Give(s->StepHandOver()); }
+EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_step_hand_over_note(TWebSession *s) { return Give(s->StepHandOverNote()); }
 EMSCRIPTEN_KEEPALIVE const TAnswerView *arith_step_exercise(int level, double seed)
 {
     return Give(TWebSession::StepExercise(level, seed));

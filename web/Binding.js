@@ -88,6 +88,7 @@ ArithSession.prototype = {
   stepCheckAnswer: function () { return arithTake(_arith_step_check_answer(this.live())); },
   stepNewExercise: function (level, seed) { return arithTake(_arith_step_new_exercise(this.live(), level, seed)); },
   stepHandOver: function () { return arithTake(_arith_step_hand_over(this.live())); },
+  stepHandOverNote: function () { return arithTake(_arith_step_hand_over_note(this.live())); },
   stepExercise: arithStepExercise,
   stepPlay: arithStepPlay,
   exercise: arithExercise,

@@ -525,6 +525,8 @@ std::string TWebSession::StepNewExercise(int level, double seed)
 
 std::string TWebSession::StepHandOver() { return View.HandOver(); }
 
+std::string TWebSession::StepHandOverNote() const { return View.HandOverNote(); }
+
 std::string TWebSession::StepExercise(int level, double seed)
 {
     const TStepExercise exercise = TStepView::Exercise(level, WholeSeed(seed));

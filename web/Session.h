@@ -50,6 +50,7 @@ public:
     // StepHandOver gives its expression for Edit1.
     std::string StepNewExercise(int level, double seed);
     std::string StepHandOver();
+    std::string StepHandOverNote() const;
     static std::string StepExercise(int level, double seed);
     static std::string StepPlay(bool playing);
 

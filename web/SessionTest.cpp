@@ -316,6 +316,7 @@ TEST(StepView, AnExerciseLeavesTheMainPartAndTheBlindCheckHides)
     EXPECT_EQ(view["status"]["evaluation"].String().find("Значение выражения:"), std::string::npos);
 
     EXPECT_EQ(session.StepHandOver(), expression);
+    EXPECT_NE(session.StepHandOverNote().find("«Изменить Таблицу»"), std::string::npos);
     session.StepPracticeStop("translation");
     session.StepPracticeStop("evaluation");
     session.StepCheckBegin();

@@ -698,6 +698,12 @@ TEST(StepViewPractice, NothingShownHoldsAnAnswerBeforeItIsGiven)
         EXPECT_NE(view.PracticePanel().Tally.find("пройдено выражений 1"), std::string::npos);
         EXPECT_EQ(view.HandOver(), exercise.Expression);
         EXPECT_TRUE(view.FollowsMain());
+        // The main window does not get the values: the note says them, to be typed there.
+        const std::string note = view.HandOverNote();
+        EXPECT_NE(note.find("«Создать Полиз»"), std::string::npos) << note;
+        for (const TExerciseValue &value : exercise.Values)
+            EXPECT_NE(note.find(value.Name + " = " + value.Value), std::string::npos) << note;
+        EXPECT_EQ(note.find("«Изменить Таблицу»") == std::string::npos, exercise.Values.empty()) << note;
     }
 }
 

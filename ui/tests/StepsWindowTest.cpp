@@ -195,6 +195,7 @@ private slots:
         QTest::newRow("an unmatched bracket") << "((a";
         QTest::newRow("a name like a number") << "0.1+a";
         QTest::newRow("49 tokens") << "a+b*c-d/e+f*g-h/i+j*k-l/m+n*o-p/q+r*s-a/b+c*d-e/f";
+        QTest::newRow("a remark beside the long rule of ^ after ^") << "a^2^2-9,4";
     }
     void everyCellIsWholeAt1280()
     {

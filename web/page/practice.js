@@ -87,7 +87,7 @@
     $('Edit1').value = expression;
     const feedback = $('PracticeFeedback');
     feedback.className = 'feedback';
-    feedback.textContent = 'Выражение — в поле «Выражение» главного окна: нажмите там «Создать Полиз».';
+    feedback.textContent = P.session.stepHandOverNote();
     announce(feedback.textContent);
     P.paint();
     $('Edit1').focus();

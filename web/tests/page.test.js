@@ -906,6 +906,8 @@ describe('an exercise gives nothing away', () => {
     await page.locator('#ButtonToMain').click();
     assert.equal(await value(page, 'Edit1'), expression);
     assert.equal(await value(page, 'Edit3'), 'xy+');
+    // The values stay with the exercise: the note says what to type.
+    assert.match(await page.locator('#PracticeFeedback').innerText(), /«Создать Полиз»/);
     await kb.press('Alt+Shift+P');
     await g.check();
   });
