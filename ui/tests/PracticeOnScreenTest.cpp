@@ -122,12 +122,19 @@ QStringList PolizAnswers(const TReportEntry &entry, int from)
 QStringList ValueAnswers(const TReportEntry &entry, int from, const QString &given)
 {
     QStringList answers, before;
+    // A whole number up to the count of rows reads as a row's or a step's number.
+    const auto counter = [&](const QString &value) {
+        bool whole = false;
+        const int n = value.toInt(&whole);
+        return whole && n > 0 && n <= static_cast<int>(entry.Translation.size() + entry.Evaluation.size());
+    };
     for (std::size_t r = 0; r < entry.Evaluation.size(); ++r) {
         const TEvaluationRow &row = entry.Evaluation[r];
         const QString value = row.Pushed() ? QString::fromStdString(FloatToStr(*row.Pushed())) : QString();
         if (static_cast<int>(r) < from)
             before << value;
-        else if (row.IsOperation && !row.IsError && value.size() >= 2 && !given.contains(value) && !before.contains(value))
+        else if (row.IsOperation && !row.IsError && value.size() >= 2 && !counter(value) && !given.contains(value) &&
+                 !before.contains(value))
             answers << value;
     }
     if (entry.Status == TReportStatus::Value)
@@ -214,7 +221,9 @@ private slots:
         QVERIFY(Opened);
         const TReportEntry entry = steps->StepView().Entry();
         const QString expression = QString::fromStdString(entry.Expression.str());
-        const QString given = expression + QLatin1Char(' ') + steps->PracticeOperands->text();
+        // The exercise's number, said as it opens, is given too: it may read as a value to come.
+        const QString given = expression + QLatin1Char(' ') + steps->PracticeOperands->text() + QLatin1Char(' ') +
+                              steps->PracticeFeedback->text();
         QCOMPARE(form->Edit1->text(), QStringLiteral("x+y"));
         QCOMPARE(form->Edit3->text(), QStringLiteral("xy+"));
 

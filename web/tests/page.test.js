@@ -843,12 +843,14 @@ describe('an exercise gives nothing away', () => {
   // What the operations from `from` on leave on the stack, where it reads as
   // nothing given or shown already (single precision may leave a value as it was).
   const top = (row) => row.cells[StackColumn].match(/\[([^\]]*)\]$/)[1];
-  const valueAnswers = (rows, from, given) => {
+  // A whole number up to the count of rows reads as a row's or a step's number.
+  const valueAnswers = (rows, from, given, counters) => {
     const before = rows.slice(0, from).filter((row) => !row.error).map(top);
+    const counter = (v) => /^[1-9][0-9]*$/.test(v) && Number(v) <= counters;
     return rows.slice(from)
       .filter((row) => !row.error && /^[-+*/^]$/.test(row.cells[1]))
       .map(top)
-      .filter((v) => v.length >= 2 && !given.includes(v) && !before.includes(v));
+      .filter((v) => v.length >= 2 && !counter(v) && !given.includes(v) && !before.includes(v));
   };
   const expectNone = async (page, answers, when) => {
     const text = await onPage(page);
@@ -866,7 +868,9 @@ describe('an exercise gives nothing away', () => {
     assert.equal(await value(page, 'Edit3'), 'xy+');
     const key = await trace(page);
     const expression = await page.locator('#ExpressionLine').textContent();
-    const given = `${expression} ${await page.locator('#PracticeOperands').innerText()}`;
+    // The exercise's number, said as it opens, is given too: it may read as a value to come.
+    const given = `${expression} ${await page.locator('#PracticeOperands').innerText()} ${
+      await page.locator('#PracticeFeedback').innerText()}`;
     assert.equal(await page.locator('#TabTranslation').getAttribute('aria-selected'), 'true');
 
     let revealed = 0;
@@ -891,7 +895,7 @@ describe('an exercise gives nothing away', () => {
     assert.equal(await page.locator('#TabEvaluation').getAttribute('aria-selected'), 'true');
     for (let step = 0; step < key.evaluation.length; ++step) {
       if (await page.locator('#PracticeValue').isDisabled()) break; // the end was shown, not asked
-      await expectNone(page, valueAnswers(key.evaluation, step, given), `evaluation step ${step + 1}`);
+      await expectNone(page, valueAnswers(key.evaluation, step, given, key.translation.length + key.evaluation.length), `evaluation step ${step + 1}`);
       // Neither the value nor where the evaluation stops, the answer «ошибка».
       await expectNone(page, ['Значение выражения: ', 'остановится'], `evaluation step ${step + 1}`);
       assert.ok(await page.locator('#PracticeValue').evaluate((e) => e === document.activeElement));
