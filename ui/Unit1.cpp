@@ -145,12 +145,14 @@ TForm1::TForm1(QWidget *owner) : QWidget(owner), Commands(Arith)
     // A full table is emptied here by Button5: the refusal says so by its caption.
     Commands.TableFullAdvice = "Нажмите «" + Button5->text().toStdString() + "».";
 
-    // A screen reader names each box and grid by the caption above it.
+    // A screen reader names each box and grid by the caption above it; the
+    // caption labels its control as a relation only (no mnemonic is added).
     for (const auto &[control, caption] : {std::pair<QWidget *, QLabel *>{Edit1, Label1}, {Edit2, Label2},
                                            {Edit3, Label3}, {StringGrid1, Label4}, {StringGrid2, Label5},
-                                           {Edit4, Label6}})
+                                           {Edit4, Label6}}) {
         control->setAccessibleName(caption->text());
-    RelateCaptions();
+        caption->setBuddy(control);
+    }
 
     QWidget *tabOrder[] = {Edit1, Button1, Edit2, Edit3, StringGrid1, StringGrid2, Edit4, Button3, Button4, Button5,
                            ButtonSteps};
@@ -278,21 +280,12 @@ void TForm1::TakeExpression(const QString &expression)
     Edit1->setFocus();
 }
 
-// Each caption labels its control for a screen reader; no mnemonic is added.
-void TForm1::RelateCaptions()
-{
-    for (const auto &[caption, control] : {std::pair<QLabel *, QWidget *>{Label1, Edit1}, {Label2, Edit2},
-                                           {Label3, Edit3}, {Label4, StringGrid1}, {Label5, StringGrid2},
-                                           {Label6, Edit4}})
-        caption->setBuddy(control);
-}
-
 // What a screen reader says after a command a user gave, the focus left where
 // it is; a refusal or an error says itself from its message box.
 void TForm1::AnnounceOutcome(const QObject *sender)
 {
     if (!isActiveWindow())
-        return; // a command the step window gave for a new exercise: that window says what it made
+        return; // only what the user asked of this window is said
     if (sender == Button1 && !Edit3->text().isEmpty()) {
         Announce(this, Text(Spoken::Poliz(Arith)));
     } else if (sender == Button3) {

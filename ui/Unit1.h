@@ -55,7 +55,6 @@ public:
 
 private:
     void AddNoteLine();
-    void RelateCaptions();
     void AnnounceOutcome(const QObject *sender);
 };
 
