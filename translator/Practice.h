@@ -30,10 +30,6 @@ struct TPracticeChoice {
     char Key = 0;      // '1'..'9': the same move has the same key at every step
 };
 
-// The key of a move: 1 «в Полиз», 2 «в стек», 3 the brackets dropped, then
-// one key for each operation's sign (a pop and a drain of it alike), 9 for «(».
-char PracticeKey(TPracticeMove move, std::string_view which);
-
 enum class TPracticeVerdict { Right, Wrong, Shown };
 
 struct TPracticeAnswer {
