@@ -50,43 +50,16 @@ int Priority(char sign)
 
 int PriorityOf(const TNode &node) { return node.Sign ? Priority(node.Sign) : 100; }
 
-void Print(const TNode &node, std::string &out)
+std::string Printed(const TNode &node)
 {
-    if (!node.Sign) {
-        out += node.Operand;
-        return;
-    }
+    if (!node.Sign)
+        return node.Operand;
+    const auto side = [](const TNode &operand, bool brackets) {
+        return brackets ? "(" + Printed(operand) + ")" : Printed(operand);
+    };
     const int p = Priority(node.Sign);
     // All five are left-associative: a right operand of equal priority needs brackets.
-    const bool leftBrackets = PriorityOf(*node.Left) < p;
-    const bool rightBrackets = PriorityOf(*node.Right) <= p;
-    if (leftBrackets)
-        out += '(';
-    Print(*node.Left, out);
-    if (leftBrackets)
-        out += ')';
-    out += node.Sign;
-    if (rightBrackets)
-        out += '(';
-    Print(*node.Right, out);
-    if (rightBrackets)
-        out += ')';
-}
-
-std::unique_ptr<TNode> Leaf(std::string operand)
-{
-    auto node = std::make_unique<TNode>();
-    node->Operand = std::move(operand);
-    return node;
-}
-
-std::unique_ptr<TNode> Join(char sign, std::unique_ptr<TNode> left, std::unique_ptr<TNode> right)
-{
-    auto node = std::make_unique<TNode>();
-    node->Sign = sign;
-    node->Left = std::move(left);
-    node->Right = std::move(right);
-    return node;
+    return side(*node.Left, PriorityOf(*node.Left) < p) + node.Sign + side(*node.Right, PriorityOf(*node.Right) <= p);
 }
 
 std::string Literal(TDraw &draw, int level)
@@ -124,25 +97,16 @@ std::string Value(TDraw &draw)
 
 const char Level1Signs[] = {'+', '-', '*', '/'};
 
-// A random tree of `operations` operations over `leaves`, for level 2.
+// A random tree of `operations` operations, for level 2.
 std::unique_ptr<TNode> Tree(TDraw &draw, int operations)
 {
     if (operations == 0)
-        return Leaf(Operand(draw, 2));
+        return std::make_unique<TNode>(TNode{0, Operand(draw, 2), nullptr, nullptr});
     const int left = draw.Below(operations);
     auto l = Tree(draw, left);
     auto r = Tree(draw, operations - 1 - left);
-    return Join(draw.Pick(Level1Signs), std::move(l), std::move(r));
+    return std::make_unique<TNode>(TNode{draw.Pick(Level1Signs), {}, std::move(l), std::move(r)});
 }
-
-std::string Printed(const TNode &node)
-{
-    std::string out;
-    Print(node, out);
-    return out;
-}
-
-int CountOf(std::string_view text, char c) { return static_cast<int>(std::count(text.begin(), text.end(), c)); }
 
 // Two operations of equal priority with one operand between, at one depth of brackets.
 bool EqualNeighbours(std::string_view text)
@@ -174,7 +138,7 @@ std::string Level2(TDraw &draw)
 {
     for (;;) {
         const std::string text = Printed(*Tree(draw, 3 + draw.Below(2)));
-        if (CountOf(text, '(') > 0 && EqualNeighbours(text))
+        if (text.find('(') != std::string::npos && EqualNeighbours(text))
             return text;
     }
 }
