@@ -7,7 +7,6 @@
 #include "SysUtils.h"
 
 #include <algorithm>
-#include <memory>
 #include <random>
 #include <string_view>
 
@@ -33,13 +32,6 @@ private:
 
 const char *const Names[] = {"a", "b", "c", "d", "x", "y", "z", "m", "n", "k"};
 
-// The expression as a tree, printed with the brackets it needs and no more.
-struct TNode {
-    char Sign = 0; // 0 for an operand
-    std::string Operand;
-    std::unique_ptr<TNode> Left, Right;
-};
-
 int Priority(char sign)
 {
     for (const TOperation &op : Operations)
@@ -48,19 +40,6 @@ int Priority(char sign)
     return 0;
 }
 
-int PriorityOf(const TNode &node) { return node.Sign ? Priority(node.Sign) : 100; }
-
-std::string Printed(const TNode &node)
-{
-    if (!node.Sign)
-        return node.Operand;
-    const auto side = [](const TNode &operand, bool brackets) {
-        return brackets ? "(" + Printed(operand) + ")" : Printed(operand);
-    };
-    const int p = Priority(node.Sign);
-    // All five are left-associative: a right operand of equal priority needs brackets.
-    return side(*node.Left, PriorityOf(*node.Left) < p) + node.Sign + side(*node.Right, PriorityOf(*node.Right) <= p);
-}
 
 std::string Literal(TDraw &draw, int level)
 {
@@ -97,15 +76,28 @@ std::string Value(TDraw &draw)
 
 const char Level1Signs[] = {'+', '-', '*', '/'};
 
-// A random tree of `operations` operations, for level 2.
-std::unique_ptr<TNode> Tree(TDraw &draw, int operations)
+// An expression printed with the brackets it needs and no more, and the
+// priority of its last operation (above all for an operand).
+struct TPrinted {
+    std::string Text;
+    int Priority = 100;
+};
+
+// A random expression of `operations` operations, for level 2.
+TPrinted Tree(TDraw &draw, int operations)
 {
     if (operations == 0)
-        return std::make_unique<TNode>(TNode{0, Operand(draw, 2), nullptr, nullptr});
+        return {Operand(draw, 2)};
     const int left = draw.Below(operations);
-    auto l = Tree(draw, left);
-    auto r = Tree(draw, operations - 1 - left);
-    return std::make_unique<TNode>(TNode{draw.Pick(Level1Signs), {}, std::move(l), std::move(r)});
+    const TPrinted l = Tree(draw, left);
+    const TPrinted r = Tree(draw, operations - 1 - left);
+    const char sign = draw.Pick(Level1Signs);
+    const int p = Priority(sign);
+    const auto side = [](const TPrinted &operand, bool brackets) {
+        return brackets ? "(" + operand.Text + ")" : operand.Text;
+    };
+    // All five are left-associative: a right operand of equal priority needs brackets.
+    return {side(l, l.Priority < p) + sign + side(r, r.Priority <= p), p};
 }
 
 // Two operations of equal priority with one operand between, at one depth of brackets.
@@ -137,7 +129,7 @@ std::string Level1(TDraw &draw)
 std::string Level2(TDraw &draw)
 {
     for (;;) {
-        const std::string text = Printed(*Tree(draw, 3 + draw.Below(2)));
+        const std::string text = Tree(draw, 3 + draw.Below(2)).Text;
         if (text.find('(') != std::string::npos && EqualNeighbours(text))
             return text;
     }

@@ -29,12 +29,13 @@ TPracticeMove MoveOf(TBuildAction action)
     return TPracticeMove::ToPoliz;
 }
 
-int PriorityOf(std::string_view sign)
+// « (приоритет 2)» after an operation's sign, nothing after any other entry.
+std::string PriorityNote(std::string_view entry)
 {
     for (const TOperation &op : Operations)
-        if (sign.size() == 1 && sign[0] == op.Sign)
-            return op.Priority;
-    return -1;
+        if (entry.size() == 1 && entry[0] == op.Sign)
+            return " (приоритет " + std::to_string(op.Priority) + ")";
+    return {};
 }
 
 // «+» и «-» (1), «*» и «/» (2), «^» (3), read from the one table of operations.
@@ -279,16 +280,12 @@ std::string TPractice::TranslationState() const
 {
     const TTranslationRow &row = Entry.Translation[static_cast<std::size_t>(Shown)];
     const std::vector<std::string> stack = TOperationStackReplay(Entry.Translation).Before(static_cast<std::size_t>(Shown));
-    std::string state = row.Token < 0 ? std::string("конец выражения") : "лексема " + Messages::Quoted(row.TokenText.View());
-    const std::string token = row.TokenText.str();
-    if (row.Token >= 0 && IsOperation(token))
-        state += " (приоритет " + std::to_string(PriorityOf(token)) + ")";
+    const std::string_view token = row.TokenText.View();
+    const std::string state =
+        row.Token < 0 ? std::string("конец выражения") : "лексема " + Messages::Quoted(token) + PriorityNote(token);
     if (stack.empty())
         return state + "; стек пуст";
-    state += "; на вершине стека " + Messages::Quoted(stack.back());
-    if (IsOperation(stack.back()))
-        state += " (приоритет " + std::to_string(PriorityOf(stack.back())) + ")";
-    return state;
+    return state + "; на вершине стека " + Messages::Quoted(stack.back()) + PriorityNote(stack.back());
 }
 
 std::string TPractice::EvaluationState() const
@@ -375,20 +372,17 @@ TPracticeAnswer TPractice::Type(std::string_view text)
     const TEvaluationRow &row = Entry.Evaluation[static_cast<std::size_t>(Shown)];
     const std::optional<float> pushed = row.Pushed();
     const std::string typed = Trimmed(text);
-    if (IsErrorWord(typed)) {
-        if (!pushed)
-            return Reveal(TPracticeVerdict::Right);
-        return Miss(EvaluationHint(), EvaluationState());
-    }
     std::optional<double> read;
-    try {
-        read = StrToFloat(typed);
-    } catch (const Exception &) {
+    if (!IsErrorWord(typed)) {
+        try {
+            read = StrToFloat(typed);
+        } catch (const Exception &) {
+        }
+        if (!read) // not an answer: the first try is still to come
+            return Said(TPracticeVerdict::Wrong, std::string(WhatToType));
     }
-    if (!read) // not an answer: the first try is still to come
-        return Said(TPracticeVerdict::Wrong, std::string(WhatToType));
     // A typed 0 is right for a result of -0 too: equal, if not the same bits.
-    if (pushed && (static_cast<float>(*read) == *pushed || RoundedTo(typed, *read, *pushed)))
+    if (read ? pushed && (static_cast<float>(*read) == *pushed || RoundedTo(typed, *read, *pushed)) : !pushed)
         return Reveal(TPracticeVerdict::Right);
     return Miss(EvaluationHint(), EvaluationState());
 }
