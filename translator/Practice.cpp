@@ -202,7 +202,8 @@ std::vector<TPracticeChoice> TPractice::Choices() const
     if (!Asking(TPracticePhase::Translation))
         return choices;
     const TTranslationRow &row = Entry.Translation[static_cast<std::size_t>(Shown)];
-    const std::vector<std::string> stack = TOperationStackReplay(Entry.Translation).Before(static_cast<std::size_t>(Shown));
+    const std::vector<std::string> stack =
+        TOperationStackReplay(Entry.Translation).Before(static_cast<std::size_t>(Shown));
     auto add = [&](TPracticeMove move, std::string which, std::string label) {
         const char key = PracticeKey(move, which);
         choices.push_back({move, std::move(which), std::move(label), key});
@@ -279,7 +280,8 @@ TPracticeAnswer TPractice::Miss(std::string rule, std::string state)
 std::string TPractice::TranslationState() const
 {
     const TTranslationRow &row = Entry.Translation[static_cast<std::size_t>(Shown)];
-    const std::vector<std::string> stack = TOperationStackReplay(Entry.Translation).Before(static_cast<std::size_t>(Shown));
+    const std::vector<std::string> stack =
+        TOperationStackReplay(Entry.Translation).Before(static_cast<std::size_t>(Shown));
     const std::string_view token = row.TokenText.View();
     const std::string state =
         row.Token < 0 ? std::string("конец выражения") : "лексема " + Messages::Quoted(token) + PriorityNote(token);
@@ -334,13 +336,10 @@ std::string TPractice::EvaluationHint() const
                                    : "в конце вычисления в стеке должно остаться одно значение — результат; " + count;
     if (IsBracket(entry))
         return Messages::Quoted(entry) + " в Полизе — не операнд и не операция";
-    if (IsOperation(entry)) {
-        std::string hint = "операция снимает со стека правый операнд, затем левый, и кладёт в стек «левый " +
-                           std::string(entry) + " правый», округлённое до одинарной точности";
-        if (stack.size() < 2)
-            hint += "; операции нужны два значения";
-        return hint;
-    }
+    if (IsOperation(entry))
+        return "операция снимает со стека правый операнд, затем левый, и кладёт в стек «левый " + std::string(entry) +
+               " правый», округлённое до одинарной точности" +
+               (stack.size() < 2 ? "; операции нужны два значения" : "");
     if (row.IsError)
         return Messages::Quoted(entry) + " — операнд, которого нет в таблице операндов";
     return Messages::Quoted(entry) +
