@@ -4,7 +4,6 @@
 #include "Operations.h"
 
 #include <algorithm>
-#include <ranges>
 
 namespace {
 
@@ -14,8 +13,8 @@ bool IsSign(char c) { return IsOperationSign(c) || IsBracket(std::string_view(&c
 // An unknown name ends where an expected entry begins: "b2" against a c 2 reads b, then 2.
 bool StartsEntry(std::string_view text, const std::vector<std::string> &expected)
 {
-    return std::ranges::any_of(expected,
-                               [text](const std::string &entry) { return !entry.empty() && text.starts_with(entry); });
+    return std::any_of(expected.begin(), expected.end(),
+                       [text](const std::string &entry) { return !entry.empty() && text.starts_with(entry); });
 }
 
 // Reads one run of text without blanks. An unknown name stops at a known
@@ -55,8 +54,11 @@ std::vector<std::string> ReadStudentPoliz(std::string_view typed, const std::vec
 {
     std::vector<std::string> entries;
     const bool together = typed.find(' ') == std::string_view::npos;
-    for (const auto chunk : std::views::split(typed, ' '))
-        ReadTogether(std::string_view(chunk.begin(), chunk.end()), expected, together, entries);
+    for (std::size_t p = 0; p < typed.size();) {
+        const std::size_t end = std::min(typed.find(' ', p), typed.size());
+        ReadTogether(typed.substr(p, end - p), expected, together, entries);
+        p = end + 1;
+    }
     return entries;
 }
 
@@ -76,7 +78,8 @@ TPolizCheck CheckPoliz(std::string_view typed, const std::vector<std::string> &e
         check.Message = "Введите свой Полиз: элементы через пробел (a b 2 * +) или слитно (ab2*+)";
         return check;
     }
-    const auto [expectedAt, typedAt] = std::ranges::mismatch(expected, check.Entries);
+    const auto [expectedAt, typedAt] =
+        std::mismatch(expected.begin(), expected.end(), check.Entries.begin(), check.Entries.end());
     const bool expectedEnds = expectedAt == expected.end(), typedEnds = typedAt == check.Entries.end();
     if (expectedEnds && typedEnds) {
         check.Verdict = TPolizVerdict::Correct;
@@ -100,8 +103,8 @@ TPolizCheck CheckPoliz(std::string_view typed, const std::vector<std::string> &e
         check.Answer = "ожидалось " + Messages::Quoted(*expectedAt);
     }
     // Commas read as part of a name: a list written with them is one long entry.
-    const bool commaInNames =
-        std::ranges::any_of(expected, [](const std::string &e) { return e.find(',') != std::string::npos; });
+    const bool commaInNames = std::any_of(expected.begin(), expected.end(),
+                                          [](const std::string &e) { return e.find(',') != std::string::npos; });
     if (typed.find(',') != std::string_view::npos && !commaInNames)
         check.Message += " (элементы разделяйте пробелами, а не запятыми)";
     return check;

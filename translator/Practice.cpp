@@ -225,7 +225,8 @@ std::vector<TPracticeChoice> TPractice::Choices() const
                 add(TPracticeMove::PopToPoliz, entry, Messages::Quoted(entry) + " из стека в Полиз");
         add(TPracticeMove::DropBracket, {}, "скобки «(» и «)» сокращаются");
     }
-    std::ranges::stable_sort(choices, {}, &TPracticeChoice::Key);
+    std::stable_sort(choices.begin(), choices.end(),
+                     [](const TPracticeChoice &a, const TPracticeChoice &b) { return a.Key < b.Key; });
     return choices;
 }
 
