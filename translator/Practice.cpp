@@ -173,10 +173,6 @@ std::vector<std::string> TPractice::ShowObvious()
     return shown;
 }
 
-void TPractice::Stop() { Running = false; }
-
-bool TPractice::Asking(TPracticePhase phase) const { return Running && Current == phase && Shown < Total; }
-
 std::string TPractice::Question() const
 {
     if (!Running || Shown >= Total)

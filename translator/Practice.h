@@ -48,7 +48,7 @@ public:
     // Asks the rows of one phase of the entry, from the first; Active() is
     // false when the phase has no rows.
     void Start(const TReportEntry &entry, TPracticePhase phase);
-    void Stop();
+    void Stop() { Running = false; }
 
     bool Active() const { return Running; }
     // The rows answered or shown; the question is the row of this index.
@@ -83,7 +83,8 @@ public:
     std::string Score() const;
 
 private:
-    bool Asking(TPracticePhase phase) const; // a question of this phase is open
+    // A question of this phase is open.
+    bool Asking(TPracticePhase phase) const { return Running && Current == phase && Shown < Total; }
     std::string RevealedMessage(int index) const;
     std::string TranslationHint() const;
     std::string EvaluationHint() const;
