@@ -7,7 +7,6 @@
 #include "SysUtils.h"
 
 #include <algorithm>
-#include <memory>
 #include <random>
 #include <string_view>
 
@@ -33,13 +32,6 @@ private:
 
 const char *const Names[] = {"a", "b", "c", "d", "x", "y", "z", "m", "n", "k"};
 
-// The expression as a tree, printed with the brackets it needs and no more.
-struct TNode {
-    char Sign = 0; // 0 for an operand
-    std::string Operand;
-    std::unique_ptr<TNode> Left, Right;
-};
-
 int Priority(char sign)
 {
     for (const TOperation &op : Operations)
@@ -48,46 +40,6 @@ int Priority(char sign)
     return 0;
 }
 
-int PriorityOf(const TNode &node) { return node.Sign ? Priority(node.Sign) : 100; }
-
-void Print(const TNode &node, std::string &out)
-{
-    if (!node.Sign) {
-        out += node.Operand;
-        return;
-    }
-    const int p = Priority(node.Sign);
-    // All five are left-associative: a right operand of equal priority needs brackets.
-    const bool leftBrackets = PriorityOf(*node.Left) < p;
-    const bool rightBrackets = PriorityOf(*node.Right) <= p;
-    if (leftBrackets)
-        out += '(';
-    Print(*node.Left, out);
-    if (leftBrackets)
-        out += ')';
-    out += node.Sign;
-    if (rightBrackets)
-        out += '(';
-    Print(*node.Right, out);
-    if (rightBrackets)
-        out += ')';
-}
-
-std::unique_ptr<TNode> Leaf(std::string operand)
-{
-    auto node = std::make_unique<TNode>();
-    node->Operand = std::move(operand);
-    return node;
-}
-
-std::unique_ptr<TNode> Join(char sign, std::unique_ptr<TNode> left, std::unique_ptr<TNode> right)
-{
-    auto node = std::make_unique<TNode>();
-    node->Sign = sign;
-    node->Left = std::move(left);
-    node->Right = std::move(right);
-    return node;
-}
 
 std::string Literal(TDraw &draw, int level)
 {
@@ -124,25 +76,29 @@ std::string Value(TDraw &draw)
 
 const char Level1Signs[] = {'+', '-', '*', '/'};
 
-// A random tree of `operations` operations over `leaves`, for level 2.
-std::unique_ptr<TNode> Tree(TDraw &draw, int operations)
+// An expression printed with the brackets it needs and no more, and the
+// priority of its last operation (above all for an operand).
+struct TPrinted {
+    std::string Text;
+    int Priority = 100;
+};
+
+// A random expression of `operations` operations, for level 2.
+TPrinted Tree(TDraw &draw, int operations)
 {
     if (operations == 0)
-        return Leaf(Operand(draw, 2));
+        return {Operand(draw, 2)};
     const int left = draw.Below(operations);
-    auto l = Tree(draw, left);
-    auto r = Tree(draw, operations - 1 - left);
-    return Join(draw.Pick(Level1Signs), std::move(l), std::move(r));
+    const TPrinted l = Tree(draw, left);
+    const TPrinted r = Tree(draw, operations - 1 - left);
+    const char sign = draw.Pick(Level1Signs);
+    const int p = Priority(sign);
+    const auto side = [](const TPrinted &operand, bool brackets) {
+        return brackets ? "(" + operand.Text + ")" : operand.Text;
+    };
+    // All five are left-associative: a right operand of equal priority needs brackets.
+    return {side(l, l.Priority < p) + sign + side(r, r.Priority <= p), p};
 }
-
-std::string Printed(const TNode &node)
-{
-    std::string out;
-    Print(node, out);
-    return out;
-}
-
-int CountOf(std::string_view text, char c) { return static_cast<int>(std::count(text.begin(), text.end(), c)); }
 
 // Two operations of equal priority with one operand between, at one depth of brackets.
 bool EqualNeighbours(std::string_view text)
@@ -173,8 +129,8 @@ std::string Level1(TDraw &draw)
 std::string Level2(TDraw &draw)
 {
     for (;;) {
-        const std::string text = Printed(*Tree(draw, 3 + draw.Below(2)));
-        if (CountOf(text, '(') > 0 && EqualNeighbours(text))
+        const std::string text = Tree(draw, 3 + draw.Below(2)).Text;
+        if (text.find('(') != std::string::npos && EqualNeighbours(text))
             return text;
     }
 }

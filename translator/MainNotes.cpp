@@ -32,10 +32,8 @@ std::string List(const std::vector<std::string> &items, std::size_t most)
 
 bool InPoliz(const TArith &arith, const AnsiString &name)
 {
-    for (int e = 0; e < arith.PolizCount; ++e)
-        if (arith.Poliz[e] == name)
-            return true;
-    return false;
+    const auto end = arith.Poliz.begin() + arith.PolizCount;
+    return std::find(arith.Poliz.begin(), end, name) != end;
 }
 
 std::string Values(const TCommands &commands)

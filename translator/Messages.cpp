@@ -4,13 +4,7 @@
 
 namespace Messages {
 
-std::string Quoted(std::string_view text)
-{
-    std::string out = "«";
-    out += text;
-    out += "»";
-    return out;
-}
+std::string Quoted(std::string_view text) { return "«" + std::string(text) + "»"; }
 
 std::string ElidedQuotes(std::string_view text)
 {
@@ -29,16 +23,11 @@ std::string ElidedQuotes(std::string_view text)
     return out.size() > 8 * QuoteLimit ? Elided(out, 4 * QuoteLimit) : out;
 }
 
-std::string EvaluationError(std::string_view fault)
-{
-    std::string out(ErrorPrefix);
-    out += fault;
-    return out;
-}
+std::string EvaluationError(std::string_view fault) { return std::string(ErrorPrefix) + std::string(fault); }
 
 std::string_view FaultOf(std::string_view error)
 {
-    if (error.substr(0, ErrorPrefix.size()) == ErrorPrefix)
+    if (error.starts_with(ErrorPrefix))
         error.remove_prefix(ErrorPrefix.size());
     return error;
 }

@@ -2,7 +2,6 @@
 
 #include "Arith.h"
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -39,47 +38,13 @@ inline constexpr std::string_view OperandsChanged =
 inline constexpr std::string_view OperandsRemoved =
     "операнды удалены из таблицы после вычисления: нажмите «Создать Полиз», затем «ВЫЧИСЛИТЬ!!!»";
 
-// A text of literal pieces and numbers made at compile time, so that a
-// message names the translator's capacities as its constants give them.
-template <std::size_t N>
-struct TComposed {
-    char Chars[N] = {};
-    std::size_t Size = 0;
-
-    constexpr void Add(std::string_view piece)
-    {
-        for (const char c : piece)
-            Chars[Size++] = c;
-    }
-    constexpr void Add(int number)
-    {
-        char digits[12] = {};
-        int count = 0;
-        do
-            digits[count++] = static_cast<char>('0' + number % 10);
-        while ((number /= 10) > 0);
-        while (count > 0)
-            Chars[Size++] = digits[--count];
-    }
-    constexpr std::string_view View() const { return {Chars, Size}; }
-};
-
-template <std::size_t N, typename... Pieces>
-constexpr TComposed<N> Compose(Pieces... pieces)
-{
-    TComposed<N> text;
-    (text.Add(pieces), ...);
-    return text;
-}
-
-// Why a build was refused. Each front end adds its own way out of a full
-// table (TCommands::TableFullAdvice): the window names its button.
-inline constexpr auto TooManyTokensText =
-    Compose<96>(std::string_view("Выражение слишком длинное: не более "), TArith::MaxTokens, std::string_view(" лексем."));
-inline constexpr std::string_view TooManyTokens = TooManyTokensText.View();
-inline constexpr auto TooManyOperandsText =
-    Compose<192>(std::string_view("Слишком много операндов: таблица вмещает "), TArith::TableCapacity,
-                 std::string_view(" операндов, из них не более "), TArith::MaxVariables, std::string_view(" переменных."));
-inline constexpr std::string_view TooManyOperands = TooManyOperandsText.View();
+// Why a build was refused, naming the translator's capacities. Each front
+// end adds its own way out of a full table (TCommands::TableFullAdvice): the
+// window names its button.
+inline constexpr std::string_view TooManyTokens = "Выражение слишком длинное: не более 50 лексем.";
+inline constexpr std::string_view TooManyOperands =
+    "Слишком много операндов: таблица вмещает 20 операндов, из них не более 19 переменных.";
+static_assert(TArith::MaxTokens == 50 && TArith::TableCapacity == 20 && TArith::MaxVariables == 19,
+              "the texts above name the capacities");
 
 } // namespace Messages

@@ -7,20 +7,14 @@
 
 namespace {
 
-// Only the blank: the translator splits on it alone, so a pasted tab may
-// stand inside an entry.
-bool IsBlank(char c) { return c == ' '; }
-
 // The bytes that always stand alone in a POLIZ: the signs and the brackets.
 bool IsSign(char c) { return IsOperationSign(c) || IsBracket(std::string_view(&c, 1)); }
 
 // An unknown name ends where an expected entry begins: "b2" against a c 2 reads b, then 2.
 bool StartsEntry(std::string_view text, const std::vector<std::string> &expected)
 {
-    for (const std::string &entry : expected)
-        if (!entry.empty() && text.starts_with(entry))
-            return true;
-    return false;
+    return std::any_of(expected.begin(), expected.end(),
+                       [text](const std::string &entry) { return !entry.empty() && text.starts_with(entry); });
 }
 
 // Reads one run of text without blanks. An unknown name stops at a known
@@ -54,26 +48,21 @@ void ReadTogether(std::string_view chunk, const std::vector<std::string> &expect
     }
 }
 
-} // namespace
-
+// Only the blank separates entries: the translator splits on it alone, so a
+// pasted tab may stand inside an entry.
 std::vector<std::string> ReadStudentPoliz(std::string_view typed, const std::vector<std::string> &expected)
 {
     std::vector<std::string> entries;
-    const bool together = std::none_of(typed.begin(), typed.end(), IsBlank);
-    std::size_t p = 0;
-    while (p < typed.size()) {
-        if (IsBlank(typed[p])) {
-            ++p;
-            continue;
-        }
-        std::size_t end = p;
-        while (end < typed.size() && !IsBlank(typed[end]))
-            ++end;
+    const bool together = typed.find(' ') == std::string_view::npos;
+    for (std::size_t p = 0; p < typed.size();) {
+        const std::size_t end = std::min(typed.find(' ', p), typed.size());
         ReadTogether(typed.substr(p, end - p), expected, together, entries);
-        p = end;
+        p = end + 1;
     }
     return entries;
 }
+
+} // namespace
 
 TPolizCheck CheckPoliz(std::string_view typed, const std::vector<std::string> &expected)
 {
@@ -89,41 +78,34 @@ TPolizCheck CheckPoliz(std::string_view typed, const std::vector<std::string> &e
         check.Message = "Введите свой Полиз: элементы через пробел (a b 2 * +) или слитно (ab2*+)";
         return check;
     }
-
-    const std::size_t n = std::max(expected.size(), check.Entries.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const bool haveExpected = i < expected.size();
-        const bool haveTyped = i < check.Entries.size();
-        if (haveExpected && haveTyped && expected[i] == check.Entries[i])
-            continue;
-        check.Entry = static_cast<int>(i);
-        const std::string where = "Элемент " + std::to_string(i + 1) + ": ";
-        if (haveExpected)
-            check.Expected = expected[i];
-        if (haveTyped)
-            check.Typed = check.Entries[i];
-        if (!haveTyped) {
-            check.Verdict = TPolizVerdict::TooShort;
-            check.Message = where + "введённые элементы кончились, а Полиз ещё нет";
-            check.Answer = "ожидалось " + Messages::Quoted(check.Expected);
-        } else if (!haveExpected) {
-            check.Verdict = TPolizVerdict::TooLong;
-            check.Message = where + "введено " + Messages::Quoted(check.Typed) + ", а Полиз уже закончился";
-            check.Answer = "в Полизе элементов " + std::to_string(expected.size());
-        } else {
-            check.Verdict = TPolizVerdict::Differs;
-            check.Message = where + "введено " + Messages::Quoted(check.Typed) + ", а здесь другой элемент";
-            check.Answer = "ожидалось " + Messages::Quoted(check.Expected);
-        }
-        // Commas read as part of a name: a list written with them is one long entry.
-        const bool commaInNames = std::any_of(expected.begin(), expected.end(), [](const std::string &e) {
-            return e.find(',') != std::string::npos;
-        });
-        if (typed.find(',') != std::string_view::npos && !commaInNames)
-            check.Message += " (элементы разделяйте пробелами, а не запятыми)";
+    const auto [expectedAt, typedAt] =
+        std::mismatch(expected.begin(), expected.end(), check.Entries.begin(), check.Entries.end());
+    const bool expectedEnds = expectedAt == expected.end(), typedEnds = typedAt == check.Entries.end();
+    if (expectedEnds && typedEnds) {
+        check.Verdict = TPolizVerdict::Correct;
+        check.Message = "Верно";
         return check;
     }
-    check.Verdict = TPolizVerdict::Correct;
-    check.Message = "Верно";
+
+    check.Entry = static_cast<int>(expectedAt - expected.begin());
+    const std::string where = "Элемент " + std::to_string(check.Entry + 1) + ": ";
+    if (typedEnds) {
+        check.Verdict = TPolizVerdict::TooShort;
+        check.Message = where + "введённые элементы кончились, а Полиз ещё нет";
+        check.Answer = "ожидалось " + Messages::Quoted(*expectedAt);
+    } else if (expectedEnds) {
+        check.Verdict = TPolizVerdict::TooLong;
+        check.Message = where + "введено " + Messages::Quoted(*typedAt) + ", а Полиз уже закончился";
+        check.Answer = "в Полизе элементов " + std::to_string(expected.size());
+    } else {
+        check.Verdict = TPolizVerdict::Differs;
+        check.Message = where + "введено " + Messages::Quoted(*typedAt) + ", а здесь другой элемент";
+        check.Answer = "ожидалось " + Messages::Quoted(*expectedAt);
+    }
+    // Commas read as part of a name: a list written with them is one long entry.
+    const bool commaInNames = std::any_of(expected.begin(), expected.end(),
+                                          [](const std::string &e) { return e.find(',') != std::string::npos; });
+    if (typed.find(',') != std::string_view::npos && !commaInNames)
+        check.Message += " (элементы разделяйте пробелами, а не запятыми)";
     return check;
 }

@@ -9,12 +9,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 
 namespace {
-
-constexpr std::string_view ErrorWord = "ошибка";
 
 TPracticeMove MoveOf(TBuildAction action)
 {
@@ -31,12 +28,13 @@ TPracticeMove MoveOf(TBuildAction action)
     return TPracticeMove::ToPoliz;
 }
 
-int PriorityOf(std::string_view sign)
+// « (приоритет 2)» after an operation's sign, nothing after any other entry.
+std::string PriorityNote(std::string_view entry)
 {
     for (const TOperation &op : Operations)
-        if (sign.size() == 1 && sign[0] == op.Sign)
-            return op.Priority;
-    return -1;
+        if (entry.size() == 1 && entry[0] == op.Sign)
+            return " (приоритет " + std::to_string(op.Priority) + ")";
+    return {};
 }
 
 // «+» и «-» (1), «*» и «/» (2), «^» (3), read from the one table of operations.
@@ -55,130 +53,65 @@ std::string PriorityList()
     return out;
 }
 
-// The stack before row `index` of the translation: the row before's, or empty.
-std::vector<std::string> StackBefore(const std::vector<TTranslationRow> &rows, int index)
-{
-    return TOperationStackReplay(rows).Before(static_cast<std::size_t>(index));
-}
-
 std::string Trimmed(std::string_view text)
 {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return std::string(text);
+    constexpr std::string_view Blanks = " \t\r\n";
+    const std::size_t first = text.find_first_not_of(Blanks);
+    if (first == std::string_view::npos)
+        return {};
+    return std::string(text.substr(first, text.find_last_not_of(Blanks) + 1 - first));
 }
 
-// Lower case for ASCII and for the Russian letters in UTF-8, so that
-// «Ошибка» and «ОШИБКА» read as the word.
-std::string Lowered(std::string_view text)
+// The word in any case, letter by letter: «Ошибка» and «ОШИБКА» too.
+bool IsErrorWord(std::string_view text)
 {
-    std::string out(text);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(out[i]);
-        if (c >= 'A' && c <= 'Z') {
-            out[i] = static_cast<char>(c - 'A' + 'a');
-        } else if (c == 0xD0 && i + 1 < out.size()) {
-            const unsigned char d = static_cast<unsigned char>(out[i + 1]);
-            if (d >= 0x90 && d <= 0x9F) { // А..П
-                out[i + 1] = static_cast<char>(d + 0x20);
-            } else if (d >= 0xA0 && d <= 0xAF) { // Р..Я
-                out[i] = static_cast<char>(0xD1);
-                out[i + 1] = static_cast<char>(d - 0x20);
-            } else if (d == 0x81) { // Ё
-                out[i] = static_cast<char>(0xD1);
-                out[i + 1] = static_cast<char>(0x91);
-            }
-            ++i;
-        }
+    constexpr std::string_view Lower = "ошибка", Upper = "ОШИБКА"; // two bytes a letter in UTF-8
+    if (text.size() != Lower.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const std::string_view letter = text.substr(i, 2);
+        if (letter != Lower.substr(i, 2) && letter != Upper.substr(i, 2))
+            return false;
     }
-    return out;
+    return true;
 }
 
-// The digits typed, as StrToFloat reads them: the significant ones (from the
-// first nonzero digit) and the power of ten of the last one. Only called on
-// a text StrToFloat accepted.
-struct TTypedDigits {
-    bool Negative = false;
-    std::string Significant;
-    long long LastPower = 0;
-};
-
-TTypedDigits TypedDigits(std::string_view text)
+// The significant digits of a text StrToFloat accepted: from the first
+// nonzero one up to the exponent, the zeros at the end too.
+std::size_t SignificantDigits(std::string_view text)
 {
-    TTypedDigits typed;
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        typed.Negative = text[i++] == '-';
-    long long fraction = 0;
-    bool separator = false;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
-            if (c != '0' || !typed.Significant.empty())
-                typed.Significant += c;
-            if (separator)
-                ++fraction;
-        } else if ((c == '.' || c == ',') && !separator) {
-            separator = true;
-        } else {
-            break;
-        }
-    }
-    long long exponent = 0;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        bool negative = false;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-            negative = text[i++] == '-';
-        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-            exponent = std::min(1'000'000'000LL, exponent * 10 + (text[i] - '0'));
-        if (negative)
-            exponent = -exponent;
-    }
-    typed.LastPower = exponent - fraction;
-    return typed;
+    const std::string_view mantissa = text.substr(0, text.find_first_of("eE"));
+    const std::size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos)
+        return 0;
+    const std::string_view significant = mantissa.substr(first);
+    return static_cast<std::size_t>(
+        std::count_if(significant.begin(), significant.end(), [](char c) { return c >= '0' && c <= '9'; }));
 }
 
-// Whether the text is the value correctly rounded to the digits typed, at
-// least MinDigits of them: 0,3333 for 1/3, not 0,3.
+// Whether the text, read as `typed`, is the value correctly rounded to the
+// digits typed, at least MinDigits of them: 0,3333 for 1/3, not 0,3.
 constexpr std::size_t MinDigits = 4;
 
-bool RoundedTo(std::string_view text, float value)
+bool RoundedTo(std::string_view text, double typed, float value)
 {
-    const TTypedDigits typed = TypedDigits(text);
-    const std::size_t digits = typed.Significant.size();
+    const std::size_t digits = SignificantDigits(text);
     if (digits < MinDigits || digits > 60 || value == 0)
         return false;
-    // printf rounds the exact binary value correctly.
-    char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "%.*e", static_cast<int>(digits - 1), static_cast<double>(value));
-    const std::string_view written = buffer;
-    const bool negative = written.front() == '-';
-    if (negative != typed.Negative)
-        return false;
-    std::string mantissa;
-    std::size_t e = written.find('e');
-    for (std::size_t i = negative ? 1 : 0; i < e; ++i)
-        if (written[i] != '.')
-            mantissa += written[i];
-    const long long exponent = std::strtoll(buffer + e + 1, nullptr, 10);
-    return mantissa == typed.Significant &&
-           exponent == typed.LastPower + static_cast<long long>(digits) - 1;
+    // printf rounds the exact binary value correctly, and a double gives back
+    // the 15 digits it was read from; with more digits than that, a text
+    // close enough to be the rounded value already reads as the single.
+    const auto written = [digits](double number) {
+        char buffer[96];
+        std::snprintf(buffer, sizeof buffer, "%.*e", static_cast<int>(digits - 1), number);
+        return std::string(buffer);
+    };
+    return written(typed) == written(static_cast<double>(value));
 }
 
 std::string JoinRule(const std::string &action, const std::string &rule)
 {
     return rule.empty() ? action : action + " — " + rule;
-}
-
-std::string Values(float below, float top)
-{
-    return "на вершине стека " + FloatToStr(top) + ", под ним " + FloatToStr(below);
 }
 
 const std::string_view WhatToType =
@@ -187,15 +120,11 @@ const std::string_view WhatToType =
 
 TPracticeAnswer Said(TPracticeVerdict verdict, std::string message, int hint = 0)
 {
-    TPracticeAnswer answer;
-    answer.Verdict = verdict;
-    answer.Message = std::move(message);
-    answer.Hint = hint;
-    return answer;
+    return {verdict, std::move(message), hint, {}};
 }
 
-} // namespace
-
+// The key of a move: 1 «в Полиз», 2 «в стек», 3 the brackets dropped, then
+// one key for each operation's sign (a pop and a drain of it alike), 9 for «(».
 char PracticeKey(TPracticeMove move, std::string_view which)
 {
     switch (move) {
@@ -211,16 +140,15 @@ char PracticeKey(TPracticeMove move, std::string_view which)
     return '9'; // «(», the one other entry a stack holds
 }
 
+} // namespace
+
 void TPractice::Start(const TReportEntry &entry, TPracticePhase phase)
 {
+    *this = TPractice();
     Entry = entry;
     Current = phase;
     Total = static_cast<int>(phase == TPracticePhase::Translation ? Entry.Translation.size() : Entry.Evaluation.size());
     Running = Total > 0;
-    Misses = 0;
-    Shown = 0;
-    FirstTime = 0;
-    AskedCount = 0;
     ShowObvious();
 }
 
@@ -243,10 +171,6 @@ std::vector<std::string> TPractice::ShowObvious()
         shown.push_back(RevealedMessage(Shown++));
     return shown;
 }
-
-void TPractice::Stop() { Running = false; }
-
-bool TPractice::Asking(TPracticePhase phase) const { return Running && Current == phase && Shown < Total; }
 
 std::string TPractice::Question() const
 {
@@ -273,15 +197,11 @@ std::vector<TPracticeChoice> TPractice::Choices() const
     if (!Asking(TPracticePhase::Translation))
         return choices;
     const TTranslationRow &row = Entry.Translation[static_cast<std::size_t>(Shown)];
-    const std::vector<std::string> &stack = StackBefore(Entry.Translation, Shown);
+    const std::vector<std::string> stack =
+        TOperationStackReplay(Entry.Translation).Before(static_cast<std::size_t>(Shown));
     auto add = [&](TPracticeMove move, std::string which, std::string label) {
         const char key = PracticeKey(move, which);
         choices.push_back({move, std::move(which), std::move(label), key});
-    };
-    const auto byKey = [&choices] {
-        std::stable_sort(choices.begin(), choices.end(),
-                         [](const TPracticeChoice &a, const TPracticeChoice &b) { return a.Key < b.Key; });
-        return choices;
     };
     // Each entry once, from the top down: the one that can move comes first.
     std::vector<std::string> distinct;
@@ -292,42 +212,39 @@ std::vector<TPracticeChoice> TPractice::Choices() const
     if (row.Token < 0) {
         for (const std::string &entry : distinct)
             add(TPracticeMove::Drain, entry, "в конце: " + Messages::Quoted(entry) + " из стека в Полиз");
-        return byKey();
+    } else {
+        add(TPracticeMove::ToPoliz, {}, "в Полиз");
+        add(TPracticeMove::ToStack, {}, "в стек");
+        for (const std::string &entry : distinct)
+            if (IsOperation(entry))
+                add(TPracticeMove::PopToPoliz, entry, Messages::Quoted(entry) + " из стека в Полиз");
+        add(TPracticeMove::DropBracket, {}, "скобки «(» и «)» сокращаются");
     }
-    add(TPracticeMove::ToPoliz, {}, "в Полиз");
-    add(TPracticeMove::ToStack, {}, "в стек");
-    for (const std::string &entry : distinct)
-        if (IsOperation(entry))
-            add(TPracticeMove::PopToPoliz, entry, Messages::Quoted(entry) + " из стека в Полиз");
-    add(TPracticeMove::DropBracket, {}, "скобки «(» и «)» сокращаются");
-    return byKey();
+    std::stable_sort(choices.begin(), choices.end(),
+                     [](const TPracticeChoice &a, const TPracticeChoice &b) { return a.Key < b.Key; });
+    return choices;
 }
 
 std::string TPractice::RevealedMessage(int index) const
 {
+    std::string message;
+    std::string_view note;
     if (Current == TPracticePhase::Translation) {
         const TTranslationRow &row = Entry.Translation[static_cast<std::size_t>(index)];
-        std::string message = JoinRule(TranslationAction(row), TranslationRule(row));
+        message = JoinRule(TranslationAction(row), TranslationRule(row));
         // Not the fault: where the evaluation stops is the answer to a question of its own.
-        if (!row.Note.empty()) {
-            message += "; ";
-            message += row.Note;
-        }
-        return message;
+        note = row.Note;
+    } else {
+        const TEvaluationRow &row = Entry.Evaluation[static_cast<std::size_t>(index)];
+        message = JoinRule(EvaluationAction(row),
+                           row.IsError       ? "вычисление остановлено"
+                           : row.IsOperation ? "снят правый операнд, затем левый, результат округлён до одинарной "
+                                               "точности и положен в стек"
+                                             : "значение операнда из таблицы — в стек");
+        note = row.Note;
     }
-    const TEvaluationRow &row = Entry.Evaluation[static_cast<std::size_t>(index)];
-    std::string rule;
-    if (row.IsError)
-        rule = "вычисление остановлено";
-    else if (row.IsOperation)
-        rule = "снят правый операнд, затем левый, результат округлён до одинарной точности и положен в стек";
-    else
-        rule = "значение операнда из таблицы — в стек";
-    std::string message = JoinRule(EvaluationAction(row), rule);
-    if (!row.Note.empty()) {
-        message += "; ";
-        message += row.Note;
-    }
+    if (!note.empty())
+        message.append("; ").append(note);
     return message;
 }
 
@@ -359,17 +276,14 @@ TPracticeAnswer TPractice::Miss(std::string rule, std::string state)
 std::string TPractice::TranslationState() const
 {
     const TTranslationRow &row = Entry.Translation[static_cast<std::size_t>(Shown)];
-    const std::vector<std::string> &stack = StackBefore(Entry.Translation, Shown);
-    std::string state = row.Token < 0 ? std::string("конец выражения") : "лексема " + Messages::Quoted(row.TokenText.View());
-    const std::string token = row.TokenText.str();
-    if (row.Token >= 0 && IsOperation(token))
-        state += " (приоритет " + std::to_string(PriorityOf(token)) + ")";
+    const std::vector<std::string> stack =
+        TOperationStackReplay(Entry.Translation).Before(static_cast<std::size_t>(Shown));
+    const std::string_view token = row.TokenText.View();
+    const std::string state =
+        row.Token < 0 ? std::string("конец выражения") : "лексема " + Messages::Quoted(token) + PriorityNote(token);
     if (stack.empty())
         return state + "; стек пуст";
-    state += "; на вершине стека " + Messages::Quoted(stack.back());
-    if (IsOperation(stack.back()))
-        state += " (приоритет " + std::to_string(PriorityOf(stack.back())) + ")";
-    return state;
+    return state + "; на вершине стека " + Messages::Quoted(stack.back()) + PriorityNote(stack.back());
 }
 
 std::string TPractice::EvaluationState() const
@@ -381,8 +295,8 @@ std::string TPractice::EvaluationState() const
         return state + "; стек значений пуст";
     if (stack.size() == 1)
         return state + "; в стеке одно значение: " + FloatToStr(stack.back());
-    return state + "; " + Values(stack[stack.size() - 2], stack.back()) + "; в стеке значений: " +
-           std::to_string(stack.size());
+    return state + "; на вершине стека " + FloatToStr(stack.back()) + ", под ним " +
+           FloatToStr(stack[stack.size() - 2]) + "; в стеке значений: " + std::to_string(stack.size());
 }
 
 std::string TPractice::TranslationHint() const
@@ -397,13 +311,10 @@ std::string TPractice::TranslationHint() const
     if (token == ")")
         return "«)» выталкивает из стека в Полиз операции до ближайшей «(», затем эта пара скобок сокращается; "
                "если «(» в стеке нет, «)» непарная и остаётся в Полизе";
-    if (IsOperation(token)) {
-        std::string hint = "операция выталкивает из стека в Полиз операции с приоритетом не ниже своего "
-                           "(все операции левоассоциативны), пока стек не пуст и на вершине не «(»; затем сама "
-                           "идёт в стек; приоритеты: " +
-                           PriorityList();
-        return hint;
-    }
+    if (IsOperation(token))
+        return "операция выталкивает из стека в Полиз операции с приоритетом не ниже своего (все операции "
+               "левоассоциативны), пока стек не пуст и на вершине не «(»; затем сама идёт в стек; приоритеты: " +
+               PriorityList();
     return Messages::Quoted(token) +
            " — операнд (всякое слово, кроме скобки и знака операции, числа и имена): операнды не ждут в "
            "стеке, они идут в Полиз в том порядке, в каком стоят в выражении";
@@ -421,13 +332,10 @@ std::string TPractice::EvaluationHint() const
                                    : "в конце вычисления в стеке должно остаться одно значение — результат; " + count;
     if (IsBracket(entry))
         return Messages::Quoted(entry) + " в Полизе — не операнд и не операция";
-    if (IsOperation(entry)) {
-        std::string hint = "операция снимает со стека правый операнд, затем левый, и кладёт в стек «левый " +
-                           std::string(entry) + " правый», округлённое до одинарной точности";
-        if (stack.size() < 2)
-            hint += "; операции нужны два значения";
-        return hint;
-    }
+    if (IsOperation(entry))
+        return "операция снимает со стека правый операнд, затем левый, и кладёт в стек «левый " + std::string(entry) +
+               " правый», округлённое до одинарной точности" +
+               (stack.size() < 2 ? "; операции нужны два значения" : "");
     if (row.IsError)
         return Messages::Quoted(entry) + " — операнд, которого нет в таблице операндов";
     return Messages::Quoted(entry) +
@@ -459,22 +367,17 @@ TPracticeAnswer TPractice::Type(std::string_view text)
     const TEvaluationRow &row = Entry.Evaluation[static_cast<std::size_t>(Shown)];
     const std::optional<float> pushed = row.Pushed();
     const std::string typed = Trimmed(text);
-    if (Lowered(typed) == ErrorWord) {
-        if (!pushed)
-            return Reveal(TPracticeVerdict::Right);
-        return Miss(EvaluationHint(), EvaluationState());
-    }
     std::optional<double> read;
-    if (!typed.empty()) {
+    if (!IsErrorWord(typed)) {
         try {
             read = StrToFloat(typed);
         } catch (const Exception &) {
         }
+        if (!read) // not an answer: the first try is still to come
+            return Said(TPracticeVerdict::Wrong, std::string(WhatToType));
     }
-    if (!read) // not an answer: the first try is still to come
-        return Said(TPracticeVerdict::Wrong, std::string(WhatToType));
     // A typed 0 is right for a result of -0 too: equal, if not the same bits.
-    if (pushed && (static_cast<float>(*read) == *pushed || RoundedTo(typed, *pushed)))
+    if (read ? pushed && (static_cast<float>(*read) == *pushed || RoundedTo(typed, *read, *pushed)) : !pushed)
         return Reveal(TPracticeVerdict::Right);
     return Miss(EvaluationHint(), EvaluationState());
 }

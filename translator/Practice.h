@@ -30,10 +30,6 @@ struct TPracticeChoice {
     char Key = 0;      // '1'..'9': the same move has the same key at every step
 };
 
-// The key of a move: 1 «в Полиз», 2 «в стек», 3 the brackets dropped, then
-// one key for each operation's sign (a pop and a drain of it alike), 9 for «(».
-char PracticeKey(TPracticeMove move, std::string_view which);
-
 enum class TPracticeVerdict { Right, Wrong, Shown };
 
 struct TPracticeAnswer {
@@ -52,7 +48,7 @@ public:
     // Asks the rows of one phase of the entry, from the first; Active() is
     // false when the phase has no rows.
     void Start(const TReportEntry &entry, TPracticePhase phase);
-    void Stop();
+    void Stop() { Running = false; }
 
     bool Active() const { return Running; }
     // The rows answered or shown; the question is the row of this index.
@@ -87,7 +83,8 @@ public:
     std::string Score() const;
 
 private:
-    bool Asking(TPracticePhase phase) const; // a question of this phase is open
+    // A question of this phase is open.
+    bool Asking(TPracticePhase phase) const { return Running && Current == phase && Shown < Total; }
     std::string RevealedMessage(int index) const;
     std::string TranslationHint() const;
     std::string EvaluationHint() const;

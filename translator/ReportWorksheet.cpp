@@ -91,17 +91,11 @@ std::string StudentValue(float value)
         return FloatToStr(value);
     const int keep = std::max(Significant, point);
     if (static_cast<int>(digits.size()) > keep) {
+        // A single's shortest text has at most nine digits: they fit an integer.
         const bool up = digits[static_cast<std::size_t>(keep)] >= '5';
-        digits.resize(static_cast<std::size_t>(keep));
-        int i = keep - 1;
-        for (; up && i >= 0 && digits[static_cast<std::size_t>(i)] == '9'; --i)
-            digits[static_cast<std::size_t>(i)] = '0';
-        if (up && i < 0) {
-            digits.insert(digits.begin(), '1');
+        digits = std::to_string(std::stoull(digits.substr(0, static_cast<std::size_t>(keep))) + (up ? 1 : 0));
+        if (static_cast<int>(digits.size()) > keep) // 9999 rounded up is 10000
             ++point;
-        } else if (up) {
-            ++digits[static_cast<std::size_t>(i)];
-        }
     }
     std::string whole, fraction;
     if (point <= 0) {

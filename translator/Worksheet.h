@@ -39,4 +39,4 @@ TWorksheetAnswer AnswerOf(const TWorksheetItem &item);
 enum class TWorksheetPart { Both, Tasks, Answers };
 
 void WriteWorksheet(std::ostream &out, TReportFormat format, int level, std::uint64_t seed,
-                    const std::vector<TWorksheetItem> &items, TWorksheetPart part = TWorksheetPart::Both);
+                    const std::vector<TWorksheetItem> &items, TWorksheetPart part);
