@@ -63,13 +63,6 @@ std::string Capitalized(std::string text)
     return text;
 }
 
-std::vector<std::string> ValueTexts(const TExpressionForest &forest)
-{
-    std::vector<std::string> values;
-    for (const TTreeNode &node : forest.Nodes)
-        values.push_back(node.Value ? FloatToStr(*node.Value) : std::string());
-    return values;
-}
 
 std::string NodeWords(const TExpressionForest &forest, int index, int markedEntry, bool failed)
 {
@@ -91,6 +84,16 @@ std::string NodeWords(const TExpressionForest &forest, int index, int markedEntr
     return text;
 }
 
+// The values and the words of the tree made.
+void Describe(TStepTree &tree)
+{
+    tree.Values.clear();
+    for (const TTreeNode &node : tree.Forest.Nodes)
+        tree.Values.push_back(node.Value ? FloatToStr(*node.Value) : std::string());
+    tree.Words = tree.Forest.Nodes.empty() ? tree.EmptyText
+                                           : TStepView::TreeWords(tree.Forest, tree.MarkedEntry, tree.Failed);
+}
+
 } // namespace
 
 void TStepView::SetEntry(TReportEntry entry)
@@ -108,15 +111,6 @@ void TStepView::SetEntry(TReportEntry entry)
     Operands.clear();
     Given.clear();
     State = std::move(entry);
-    // The stacks after each row, replayed once: the cells read them row after row.
-    OperationStacks.clear();
-    TOperationStackReplay operations(State.Translation);
-    for (std::size_t i = 0; i < State.Translation.size(); ++i)
-        OperationStacks.push_back(operations.After(i));
-    ValueStacks.clear();
-    TValueStackReplay values(State.Evaluation);
-    for (std::size_t i = 0; i < State.Evaluation.size(); ++i)
-        ValueStacks.push_back(values.After(i));
 }
 
 TStepExercise TStepView::NewExercise(int level, std::uint64_t seed)
@@ -268,10 +262,8 @@ std::optional<TStepFeedback> TStepView::Choose(std::size_t choice)
 std::optional<TStepFeedback> TStepView::ChooseKey(char key)
 {
     const std::vector<TPracticeChoice> choices = Practice(Phase()).Choices();
-    for (std::size_t i = 0; i < choices.size(); ++i)
-        if (choices[i].Key == key)
-            return Choose(i);
-    return std::nullopt;
+    const auto chosen = std::ranges::find(choices, key, &TPracticeChoice::Key);
+    return chosen == choices.end() ? std::nullopt : Choose(static_cast<std::size_t>(chosen - choices.begin()));
 }
 
 TStepFeedback TStepView::Type(std::string_view value)
@@ -560,23 +552,17 @@ TStepTree TStepView::WholeTree() const
         // As far as the translation's answers have built it, without values.
         tree.Forest = BuildForest(State.Poliz, {}, static_cast<std::size_t>(PolizShown()));
         tree.EmptyText = Checking ? std::string(CheckHidden) : "Полиз пока пуст";
-        tree.Values = ValueTexts(tree.Forest);
-        tree.Words = tree.Forest.Nodes.empty() ? tree.EmptyText : TreeWords(tree.Forest, -1, false);
-        return tree;
+    } else {
+        // No row shown (none is, before an evaluation) gives no values.
+        const int row = ShownRow(TPracticePhase::Evaluation);
+        tree.Forest = BuildForest(State.Poliz, std::span(State.Evaluation).first(static_cast<std::size_t>(row + 1)));
+        if (row >= 0) {
+            tree.MarkedEntry = State.Evaluation[static_cast<std::size_t>(row)].Entry;
+            tree.Failed = State.Evaluation[static_cast<std::size_t>(row)].IsError;
+        }
+        tree.EmptyText = State.Status == TReportStatus::Refused ? Refusal() : "Полиз пуст: нажмите «Создать Полиз»";
     }
-    const int row = ShownRow(TPracticePhase::Evaluation);
-    const bool evaluated = !State.Evaluation.empty();
-    const std::span<const TEvaluationRow> computed =
-        evaluated ? std::span(State.Evaluation).first(static_cast<std::size_t>(row + 1))
-                  : std::span<const TEvaluationRow>();
-    tree.Forest = BuildForest(State.Poliz, computed);
-    if (row >= 0) {
-        tree.MarkedEntry = State.Evaluation[static_cast<std::size_t>(row)].Entry;
-        tree.Failed = State.Evaluation[static_cast<std::size_t>(row)].IsError;
-    }
-    tree.EmptyText = State.Status == TReportStatus::Refused ? Refusal() : "Полиз пуст: нажмите «Создать Полиз»";
-    tree.Values = ValueTexts(tree.Forest);
-    tree.Words = tree.Forest.Nodes.empty() ? tree.EmptyText : TreeWords(tree.Forest, tree.MarkedEntry, tree.Failed);
+    Describe(tree);
     return tree;
 }
 
@@ -604,9 +590,8 @@ TStepTree TStepView::GrowingTree() const
         // How many entries there are in all is said once they are all known.
         tree.Caption = "Построено к этому шагу: элементов Полиза " + Number(built) +
                        (TranslationOpen() ? " из " + Number(all) : std::string());
-        tree.Values = ValueTexts(tree.Forest);
     }
-    tree.Words = tree.Forest.Nodes.empty() ? tree.EmptyText : TreeWords(tree.Forest, tree.MarkedEntry, tree.Failed);
+    Describe(tree);
     return tree;
 }
 
@@ -697,12 +682,9 @@ TStepCheck TStepView::Check(std::string_view typed)
 
     // The step whose rule put the right entry there; past the end, the last one.
     const auto &rows = State.Translation;
-    int step = static_cast<int>(rows.size()) - 1;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].PolizEntry == check.Entry) {
-            step = static_cast<int>(i);
-            break;
-        }
+    const auto putting = std::ranges::find(rows, check.Entry, &TTranslationRow::PolizEntry);
+    const int step =
+        putting != rows.end() ? static_cast<int>(putting - rows.begin()) : static_cast<int>(rows.size()) - 1;
     // Only the step's number: its rule or its row would give the entry away.
     if (step >= 0 && check.Verdict != TPolizVerdict::TooLong)
         result.Text += "\nЭтот элемент ставит шаг " + Number(step + 1) + " трансляции.";
