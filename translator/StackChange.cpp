@@ -3,8 +3,6 @@
 #include "StackReplay.h"
 #include "SysUtils.h"
 
-#include <algorithm>
-
 TStackChange TranslationStackChange(const std::vector<TTranslationRow> &rows, std::size_t step)
 {
     TStackChange change;
@@ -33,7 +31,6 @@ TStackChange TranslationStackChange(const std::vector<TTranslationRow> &rows, st
     case TBuildAction::StrayBracket: // straight to the POLIZ: the stack never held it
         break;
     }
-    change.Pushed = std::min<int>(change.Pushed, static_cast<int>(change.Items.size()));
     return change;
 }
 

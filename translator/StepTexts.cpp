@@ -1,10 +1,7 @@
 #include "StepTexts.h"
 
-#include "Bits.h"
 #include "StepColumns.h"
 #include "SysUtils.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -37,8 +34,8 @@ bool LooksLikeNumber(const TArith &arith, std::string_view token)
 
 std::string FloatBits(float value)
 {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(BitsOf(value)));
+    std::string text;
+    step_columns::AppendBits(text, value);
     return text;
 }
 
