@@ -325,11 +325,6 @@ TStepStatus TStepView::Status() const
     case TReportStatus::Value: status.Evaluation = "Значение выражения: " + FloatToStr(State.Value); break;
     case TReportStatus::Failed: status.Evaluation = State.Error; break;
     }
-    const std::string_view note = OperandsNote(State);
-    if (!note.empty()) {
-        status.Evaluation += '\n';
-        status.Evaluation += note;
-    }
     status.Translation = refused ? Refusal() : TranslationSummary(State);
     status.Failed = State.Status == TReportStatus::Failed;
 
@@ -350,10 +345,9 @@ TStepStatus TStepView::Status() const
         status.Tree += '.';
     }
     // The values in the nodes are the ones the evaluation read.
-    if (!note.empty()) {
-        status.Tree += '\n';
-        status.Tree += note;
-    }
+    if (const std::string_view note = OperandsNote(State); !note.empty())
+        for (std::string *line : {&status.Evaluation, &status.Tree})
+            *line += '\n' + std::string(note);
     // What would tell an answer ahead of its question waits for it: where
     // the evaluation will stop is the answer to one of its steps.
     if (!EvaluationOpen())
