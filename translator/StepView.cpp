@@ -41,28 +41,26 @@ std::string List(It first, It last)
 // full stop. The scripts a token or our texts start with: Latin, Greek, Cyrillic.
 std::string Capitalized(std::string text)
 {
-    if (text.empty())
+    char32_t c = 0;
+    std::size_t n = 0;
+    if (text.empty() || !utf8::Next(text, 0, c, n))
         return text;
-    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    if (byte(0) >= 'a' && byte(0) <= 'z') {
-        text[0] = static_cast<char>(byte(0) - 'a' + 'A');
-        return text;
-    }
-    if (text.size() < 2 || (byte(0) & 0xE0) != 0xC0 || (byte(1) & 0xC0) != 0x80)
-        return text;
-    char32_t c = ((byte(0) & 0x1Fu) << 6) | (byte(1) & 0x3Fu);
-    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) ||
+    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) ||
         (c >= 0x430 && c <= 0x44F))
         c -= 0x20;
     else if (c >= 0x450 && c <= 0x45F)
         c -= 0x50;
     else
         return text;
+    if (n == 1) {
+        text[0] = static_cast<char>(c);
+        return text;
+    }
+    // Each capital is as long as its small letter.
     text[0] = static_cast<char>(0xC0 | (c >> 6));
     text[1] = static_cast<char>(0x80 | (c & 0x3F));
     return text;
 }
-
 
 std::string NodeWords(const TExpressionForest &forest, int index, int markedEntry, bool failed)
 {
