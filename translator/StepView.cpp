@@ -11,9 +11,7 @@
 
 namespace {
 
-std::string Number(int value) { return std::to_string(value); }
-
-std::string StepOf(int step, int steps) { return "Шаг " + Number(step) + " из " + Number(steps); }
+std::string StepOf(int step, int steps) { return "Шаг " + std::to_string(step) + " из " + std::to_string(steps); }
 
 constexpr std::string_view CheckHidden =
     "Разбор скрыт, пока вы проверяете свой Полиз: нажмите «Проверить» или «Показать ответ».";
@@ -21,7 +19,7 @@ constexpr std::string_view CheckHidden =
 // The share of a count as whole percents, or a dash for none.
 std::string Share(int part, int whole)
 {
-    return whole > 0 ? Number((part * 100 + whole / 2) / whole) + " %" : "—";
+    return whole > 0 ? std::to_string((part * 100 + whole / 2) / whole) + " %" : "—";
 }
 
 // The texts quoted and joined, the first of them given first.
@@ -200,13 +198,13 @@ void TStepView::Count()
 
 std::string TStepView::TallyText() const
 {
-    std::string tally = "За сеанс: пройдено выражений " + Number(static_cast<int>(Done.size())) +
+    std::string tally = "За сеанс: пройдено выражений " + std::to_string(Done.size()) +
                         "; с первой попытки: трансляция " + Share(FirstAll[0], AskedAll[0]) + ", вычисление " +
                         Share(FirstAll[1], AskedAll[1]) + ".";
     const bool wellThrice = Done.size() >= 3 && std::all_of(Done.end() - 3, Done.end(), [](const TDone &d) { return d.Well; });
     const int level = Done.empty() ? 0 : Done.back().Level;
     if (wellThrice && level >= MinExerciseLevel && level < MaxExerciseLevel)
-        tally += " Три последних — хорошо: попробуйте уровень " + Number(level + 1) + ".";
+        tally += " Три последних — хорошо: попробуйте уровень " + std::to_string(level + 1) + ".";
     return tally;
 }
 
@@ -386,7 +384,7 @@ TStepBar TStepView::Bar() const
         else if (practice.Done())
             bar.Label = StepOf(practice.Questions(), practice.Questions());
         else if (practice.Active())
-            bar.Label = "Шаг " + Number(practice.Revealed() + 1);
+            bar.Label = "Шаг " + std::to_string(practice.Revealed() + 1);
         return bar;
     }
     if (rows == 0 && State.Status == TReportStatus::Refused)
@@ -519,7 +517,7 @@ std::string TStepView::RuleLine() const
     if (CurrentTab != TStepTab::Translation || shown < 0)
         return {};
     const TTranslationRow &row = State.Translation[static_cast<std::size_t>(shown)];
-    std::string rule = "Шаг " + Number(row.Number) + ": " + TranslationRule(row);
+    std::string rule = "Шаг " + std::to_string(row.Number) + ": " + TranslationRule(row);
     const std::string remark = Cell(TPracticePhase::Translation, shown, static_cast<int>(TTranslationColumn::Remark));
     if (!remark.empty())
         rule += "\n" + remark;
@@ -580,8 +578,8 @@ TStepTree TStepView::GrowingTree() const
         tree.MarkedEntry = row >= 0 ? State.Translation[static_cast<std::size_t>(row)].PolizEntry : -1;
         tree.EmptyText = Checking ? std::string(CheckHidden) : "Полиз пока пуст";
         // How many entries there are in all is said once they are all known.
-        tree.Caption = "Построено к этому шагу: элементов Полиза " + Number(built) +
-                       (TranslationOpen() ? " из " + Number(all) : std::string());
+        tree.Caption = "Построено к этому шагу: элементов Полиза " + std::to_string(built) +
+                       (TranslationOpen() ? " из " + std::to_string(all) : std::string());
     }
     Describe(tree);
     return tree;
@@ -614,7 +612,7 @@ TStepPractice TStepView::PracticePanel() const
     if (practice.Done())
         panel.Score = practice.Score();
     else if (practice.Active())
-        panel.Score = "Открыто шагов: " + Number(practice.Revealed());
+        panel.Score = "Открыто шагов: " + std::to_string(practice.Revealed());
     panel.Operands = Operands;
     if (Counted)
         panel.Tally = TallyText();
@@ -679,7 +677,7 @@ TStepCheck TStepView::Check(std::string_view typed)
         putting != rows.end() ? static_cast<int>(putting - rows.begin()) : static_cast<int>(rows.size()) - 1;
     // Only the step's number: its rule or its row would give the entry away.
     if (step >= 0 && check.Verdict != TPolizVerdict::TooLong)
-        result.Text += "\nЭтот элемент ставит шаг " + Number(step + 1) + " трансляции.";
+        result.Text += "\nЭтот элемент ставит шаг " + std::to_string(step + 1) + " трансляции.";
     result.Text = Messages::ElidedQuotes(result.Text);
     result.Step = step;
     LastStep = step;
@@ -699,7 +697,7 @@ TStepCheck TStepView::CheckAnswer()
 TStepExercise TStepView::Exercise(int level, std::uint64_t seed)
 {
     const TExercise exercise = MakeExercise(level, seed);
-    const std::string l = Number(level);
+    const std::string l = std::to_string(level);
     const std::string s = std::to_string(seed);
     return {exercise.Expression, exercise.Values,
             "Упражнение уровня " + l + ", номер " + s + "; то же упражнение даёт arith-trace --exercises 1 --level " +
