@@ -6,11 +6,9 @@
 #include "StackReplay.h"
 #include "StepTexts.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <clocale>
-#include <ranges>
 #include <string>
 #include <string_view>
 
@@ -89,13 +87,12 @@ inline void AppendBits(std::string &out, float value)
 
 // No token holds a blank, so entries joined by blanks stay apart.
 template <typename Items>
-void AppendJoined(std::string &out, Items &&items)
+void AppendJoined(std::string &out, const Items &items)
 {
-    const char *blank = "";
-    for (const auto &item : items) {
-        out += blank;
-        out += item;
-        blank = " ";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i)
+            out += ' ';
+        out += items[i];
     }
 }
 
@@ -113,8 +110,11 @@ inline void AppendCell(std::string &out, const TTranslationRow &row, TTranslatio
     case TTranslationColumn::Rule: AppendTranslationRule(out, row); break;
     case TTranslationColumn::Stack: step_columns::AppendJoined(out, stack); break;
     case TTranslationColumn::Poliz:
-        step_columns::AppendJoined(out, poliz | std::views::take(std::max(row.PolizCount, 0)) |
-                                            std::views::transform(&TReportPolizEntry::Text));
+        for (int i = 0; i < row.PolizCount && i < static_cast<int>(poliz.size()); ++i) {
+            if (i)
+                out += ' ';
+            out += poliz[static_cast<std::size_t>(i)].Text;
+        }
         break;
     case TTranslationColumn::Remark:
         if (!row.Fault.empty()) {

@@ -258,7 +258,8 @@ std::optional<TStepFeedback> TStepView::Choose(std::size_t choice)
 std::optional<TStepFeedback> TStepView::ChooseKey(char key)
 {
     const std::vector<TPracticeChoice> choices = Practice(Phase()).Choices();
-    const auto chosen = std::ranges::find(choices, key, &TPracticeChoice::Key);
+    const auto chosen =
+        std::find_if(choices.begin(), choices.end(), [key](const TPracticeChoice &choice) { return choice.Key == key; });
     return chosen == choices.end() ? std::nullopt : Choose(static_cast<std::size_t>(chosen - choices.begin()));
 }
 
@@ -672,7 +673,8 @@ TStepCheck TStepView::Check(std::string_view typed)
 
     // The step whose rule put the right entry there; past the end, the last one.
     const auto &rows = State.Translation;
-    const auto putting = std::ranges::find(rows, check.Entry, &TTranslationRow::PolizEntry);
+    const auto putting = std::find_if(rows.begin(), rows.end(),
+                                      [&check](const TTranslationRow &row) { return row.PolizEntry == check.Entry; });
     const int step =
         putting != rows.end() ? static_cast<int>(putting - rows.begin()) : static_cast<int>(rows.size()) - 1;
     // Only the step's number: its rule or its row would give the entry away.
