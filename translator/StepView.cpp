@@ -347,20 +347,19 @@ TStepStatus TStepView::Status() const
             *line += '\n' + std::string(note);
     // What would tell an answer ahead of its question waits for it: where
     // the evaluation will stop is the answer to one of its steps.
-    if (!EvaluationOpen())
+    if (!EvaluationOpen()) {
         status.Translation = Checking ? std::string(CheckHidden) : std::string();
+        status.Evaluation = Checking ? std::string(CheckHidden)
+                            : TranslationOpen() ? "Значение выражения откроется после последнего шага вычисления."
+                                                : "Вычисление откроется, когда будут пройдены все шаги трансляции.";
+        status.Failed = false;
+    }
     if (!TranslationOpen()) {
         status.Tree = Checking ? std::string(CheckHidden)
                                : "Дерево растёт вместе с Полизом: узел появляется, когда открыт шаг, который его поставил.";
     } else if (!EvaluationOpen() && !State.Evaluation.empty()) {
         status.Tree = forest.IsTree() ? "Дерево выражения; значение узла появляется на шаге вычисления, который его вычислил."
                                       : "Полиз не образует одного дерева, построено что можно.";
-    }
-    if (!EvaluationOpen()) {
-        status.Evaluation = Checking ? std::string(CheckHidden)
-                            : TranslationOpen() ? "Значение выражения откроется после последнего шага вычисления."
-                                                : "Вычисление откроется, когда будут пройдены все шаги трансляции.";
-        status.Failed = false;
     }
     // A pasted name quoted in a status line is cut; the boxes show it whole.
     for (std::string *line : {&status.Evaluation, &status.Translation, &status.Tree})
