@@ -207,8 +207,7 @@ void TStepRecorder::EvaluationFailed(const TArith &arith)
     if (arith.ErrorEntry >= 0 && IsOperation(arith.Poliz[arith.ErrorEntry]) && found.size() >= 2) {
         const std::size_t n = found.size();
         row.Error.clear();
-        AppendOperation(row.Error, found[n - 2], row.EntryText.View(), found[n - 1],
-                        [](float value) { return FloatToStr(value); });
+        AppendOperation(row.Error, found[n - 2], row.EntryText.View(), found[n - 1], FloatToStr);
         row.Error += ": ";
         row.Error += Messages::FaultOf(arith.Error);
     }

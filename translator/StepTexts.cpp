@@ -42,7 +42,7 @@ std::string FloatBits(float value)
 std::string EvaluationAction(const TEvaluationRow &row)
 {
     std::string out;
-    AppendAction(out, row, [](float value) { return FloatToStr(value); });
+    AppendAction(out, row, FloatToStr);
     return out;
 }
 

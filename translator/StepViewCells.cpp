@@ -24,7 +24,7 @@ std::string TStepView::EvaluationCell(const TEvaluationRow &row, TEvaluationColu
                                       const std::vector<float> &stack)
 {
     std::string text;
-    AppendCell(text, row, column, TValueJoin::Brackets, stack, [](double value) { return FloatToStr(value); });
+    AppendCell(text, row, column, TValueJoin::Brackets, stack, FloatToStr);
     return text;
 }
 
