@@ -6,7 +6,6 @@
 #include "Messages.h"
 #include "SysUtils.h"
 
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -97,21 +96,21 @@ std::string TStepView::CellTip(TPracticePhase phase, int row, int column) const
     const auto c = static_cast<TEvaluationColumn>(column);
     const bool valueColumn =
         c == TEvaluationColumn::Exact || c == TEvaluationColumn::Stored || c == TEvaluationColumn::Rounded;
-    const std::optional<float> pushed = step.Pushed();
-    const auto bits = [&pushed] { return FloatToStr(*pushed) + " в одинарной точности: " + FloatBits(*pushed); };
     if (step.IsError)
         return step.Error;
+    // Any other row pushed what it stored.
+    const auto bits = [&step] { return FloatToStr(step.Stored) + " в одинарной точности: " + FloatBits(step.Stored); };
     if (valueColumn && step.Rounded())
         return "Округлено до одинарной точности: " + FloatToStr(step.Exact) + " → " + FloatToStr(step.Stored);
     if (valueColumn && step.IsOperation)
         return "Одинарная точность хранит результат без потерь";
     if (c == TEvaluationColumn::Stack && ValueStackAfter(State.Evaluation, r).empty())
         return "стек пуст";
-    if (pushed && c == TEvaluationColumn::Bits)
+    if (c == TEvaluationColumn::Bits)
         return bits();
     // A cell too narrow for a long name is elided: the tip holds it whole.
     std::string whole = Cell(phase, row, column);
-    if (pushed && c == TEvaluationColumn::Action)
+    if (c == TEvaluationColumn::Action)
         whole += "\n" + bits();
     return whole;
 }
