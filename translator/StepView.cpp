@@ -601,13 +601,14 @@ TStepPractice TStepView::PracticePanel() const
         panel.Question = "Все шаги открыты.";
     else
         panel.Question = Messages::ElidedQuotes(practice.Question());
-    if (practice.Active() && Asked() >= 0)
+    // Asked: the practice is on and has a question open.
+    panel.Asking = Asked() >= 0;
+    if (panel.Asking)
         for (const TPracticeChoice &choice : practice.Choices()) {
             const std::string key(1, choice.Key);
             panel.Choices.push_back({choice.Label, key + "  " + choice.Label, "клавиша " + key, choice.Key});
         }
     panel.Typed = !translation;
-    panel.Asking = practice.Active() && !practice.Done() && Asked() >= 0;
     // The score is said here alone, once the phase is done.
     if (practice.Done())
         panel.Score = practice.Score();
@@ -665,23 +666,20 @@ TStepCheck TStepView::Check(std::string_view typed)
     LastStep = -1;
     if (result.Correct)
         Checking = false;
-    if (check.Entry < 0) {
-        result.Text = Messages::ElidedQuotes(result.Text);
-        return result;
+    if (check.Entry >= 0) {
+        // The step whose rule put the right entry there; past the end, the last one.
+        const auto &rows = State.Translation;
+        const auto putting = std::find_if(rows.begin(), rows.end(),
+                                          [&check](const TTranslationRow &row) { return row.PolizEntry == check.Entry; });
+        const int step =
+            putting != rows.end() ? static_cast<int>(putting - rows.begin()) : static_cast<int>(rows.size()) - 1;
+        // Only the step's number: its rule or its row would give the entry away.
+        if (step >= 0 && check.Verdict != TPolizVerdict::TooLong)
+            result.Text += "\nЭтот элемент ставит шаг " + std::to_string(step + 1) + " трансляции.";
+        result.Step = step;
+        LastStep = step;
     }
-
-    // The step whose rule put the right entry there; past the end, the last one.
-    const auto &rows = State.Translation;
-    const auto putting = std::find_if(rows.begin(), rows.end(),
-                                      [&check](const TTranslationRow &row) { return row.PolizEntry == check.Entry; });
-    const int step =
-        putting != rows.end() ? static_cast<int>(putting - rows.begin()) : static_cast<int>(rows.size()) - 1;
-    // Only the step's number: its rule or its row would give the entry away.
-    if (step >= 0 && check.Verdict != TPolizVerdict::TooLong)
-        result.Text += "\nЭтот элемент ставит шаг " + std::to_string(step + 1) + " трансляции.";
     result.Text = Messages::ElidedQuotes(result.Text);
-    result.Step = step;
-    LastStep = step;
     return result;
 }
 
