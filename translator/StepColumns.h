@@ -85,17 +85,6 @@ inline void AppendBits(std::string &out, float value)
     out.append(text, 8);
 }
 
-// No token holds a blank, so entries joined by blanks stay apart.
-template <typename Items>
-void AppendJoined(std::string &out, const Items &items)
-{
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i)
-            out += ' ';
-        out += items[i];
-    }
-}
-
 } // namespace step_columns
 
 // poliz: the entries the row's PolizCount counts, those of its build;
@@ -108,7 +97,14 @@ inline void AppendCell(std::string &out, const TTranslationRow &row, TTranslatio
     case TTranslationColumn::Token: out += row.TokenText; break;
     case TTranslationColumn::Action: AppendTranslationAction(out, row); break;
     case TTranslationColumn::Rule: AppendTranslationRule(out, row); break;
-    case TTranslationColumn::Stack: step_columns::AppendJoined(out, stack); break;
+    // No token holds a blank, so entries joined by blanks stay apart.
+    case TTranslationColumn::Stack:
+        for (std::size_t i = 0; i < stack.size(); ++i) {
+            if (i)
+                out += ' ';
+            out += stack[i];
+        }
+        break;
     case TTranslationColumn::Poliz:
         for (int i = 0; i < row.PolizCount && i < static_cast<int>(poliz.size()); ++i) {
             if (i)
