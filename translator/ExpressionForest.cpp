@@ -10,32 +10,15 @@ namespace {
 
 std::string EntryName(int entry) { return "элемент " + std::to_string(entry + 1); }
 
-// The lowest entry under a root: placeholders have none of their own.
-int FirstEntry(const TExpressionForest &forest, int root)
-{
-    int lowest = forest.Nodes[static_cast<std::size_t>(root)].Entry;
-    std::vector<int> todo{root};
-    while (!todo.empty()) {
-        const TTreeNode &n = forest.Nodes[static_cast<std::size_t>(todo.back())];
-        todo.pop_back();
-        if (n.Entry >= 0 && (lowest < 0 || n.Entry < lowest))
-            lowest = n.Entry;
-        for (const int child : {n.Left, n.Right})
-            if (child >= 0)
-                todo.push_back(child);
-    }
-    return lowest;
-}
-
-// The lowest token under a node, -1 when none is known.
-int FirstToken(const TExpressionForest &forest, int node)
+// The lowest entry or token under a node, -1 when none is known: placeholders have neither.
+int Lowest(const TExpressionForest &forest, int node, int TTreeNode::*field)
 {
     const TTreeNode &n = forest.Nodes[static_cast<std::size_t>(node)];
-    int lowest = n.Token;
+    int lowest = n.*field;
     for (const int child : {n.Left, n.Right})
         if (child >= 0)
-            if (const int token = FirstToken(forest, child); token >= 0 && (lowest < 0 || token < lowest))
-                lowest = token;
+            if (const int below = Lowest(forest, child, field); below >= 0 && (lowest < 0 || below < lowest))
+                lowest = below;
     return lowest;
 }
 
@@ -49,7 +32,7 @@ void PlaceMissing(TExpressionForest &forest)
         const bool leftMissing = forest.Nodes[static_cast<std::size_t>(node.Left)].Missing;
         if (leftMissing == forest.Nodes[static_cast<std::size_t>(node.Right)].Missing)
             continue;
-        const int token = FirstToken(forest, leftMissing ? node.Right : node.Left);
+        const int token = Lowest(forest, leftMissing ? node.Right : node.Left, &TTreeNode::Token);
         if (token < 0)
             continue;
         const bool before = token < node.Token;
@@ -129,7 +112,9 @@ TExpressionForest BuildForest(const std::vector<TReportPolizEntry> &poliz, std::
     forest.Roots.insert(forest.Roots.end(), stray.begin(), stray.end());
     // Left to right as they stand in the POLIZ.
     std::stable_sort(forest.Roots.begin(), forest.Roots.end(),
-                     [&forest](int a, int b) { return FirstEntry(forest, a) < FirstEntry(forest, b); });
+                     [&forest](int a, int b) {
+                         return Lowest(forest, a, &TTreeNode::Entry) < Lowest(forest, b, &TTreeNode::Entry);
+                     });
     PlaceMissing(forest);
     return forest;
 }

@@ -3,8 +3,6 @@
 #include "StackReplay.h"
 #include "SysUtils.h"
 
-#include <algorithm>
-
 TStackChange TranslationStackChange(const std::vector<TTranslationRow> &rows, std::size_t step)
 {
     TStackChange change;
@@ -17,9 +15,7 @@ TStackChange TranslationStackChange(const std::vector<TTranslationRow> &rows, st
 
     switch (row.Kind) {
     case TBuildAction::OpenBracket:
-    case TBuildAction::PushOperation:
-        change.Pushed = 1;
-        break;
+    case TBuildAction::PushOperation: change.Pushed = 1; break;
     case TBuildAction::PopOperation:
     case TBuildAction::PopToBracket:
     case TBuildAction::Drain:
@@ -27,13 +23,12 @@ TStackChange TranslationStackChange(const std::vector<TTranslationRow> &rows, st
         // The entry that left is the top the stack had before.
         if (!before.empty())
             change.Gone.push_back(before.back());
-        change.GoneTo = row.Kind == TBuildAction::DropBracket ? GoneDropped : GoneToPoliz;
+        change.GoneTo = row.Kind == TBuildAction::DropBracket ? "сброшена" : "в Полиз";
         break;
     case TBuildAction::Operand:
     case TBuildAction::StrayBracket: // straight to the POLIZ: the stack never held it
         break;
     }
-    change.Pushed = std::min<int>(change.Pushed, static_cast<int>(change.Items.size()));
     return change;
 }
 
@@ -51,12 +46,12 @@ TStackChange EvaluationStackChange(const std::vector<TEvaluationRow> &rows, std:
         change.Items.push_back(FloatToStr(value));
     if (row.IsError)
         return change;
-    change.Pushed = change.Items.empty() ? 0 : 1;
+    change.Pushed = 1;
     if (!row.IsOperation)
         return change;
     // The right operand is popped first, then the left.
     for (std::size_t i = 0; i < 2 && i < before.size(); ++i)
         change.Gone.push_back(FloatToStr(before[before.size() - 1 - i]));
-    change.GoneTo = std::string(GoneToOperation) + row.EntryText.str();
+    change.GoneTo = "в операцию " + row.EntryText.str();
     return change;
 }

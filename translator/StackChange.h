@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 #include <vector>
 
 // What one recorded step did to its stack, read from its row and the row
@@ -24,8 +23,3 @@ TStackChange TranslationStackChange(const std::vector<TTranslationRow> &rows, st
 // The value stack at a step of the evaluation. An error row changes nothing:
 // it shows the stack as the failing step found it.
 TStackChange EvaluationStackChange(const std::vector<TEvaluationRow> &rows, std::size_t step);
-
-// Where the entries of a step went, as GoneTo says it.
-inline constexpr std::string_view GoneToPoliz = "в Полиз";
-inline constexpr std::string_view GoneDropped = "сброшена";
-inline constexpr std::string_view GoneToOperation = "в операцию "; // the operation's sign follows

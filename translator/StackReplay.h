@@ -17,32 +17,18 @@ public:
     // The stack after the step `step` (bottom to top); empty past the rows.
     const std::vector<Item> &After(std::size_t step)
     {
-        if (step >= Rows->size()) {
-            Reset();
-            return Items;
+        if (step >= Rows->size() || step + 1 < Next) {
+            Items.clear();
+            Next = 0;
         }
-        if (step + 1 < Next)
-            Reset();
-        while (Next <= step)
+        while (step < Rows->size() && Next <= step)
             Apply((*Rows)[Next++]);
         return Items;
     }
-    // The stack the step `step` found: the one after the step before.
-    const std::vector<Item> &Before(std::size_t step)
-    {
-        if (step == 0 || step > Rows->size()) {
-            Reset();
-            return Items;
-        }
-        return After(step - 1);
-    }
+    // The stack the step `step` found: the one after the step before, empty for the first.
+    const std::vector<Item> &Before(std::size_t step) { return After(step == 0 ? Rows->size() : step - 1); }
 
 private:
-    void Reset()
-    {
-        Items.clear();
-        Next = 0;
-    }
     void Apply(const Row &row);
 
     const std::vector<Row> *Rows;

@@ -7,7 +7,6 @@
 #include "StepTexts.h"
 
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <clocale>
 #include <string>
@@ -75,13 +74,7 @@ void AppendExactly(std::string &out, Real value)
     }
 }
 
-inline void AppendNumber(std::string &out, int value)
-{
-    char text[12];
-    out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
-// As FloatBits writes it, without a string of its own.
+// As FloatBits gives it, without a string of its own.
 inline void AppendBits(std::string &out, float value)
 {
     static const char hex[] = "0123456789ABCDEF";
@@ -92,17 +85,6 @@ inline void AppendBits(std::string &out, float value)
     out.append(text, 8);
 }
 
-// No token holds a blank, so entries joined by blanks stay apart.
-template <typename Items>
-void AppendJoined(std::string &out, const Items &items)
-{
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i)
-            out += ' ';
-        out += items[i];
-    }
-}
-
 } // namespace step_columns
 
 // poliz: the entries the row's PolizCount counts, those of its build;
@@ -111,11 +93,18 @@ inline void AppendCell(std::string &out, const TTranslationRow &row, TTranslatio
                        const std::vector<TReportPolizEntry> &poliz, const std::vector<std::string> &stack)
 {
     switch (column) {
-    case TTranslationColumn::Number: step_columns::AppendNumber(out, row.Number); break;
+    case TTranslationColumn::Number: out += std::to_string(row.Number); break;
     case TTranslationColumn::Token: out += row.TokenText; break;
     case TTranslationColumn::Action: AppendTranslationAction(out, row); break;
     case TTranslationColumn::Rule: AppendTranslationRule(out, row); break;
-    case TTranslationColumn::Stack: step_columns::AppendJoined(out, stack); break;
+    // No token holds a blank, so entries joined by blanks stay apart.
+    case TTranslationColumn::Stack:
+        for (std::size_t i = 0; i < stack.size(); ++i) {
+            if (i)
+                out += ' ';
+            out += stack[i];
+        }
+        break;
     case TTranslationColumn::Poliz:
         for (int i = 0; i < row.PolizCount && i < static_cast<int>(poliz.size()); ++i) {
             if (i)
@@ -138,6 +127,25 @@ inline void AppendCell(std::string &out, const TTranslationRow &row, TTranslatio
 // number(value) gives the text of a value as FloatToStr writes it: the
 // reports keep the texts of an entry's numbers, which recur row after row.
 //
+// «3 - (-1)», not «3 - -1»; «(-1) ^ 2», not «-1 ^ 2», which reads as -(1 ^ 2):
+// a negative operand in brackets.
+template <typename NumberText>
+void AppendOperation(std::string &out, float left, std::string_view sign, float right, NumberText &&number)
+{
+    const auto operand = [&](float value) {
+        if (value < 0)
+            out += '(';
+        out += number(value);
+        if (value < 0)
+            out += ')';
+    };
+    operand(left);
+    out += ' ';
+    out += sign;
+    out += ' ';
+    operand(right);
+}
+
 // An operand's action names its entry, which may be huge: a writer can
 // write the entry as it stands and then what AppendActionRest gives.
 inline bool ActionNamesEntry(const TEvaluationRow &row) { return !row.IsOperation && !row.IsError; }
@@ -159,20 +167,7 @@ void AppendAction(std::string &out, const TEvaluationRow &row, NumberText &&numb
         return;
     }
     if (row.IsOperation) {
-        // A negative operand in brackets: «3 - (-1)», not «3 - -1»; «(-1) ^ 2 = 1», not «-1 ^ 2 = 1»,
-        // which reads as -(1 ^ 2).
-        const auto operand = [&](float value) {
-            if (value < 0)
-                out += '(';
-            out += number(value);
-            if (value < 0)
-                out += ')';
-        };
-        operand(row.Left);
-        out += ' ';
-        out += row.EntryText.View();
-        out += ' ';
-        operand(row.Right);
+        AppendOperation(out, row.Left, row.EntryText.View(), row.Right, number);
         out += " = ";
         out += number(row.Stored);
         return;
@@ -189,7 +184,7 @@ void AppendCell(std::string &out, const TEvaluationRow &row, TEvaluationColumn c
                 const std::vector<float> &stack, NumberText &&number)
 {
     switch (column) {
-    case TEvaluationColumn::Number: step_columns::AppendNumber(out, row.Number); break;
+    case TEvaluationColumn::Number: out += std::to_string(row.Number); break;
     case TEvaluationColumn::Entry: out += row.EntryText; break;
     case TEvaluationColumn::Action: AppendAction(out, row, number); break;
     case TEvaluationColumn::Stack:

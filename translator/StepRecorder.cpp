@@ -2,19 +2,10 @@
 
 #include "Messages.h"
 #include "Operations.h"
-#include "StackReplay.h"
-#include "StepTexts.h"
+#include "StepColumns.h"
 #include "SysUtils.h"
 
 namespace {
-
-// A negative operand in brackets, as the step tables write it: «3 - (-1)»
-// does not read as «3 - -1», nor «(-1) / 0» as -(1 / 0).
-std::string Operand(float value)
-{
-    const std::string text = FloatToStr(value);
-    return value < 0 ? "(" + text + ")" : text;
-}
 
 enum class TTokenKind { None, Operand, Operation, Open, Close };
 
@@ -215,7 +206,9 @@ void TStepRecorder::EvaluationFailed(const TArith &arith)
     // An operation that had both operands names them: «3 / 0: деление на ноль».
     if (arith.ErrorEntry >= 0 && IsOperation(arith.Poliz[arith.ErrorEntry]) && found.size() >= 2) {
         const std::size_t n = found.size();
-        row.Error = Operand(found[n - 2]) + " " + row.EntryText.str() + " " + Operand(found[n - 1]) +
-                    ": " + std::string(Messages::FaultOf(arith.Error));
+        row.Error.clear();
+        AppendOperation(row.Error, found[n - 2], row.EntryText.View(), found[n - 1], FloatToStr);
+        row.Error += ": ";
+        row.Error += Messages::FaultOf(arith.Error);
     }
 }

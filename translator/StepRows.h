@@ -70,11 +70,6 @@ struct TEvaluationRow {
     bool Rounded() const { return IsOperation && static_cast<double>(Stored) != Exact; }
     // The value the step leaves on top of the stack: the operand pushed or
     // the operation's stored result; none for an error row.
-    std::optional<float> Pushed() const
-    {
-        if (IsError)
-            return std::nullopt;
-        return Stored;
-    }
+    std::optional<float> Pushed() const { return IsError ? std::nullopt : std::optional<float>(Stored); }
     bool operator==(const TEvaluationRow &) const = default;
 };

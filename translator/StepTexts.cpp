@@ -1,10 +1,7 @@
 #include "StepTexts.h"
 
-#include "Bits.h"
 #include "StepColumns.h"
 #include "SysUtils.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -16,13 +13,20 @@ void AppendQuoted(std::string &out, std::string_view text)
     out += "»";
 }
 
-// «+» (приоритет 1)
-void AppendPriority(std::string &out, std::string_view sign, int priority)
+// «на вершине стека «*» (приоритет 2) ниже «^» (приоритет 3): »: the priorities the step compared.
+void AppendCompared(std::string &out, const TTranslationRow &row, std::string_view relation)
 {
-    AppendQuoted(out, sign);
-    out += " (приоритет ";
-    out += std::to_string(priority);
-    out += ')';
+    const auto priority = [&out](std::string_view sign, int value) {
+        AppendQuoted(out, sign);
+        out += " (приоритет ";
+        out += std::to_string(value);
+        out += ')';
+    };
+    out += "на вершине стека ";
+    priority(row.Moved, row.StackPriority);
+    out += relation;
+    priority(row.TokenText, row.Priority);
+    out += ": ";
 }
 
 } // namespace
@@ -37,15 +41,15 @@ bool LooksLikeNumber(const TArith &arith, std::string_view token)
 
 std::string FloatBits(float value)
 {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(BitsOf(value)));
+    std::string text;
+    step_columns::AppendBits(text, value);
     return text;
 }
 
 std::string EvaluationAction(const TEvaluationRow &row)
 {
     std::string out;
-    AppendAction(out, row, [](float value) { return FloatToStr(value); });
+    AppendAction(out, row, FloatToStr);
     return out;
 }
 
@@ -93,27 +97,18 @@ void AppendTranslationRule(std::string &out, const TTranslationRow &row)
     case TBuildAction::OpenBracket: out += "«(» всегда идёт в стек"; break;
     case TBuildAction::PushOperation: {
         const std::string_view op = row.TokenText; // an operation sign
-        if (moved.empty()) {
+        if (moved.empty())
             out += "стек пуст: ";
-        } else if (moved == "(") {
+        else if (moved == "(")
             out += "на вершине стека «(»: ";
-        } else {
-            out += "на вершине стека ";
-            AppendPriority(out, moved, row.StackPriority);
-            out += " ниже ";
-            AppendPriority(out, op, row.Priority);
-            out += ": ";
-        }
+        else
+            AppendCompared(out, row, " ниже ");
         AppendQuoted(out, op);
         out += " в стек";
         break;
     }
     case TBuildAction::PopOperation:
-        out += "на вершине стека ";
-        AppendPriority(out, moved, row.StackPriority);
-        out += " не ниже ";
-        AppendPriority(out, row.TokenText, row.Priority);
-        out += ": ";
+        AppendCompared(out, row, " не ниже ");
         if (row.StackPriority == row.Priority) {
             out += "приоритеты равны, а операции левоассоциативны — первой выполняется левая, ";
             AppendQuoted(out, moved);

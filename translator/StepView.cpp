@@ -11,9 +11,7 @@
 
 namespace {
 
-std::string Number(int value) { return std::to_string(value); }
-
-std::string StepOf(int step, int steps) { return "Шаг " + Number(step) + " из " + Number(steps); }
+std::string StepOf(int step, int steps) { return "Шаг " + std::to_string(step) + " из " + std::to_string(steps); }
 
 constexpr std::string_view CheckHidden =
     "Разбор скрыт, пока вы проверяете свой Полиз: нажмите «Проверить» или «Показать ответ».";
@@ -21,7 +19,7 @@ constexpr std::string_view CheckHidden =
 // The share of a count as whole percents, or a dash for none.
 std::string Share(int part, int whole)
 {
-    return whole > 0 ? Number((part * 100 + whole / 2) / whole) + " %" : "—";
+    return whole > 0 ? std::to_string((part * 100 + whole / 2) / whole) + " %" : "—";
 }
 
 // The texts quoted and joined, the first of them given first.
@@ -41,34 +39,25 @@ std::string List(It first, It last)
 // full stop. The scripts a token or our texts start with: Latin, Greek, Cyrillic.
 std::string Capitalized(std::string text)
 {
-    if (text.empty())
+    char32_t c = 0;
+    std::size_t n = 0;
+    if (text.empty() || !utf8::Next(text, 0, c, n))
         return text;
-    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    if (byte(0) >= 'a' && byte(0) <= 'z') {
-        text[0] = static_cast<char>(byte(0) - 'a' + 'A');
-        return text;
-    }
-    if (text.size() < 2 || (byte(0) & 0xE0) != 0xC0 || (byte(1) & 0xC0) != 0x80)
-        return text;
-    char32_t c = ((byte(0) & 0x1Fu) << 6) | (byte(1) & 0x3Fu);
-    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) ||
+    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) ||
         (c >= 0x430 && c <= 0x44F))
         c -= 0x20;
     else if (c >= 0x450 && c <= 0x45F)
         c -= 0x50;
     else
         return text;
+    if (n == 1) {
+        text[0] = static_cast<char>(c);
+        return text;
+    }
+    // Each capital is as long as its small letter.
     text[0] = static_cast<char>(0xC0 | (c >> 6));
     text[1] = static_cast<char>(0x80 | (c & 0x3F));
     return text;
-}
-
-std::vector<std::string> ValueTexts(const TExpressionForest &forest)
-{
-    std::vector<std::string> values;
-    for (const TTreeNode &node : forest.Nodes)
-        values.push_back(node.Value ? FloatToStr(*node.Value) : std::string());
-    return values;
 }
 
 std::string NodeWords(const TExpressionForest &forest, int index, int markedEntry, bool failed)
@@ -91,6 +80,16 @@ std::string NodeWords(const TExpressionForest &forest, int index, int markedEntr
     return text;
 }
 
+// The values and the words of the tree made.
+void Describe(TStepTree &tree)
+{
+    tree.Values.clear();
+    for (const TTreeNode &node : tree.Forest.Nodes)
+        tree.Values.push_back(node.Value ? FloatToStr(*node.Value) : std::string());
+    tree.Words = tree.Forest.Nodes.empty() ? tree.EmptyText
+                                           : TStepView::TreeWords(tree.Forest, tree.MarkedEntry, tree.Failed);
+}
+
 } // namespace
 
 void TStepView::SetEntry(TReportEntry entry)
@@ -108,15 +107,6 @@ void TStepView::SetEntry(TReportEntry entry)
     Operands.clear();
     Given.clear();
     State = std::move(entry);
-    // The stacks after each row, replayed once: the cells read them row after row.
-    OperationStacks.clear();
-    TOperationStackReplay operations(State.Translation);
-    for (std::size_t i = 0; i < State.Translation.size(); ++i)
-        OperationStacks.push_back(operations.After(i));
-    ValueStacks.clear();
-    TValueStackReplay values(State.Evaluation);
-    for (std::size_t i = 0; i < State.Evaluation.size(); ++i)
-        ValueStacks.push_back(values.After(i));
 }
 
 TStepExercise TStepView::NewExercise(int level, std::uint64_t seed)
@@ -208,13 +198,13 @@ void TStepView::Count()
 
 std::string TStepView::TallyText() const
 {
-    std::string tally = "За сеанс: пройдено выражений " + Number(static_cast<int>(Done.size())) +
+    std::string tally = "За сеанс: пройдено выражений " + std::to_string(Done.size()) +
                         "; с первой попытки: трансляция " + Share(FirstAll[0], AskedAll[0]) + ", вычисление " +
                         Share(FirstAll[1], AskedAll[1]) + ".";
     const bool wellThrice = Done.size() >= 3 && std::all_of(Done.end() - 3, Done.end(), [](const TDone &d) { return d.Well; });
     const int level = Done.empty() ? 0 : Done.back().Level;
     if (wellThrice && level >= MinExerciseLevel && level < MaxExerciseLevel)
-        tally += " Три последних — хорошо: попробуйте уровень " + Number(level + 1) + ".";
+        tally += " Три последних — хорошо: попробуйте уровень " + std::to_string(level + 1) + ".";
     return tally;
 }
 
@@ -268,10 +258,9 @@ std::optional<TStepFeedback> TStepView::Choose(std::size_t choice)
 std::optional<TStepFeedback> TStepView::ChooseKey(char key)
 {
     const std::vector<TPracticeChoice> choices = Practice(Phase()).Choices();
-    for (std::size_t i = 0; i < choices.size(); ++i)
-        if (choices[i].Key == key)
-            return Choose(i);
-    return std::nullopt;
+    const auto chosen =
+        std::find_if(choices.begin(), choices.end(), [key](const TPracticeChoice &choice) { return choice.Key == key; });
+    return chosen == choices.end() ? std::nullopt : Choose(static_cast<std::size_t>(chosen - choices.begin()));
 }
 
 TStepFeedback TStepView::Type(std::string_view value)
@@ -333,11 +322,6 @@ TStepStatus TStepView::Status() const
     case TReportStatus::Value: status.Evaluation = "Значение выражения: " + FloatToStr(State.Value); break;
     case TReportStatus::Failed: status.Evaluation = State.Error; break;
     }
-    const std::string_view note = OperandsNote(State);
-    if (!note.empty()) {
-        status.Evaluation += '\n';
-        status.Evaluation += note;
-    }
     status.Translation = refused ? Refusal() : TranslationSummary(State);
     status.Failed = State.Status == TReportStatus::Failed;
 
@@ -358,26 +342,24 @@ TStepStatus TStepView::Status() const
         status.Tree += '.';
     }
     // The values in the nodes are the ones the evaluation read.
-    if (!note.empty()) {
-        status.Tree += '\n';
-        status.Tree += note;
-    }
+    if (const std::string_view note = OperandsNote(State); !note.empty())
+        for (std::string *line : {&status.Evaluation, &status.Tree})
+            *line += '\n' + std::string(note);
     // What would tell an answer ahead of its question waits for it: where
     // the evaluation will stop is the answer to one of its steps.
-    if (!EvaluationOpen())
+    if (!EvaluationOpen()) {
         status.Translation = Checking ? std::string(CheckHidden) : std::string();
+        status.Evaluation = Checking ? std::string(CheckHidden)
+                            : TranslationOpen() ? "Значение выражения откроется после последнего шага вычисления."
+                                                : "Вычисление откроется, когда будут пройдены все шаги трансляции.";
+        status.Failed = false;
+    }
     if (!TranslationOpen()) {
         status.Tree = Checking ? std::string(CheckHidden)
                                : "Дерево растёт вместе с Полизом: узел появляется, когда открыт шаг, который его поставил.";
     } else if (!EvaluationOpen() && !State.Evaluation.empty()) {
         status.Tree = forest.IsTree() ? "Дерево выражения; значение узла появляется на шаге вычисления, который его вычислил."
                                       : "Полиз не образует одного дерева, построено что можно.";
-    }
-    if (!EvaluationOpen()) {
-        status.Evaluation = Checking ? std::string(CheckHidden)
-                            : TranslationOpen() ? "Значение выражения откроется после последнего шага вычисления."
-                                                : "Вычисление откроется, когда будут пройдены все шаги трансляции.";
-        status.Failed = false;
     }
     // A pasted name quoted in a status line is cut; the boxes show it whole.
     for (std::string *line : {&status.Evaluation, &status.Translation, &status.Tree})
@@ -402,7 +384,7 @@ TStepBar TStepView::Bar() const
         else if (practice.Done())
             bar.Label = StepOf(practice.Questions(), practice.Questions());
         else if (practice.Active())
-            bar.Label = "Шаг " + Number(practice.Revealed() + 1);
+            bar.Label = "Шаг " + std::to_string(practice.Revealed() + 1);
         return bar;
     }
     if (rows == 0 && State.Status == TReportStatus::Refused)
@@ -535,7 +517,7 @@ std::string TStepView::RuleLine() const
     if (CurrentTab != TStepTab::Translation || shown < 0)
         return {};
     const TTranslationRow &row = State.Translation[static_cast<std::size_t>(shown)];
-    std::string rule = "Шаг " + Number(row.Number) + ": " + TranslationRule(row);
+    std::string rule = "Шаг " + std::to_string(row.Number) + ": " + TranslationRule(row);
     const std::string remark = Cell(TPracticePhase::Translation, shown, static_cast<int>(TTranslationColumn::Remark));
     if (!remark.empty())
         rule += "\n" + remark;
@@ -560,23 +542,17 @@ TStepTree TStepView::WholeTree() const
         // As far as the translation's answers have built it, without values.
         tree.Forest = BuildForest(State.Poliz, {}, static_cast<std::size_t>(PolizShown()));
         tree.EmptyText = Checking ? std::string(CheckHidden) : "Полиз пока пуст";
-        tree.Values = ValueTexts(tree.Forest);
-        tree.Words = tree.Forest.Nodes.empty() ? tree.EmptyText : TreeWords(tree.Forest, -1, false);
-        return tree;
+    } else {
+        // No row shown (none is, before an evaluation) gives no values.
+        const int row = ShownRow(TPracticePhase::Evaluation);
+        tree.Forest = BuildForest(State.Poliz, std::span(State.Evaluation).first(static_cast<std::size_t>(row + 1)));
+        if (row >= 0) {
+            tree.MarkedEntry = State.Evaluation[static_cast<std::size_t>(row)].Entry;
+            tree.Failed = State.Evaluation[static_cast<std::size_t>(row)].IsError;
+        }
+        tree.EmptyText = State.Status == TReportStatus::Refused ? Refusal() : "Полиз пуст: нажмите «Создать Полиз»";
     }
-    const int row = ShownRow(TPracticePhase::Evaluation);
-    const bool evaluated = !State.Evaluation.empty();
-    const std::span<const TEvaluationRow> computed =
-        evaluated ? std::span(State.Evaluation).first(static_cast<std::size_t>(row + 1))
-                  : std::span<const TEvaluationRow>();
-    tree.Forest = BuildForest(State.Poliz, computed);
-    if (row >= 0) {
-        tree.MarkedEntry = State.Evaluation[static_cast<std::size_t>(row)].Entry;
-        tree.Failed = State.Evaluation[static_cast<std::size_t>(row)].IsError;
-    }
-    tree.EmptyText = State.Status == TReportStatus::Refused ? Refusal() : "Полиз пуст: нажмите «Создать Полиз»";
-    tree.Values = ValueTexts(tree.Forest);
-    tree.Words = tree.Forest.Nodes.empty() ? tree.EmptyText : TreeWords(tree.Forest, tree.MarkedEntry, tree.Failed);
+    Describe(tree);
     return tree;
 }
 
@@ -602,11 +578,10 @@ TStepTree TStepView::GrowingTree() const
         tree.MarkedEntry = row >= 0 ? State.Translation[static_cast<std::size_t>(row)].PolizEntry : -1;
         tree.EmptyText = Checking ? std::string(CheckHidden) : "Полиз пока пуст";
         // How many entries there are in all is said once they are all known.
-        tree.Caption = "Построено к этому шагу: элементов Полиза " + Number(built) +
-                       (TranslationOpen() ? " из " + Number(all) : std::string());
-        tree.Values = ValueTexts(tree.Forest);
+        tree.Caption = "Построено к этому шагу: элементов Полиза " + std::to_string(built) +
+                       (TranslationOpen() ? " из " + std::to_string(all) : std::string());
     }
-    tree.Words = tree.Forest.Nodes.empty() ? tree.EmptyText : TreeWords(tree.Forest, tree.MarkedEntry, tree.Failed);
+    Describe(tree);
     return tree;
 }
 
@@ -626,18 +601,19 @@ TStepPractice TStepView::PracticePanel() const
         panel.Question = "Все шаги открыты.";
     else
         panel.Question = Messages::ElidedQuotes(practice.Question());
-    if (practice.Active() && Asked() >= 0)
+    // Asked: the practice is on and has a question open.
+    panel.Asking = Asked() >= 0;
+    if (panel.Asking)
         for (const TPracticeChoice &choice : practice.Choices()) {
             const std::string key(1, choice.Key);
             panel.Choices.push_back({choice.Label, key + "  " + choice.Label, "клавиша " + key, choice.Key});
         }
     panel.Typed = !translation;
-    panel.Asking = practice.Active() && !practice.Done() && Asked() >= 0;
     // The score is said here alone, once the phase is done.
     if (practice.Done())
         panel.Score = practice.Score();
     else if (practice.Active())
-        panel.Score = "Открыто шагов: " + Number(practice.Revealed());
+        panel.Score = "Открыто шагов: " + std::to_string(practice.Revealed());
     panel.Operands = Operands;
     if (Counted)
         panel.Tally = TallyText();
@@ -690,25 +666,20 @@ TStepCheck TStepView::Check(std::string_view typed)
     LastStep = -1;
     if (result.Correct)
         Checking = false;
-    if (check.Entry < 0) {
-        result.Text = Messages::ElidedQuotes(result.Text);
-        return result;
+    if (check.Entry >= 0) {
+        // The step whose rule put the right entry there; past the end, the last one.
+        const auto &rows = State.Translation;
+        const auto putting = std::find_if(rows.begin(), rows.end(),
+                                          [&check](const TTranslationRow &row) { return row.PolizEntry == check.Entry; });
+        const int step =
+            putting != rows.end() ? static_cast<int>(putting - rows.begin()) : static_cast<int>(rows.size()) - 1;
+        // Only the step's number: its rule or its row would give the entry away.
+        if (step >= 0 && check.Verdict != TPolizVerdict::TooLong)
+            result.Text += "\nЭтот элемент ставит шаг " + std::to_string(step + 1) + " трансляции.";
+        result.Step = step;
+        LastStep = step;
     }
-
-    // The step whose rule put the right entry there; past the end, the last one.
-    const auto &rows = State.Translation;
-    int step = static_cast<int>(rows.size()) - 1;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].PolizEntry == check.Entry) {
-            step = static_cast<int>(i);
-            break;
-        }
-    // Only the step's number: its rule or its row would give the entry away.
-    if (step >= 0 && check.Verdict != TPolizVerdict::TooLong)
-        result.Text += "\nЭтот элемент ставит шаг " + Number(step + 1) + " трансляции.";
     result.Text = Messages::ElidedQuotes(result.Text);
-    result.Step = step;
-    LastStep = step;
     return result;
 }
 
@@ -725,7 +696,7 @@ TStepCheck TStepView::CheckAnswer()
 TStepExercise TStepView::Exercise(int level, std::uint64_t seed)
 {
     const TExercise exercise = MakeExercise(level, seed);
-    const std::string l = Number(level);
+    const std::string l = std::to_string(level);
     const std::string s = std::to_string(seed);
     return {exercise.Expression, exercise.Values,
             "Упражнение уровня " + l + ", номер " + s + "; то же упражнение даёт arith-trace --exercises 1 --level " +

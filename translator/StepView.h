@@ -257,8 +257,6 @@ private:
     };
 
     TReportEntry State;
-    std::vector<std::vector<std::string>> OperationStacks; // after each translation row
-    std::vector<std::vector<float>> ValueStacks;           // after each evaluation row
     TStepTab CurrentTab = TStepTab::Translation;
     std::array<int, 2> Selected = {-1, -1};
     bool PracticeOn = false;

@@ -6,7 +6,7 @@
 #include "Messages.h"
 #include "SysUtils.h"
 
-#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,41 +23,38 @@ std::string TStepView::EvaluationCell(const TEvaluationRow &row, TEvaluationColu
                                       const std::vector<float> &stack)
 {
     std::string text;
-    AppendCell(text, row, column, TValueJoin::Brackets, stack, [](double value) { return FloatToStr(value); });
+    AppendCell(text, row, column, TValueJoin::Brackets, stack, FloatToStr);
     return text;
 }
 
 std::vector<TStepColumn> TStepView::Columns(TPracticePhase phase)
 {
+    const bool translation = phase == TPracticePhase::Translation;
     std::vector<TStepColumn> columns;
-    if (phase == TPracticePhase::Translation) {
-        for (const std::string_view heading : TranslationHeadings)
-            columns.push_back({std::string(heading), {}});
-        auto tip = [&columns](TTranslationColumn column) -> std::string & {
-            return columns[static_cast<std::size_t>(column)].Tip;
-        };
-        tip(TTranslationColumn::Rule) = "Что решило шаг: приоритеты сравниваются с операцией на вершине стека";
-        tip(TTranslationColumn::Stack) = "Стек операций после шага, от дна к вершине";
-        tip(TTranslationColumn::Poliz) = "Полиз после шага";
-        columns[static_cast<std::size_t>(TTranslationColumn::Action)].Fit = TColumnFit::Spare;
-        columns[static_cast<std::size_t>(TTranslationColumn::Rule)].Fit = TColumnFit::Spare;
-        columns[static_cast<std::size_t>(TTranslationColumn::Remark)].Fit = TColumnFit::Remark;
+    for (const std::string_view heading : translation ? std::span<const std::string_view>(TranslationHeadings)
+                                                      : std::span<const std::string_view>(EvaluationHeadings))
+        columns.push_back({std::string(heading), {}});
+    const auto column = [&columns](auto which) -> TStepColumn & { return columns[static_cast<std::size_t>(which)]; };
+    if (translation) {
+        column(TTranslationColumn::Rule).Tip = "Что решило шаг: приоритеты сравниваются с операцией на вершине стека";
+        column(TTranslationColumn::Stack).Tip = "Стек операций после шага, от дна к вершине";
+        column(TTranslationColumn::Poliz).Tip = "Полиз после шага";
+        column(TTranslationColumn::Action).Fit = TColumnFit::Spare;
+        column(TTranslationColumn::Rule).Fit = TColumnFit::Spare;
+        column(TTranslationColumn::Remark).Fit = TColumnFit::Remark;
         return columns;
     }
-    for (const std::string_view heading : EvaluationHeadings)
-        columns.push_back({std::string(heading), {}});
-    auto tip = [&columns](TEvaluationColumn column) -> std::string & {
-        return columns[static_cast<std::size_t>(column)].Tip;
-    };
-    tip(TEvaluationColumn::Stack) = "Стек значений после шага, от дна к вершине";
-    tip(TEvaluationColumn::Exact) = "Результат операции над двумя значениями одинарной точности, вычисленный в двойной";
-    tip(TEvaluationColumn::Stored) = "Значение после округления до одинарной точности; цветом отмечено, где оно "
-                                     "отличается от точного";
-    tip(TEvaluationColumn::Rounded) = "«да», где значение в одинарной точности отличается от точного";
-    tip(TEvaluationColumn::Bits) = "32 бита значения, положенного в стек, в одинарной точности: шестнадцатеричными цифрами";
-    columns[static_cast<std::size_t>(TEvaluationColumn::Action)].Fit = TColumnFit::Spare;
-    columns[static_cast<std::size_t>(TEvaluationColumn::Stack)].Fit = TColumnFit::Spare;
-    columns[static_cast<std::size_t>(TEvaluationColumn::Remark)].Fit = TColumnFit::Remark;
+    column(TEvaluationColumn::Stack).Tip = "Стек значений после шага, от дна к вершине";
+    column(TEvaluationColumn::Exact).Tip =
+        "Результат операции над двумя значениями одинарной точности, вычисленный в двойной";
+    column(TEvaluationColumn::Stored).Tip = "Значение после округления до одинарной точности; цветом отмечено, где "
+                                            "оно отличается от точного";
+    column(TEvaluationColumn::Rounded).Tip = "«да», где значение в одинарной точности отличается от точного";
+    column(TEvaluationColumn::Bits).Tip =
+        "32 бита значения, положенного в стек, в одинарной точности: шестнадцатеричными цифрами";
+    column(TEvaluationColumn::Action).Fit = TColumnFit::Spare;
+    column(TEvaluationColumn::Stack).Fit = TColumnFit::Spare;
+    column(TEvaluationColumn::Remark).Fit = TColumnFit::Remark;
     return columns;
 }
 
@@ -66,18 +63,20 @@ std::string TStepView::Cell(TPracticePhase phase, int row, int column) const
     const auto r = static_cast<std::size_t>(row);
     if (row < 0 || row >= Rows(phase) || column < 0)
         return {};
-    // In practice a row's fault, where the evaluation will stop, waits for the evaluation's answers.
-    if (phase == TPracticePhase::Translation && column == static_cast<int>(TTranslationColumn::Remark) &&
-        !State.Translation[r].Fault.empty() && !EvaluationOpen())
-        return Messages::ElidedQuotes(std::string(State.Translation[r].Note));
-    if (phase == TPracticePhase::Translation)
-        return column < static_cast<int>(TranslationHeadings.size())
-                   ? TranslationCell(State.Translation[r], static_cast<TTranslationColumn>(column), State.Poliz,
-                                     OperationStacks[r])
-                   : std::string();
-    return column < static_cast<int>(EvaluationHeadings.size())
-               ? EvaluationCell(State.Evaluation[r], static_cast<TEvaluationColumn>(column), ValueStacks[r])
-               : std::string();
+    if (phase == TPracticePhase::Translation) {
+        if (column >= static_cast<int>(TranslationHeadings.size()))
+            return {};
+        const TTranslationRow &step = State.Translation[r];
+        // In practice a row's fault, where the evaluation will stop, waits for the evaluation's answers.
+        if (column == static_cast<int>(TTranslationColumn::Remark) && !step.Fault.empty() && !EvaluationOpen())
+            return Messages::ElidedQuotes(std::string(step.Note));
+        return TranslationCell(step, static_cast<TTranslationColumn>(column), State.Poliz,
+                               OperationStackAfter(State.Translation, r));
+    }
+    if (column >= static_cast<int>(EvaluationHeadings.size()))
+        return {};
+    return EvaluationCell(State.Evaluation[r], static_cast<TEvaluationColumn>(column),
+                          ValueStackAfter(State.Evaluation, r));
 }
 
 std::string TStepView::CellTip(TPracticePhase phase, int row, int column) const
@@ -89,7 +88,7 @@ std::string TStepView::CellTip(TPracticePhase phase, int row, int column) const
         const auto c = static_cast<TTranslationColumn>(column);
         if (c == TTranslationColumn::Token && State.Translation[r].Token < 0)
             return "конец выражения";
-        if (c == TTranslationColumn::Stack && OperationStacks[r].empty())
+        if (c == TTranslationColumn::Stack && OperationStackAfter(State.Translation, r).empty())
             return "стек пуст";
         return Cell(phase, row, column);
     }
@@ -97,21 +96,21 @@ std::string TStepView::CellTip(TPracticePhase phase, int row, int column) const
     const auto c = static_cast<TEvaluationColumn>(column);
     const bool valueColumn =
         c == TEvaluationColumn::Exact || c == TEvaluationColumn::Stored || c == TEvaluationColumn::Rounded;
-    const std::optional<float> pushed = step.Pushed();
-    const auto bits = [&pushed] { return FloatToStr(*pushed) + " в одинарной точности: " + FloatBits(*pushed); };
     if (step.IsError)
         return step.Error;
+    // Any other row pushed what it stored.
+    const auto bits = [&step] { return FloatToStr(step.Stored) + " в одинарной точности: " + FloatBits(step.Stored); };
     if (valueColumn && step.Rounded())
         return "Округлено до одинарной точности: " + FloatToStr(step.Exact) + " → " + FloatToStr(step.Stored);
     if (valueColumn && step.IsOperation)
         return "Одинарная точность хранит результат без потерь";
-    if (c == TEvaluationColumn::Stack && ValueStacks[r].empty())
+    if (c == TEvaluationColumn::Stack && ValueStackAfter(State.Evaluation, r).empty())
         return "стек пуст";
-    if (pushed && c == TEvaluationColumn::Bits)
+    if (c == TEvaluationColumn::Bits)
         return bits();
     // A cell too narrow for a long name is elided: the tip holds it whole.
     std::string whole = Cell(phase, row, column);
-    if (pushed && c == TEvaluationColumn::Action)
+    if (c == TEvaluationColumn::Action)
         whole += "\n" + bits();
     return whole;
 }
