@@ -36,12 +36,6 @@ void TArith::AddToken(const AnsiString &token)
         Tokens[TokenCount++] = token;
 }
 
-void TArith::AddToken(const AnsiString &text, std::size_t first, std::size_t count)
-{
-    if (TokenCount < MaxTokens)
-        Tokens[TokenCount++].AssignPart(text, first, count);
-}
-
 void TArith::SplitTokens()
 {
     Error.clear();
@@ -59,7 +53,7 @@ void TArith::SplitTokens()
             tooLong = true;
         else {
             TokenSpans[TokenCount] = {static_cast<int>(first), static_cast<int>(count)};
-            AddToken(Expression, first, count);
+            Tokens[TokenCount++].AssignPart(Expression, first, count); // AddToken of the slice, with no temporary
             if (observer)
                 observer->TokenStored(*this, TokenCount - 1);
         }

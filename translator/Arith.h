@@ -76,8 +76,6 @@ public:
 
     void SplitTokens();
     void AddToken(const AnsiString &token);
-    // AddToken(text.substr(first, count)), with no temporary string.
-    void AddToken(const AnsiString &text, std::size_t first, std::size_t count);
 
     void BuildPoliz();
     void AddToPoliz(const AnsiString &entry, int token = -1, int operand = -1);
