@@ -18,8 +18,6 @@ TArith::TArith()
 
 void TArith::SetExpression(const std::string &text) { Expression.Assign(std::string_view(text)); }
 
-void TArith::SetExpression(std::string &&text) { Expression = std::move(text); }
-
 void TArith::FillOpTable()
 {
     for (const TOperation &op : Operations)

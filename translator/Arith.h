@@ -69,7 +69,6 @@ public:
     TArith &operator=(const TArith &) = delete;
 
     void SetExpression(const std::string &text);
-    void SetExpression(std::string &&text); // a huge line is then held once
     void FillOpTable();
     void AddOperation(const AnsiString &name, int priority);
     void AddOperand(const AnsiString &name, float value);

@@ -29,17 +29,6 @@ TCommands::~TCommands()
 TBuildOutcome TCommands::Build(const std::string &expression)
 {
     Arith.SetExpression(expression);
-    return BuildStored();
-}
-
-TBuildOutcome TCommands::Build(std::string &&expression)
-{
-    Arith.SetExpression(std::move(expression));
-    return BuildStored();
-}
-
-TBuildOutcome TCommands::BuildStored()
-{
     EvaluatedSinceBuild = false;
     Arith.FillOpTable();
     Arith.SplitTokens();
