@@ -70,17 +70,14 @@ std::string Elided(std::string_view utf8, std::size_t limit)
     if (utf8.size() <= limit) // no fewer bytes than characters
         return std::string(utf8);
     TClusters clusters(utf8);
-    std::size_t cut = 0;
-    std::size_t kept = 0;
-    while (kept < limit && cut < utf8.size()) {
-        cut = clusters.Next();
-        ++kept;
-    }
-    std::size_t left = 0;
-    for (std::size_t at = cut; at < utf8.size(); at = clusters.Next())
-        ++left;
-    if (left == 0)
+    std::size_t cut = 0; // where the first character left out starts
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < utf8.size(); at = clusters.Next())
+        if (++count == limit + 1)
+            cut = at;
+    if (count <= limit)
         return std::string(utf8);
+    const std::size_t left = count - limit;
     std::string out(utf8.substr(0, cut));
     out += "…(ещё ";
     out += std::to_string(left);
