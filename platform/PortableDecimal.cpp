@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 namespace portable_decimal {
@@ -320,12 +321,9 @@ TDecimalText ShortestOf(Real value)
 
 } // namespace
 
-double Read(const std::string &digits, long long exponent)
+double Read(std::string_view digits, long long exponent)
 {
-    const bool negative = !digits.empty() && digits[0] == '-';
-    const std::size_t sign = negative ? 1 : 0;
-    const double value = ReadDigits<double>(digits.data() + sign, digits.size() - sign, exponent);
-    return negative ? -value : value;
+    return ReadDigits<double>(digits.data(), digits.size(), exponent);
 }
 
 void Scientific15(double value, char (&digits)[15], int &exponent)
