@@ -8,6 +8,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -137,15 +138,12 @@ std::string FloatToStr(double value)
     portable_decimal::Scientific15(value, digits, exponent);
 #else
     // "d.dddddddddddddde[+-]XX": rounding to 15 digits is done by to_chars.
-    char scientific[32];
-    const char *end = std::to_chars(scientific, scientific + sizeof scientific, std::fabs(value),
-                                    std::chars_format::scientific, precision - 1).ptr;
+    char scientific[32] = {}; // ended by the zeros after what to_chars writes
+    std::to_chars(scientific, scientific + sizeof scientific - 1, std::fabs(value), std::chars_format::scientific,
+                  precision - 1);
     digits[0] = scientific[0];
     std::copy(scientific + 2, scientific + 1 + precision, digits + 1);
-    const char *sign = scientific + precision + 2; // after the digits and the 'e'
-    std::from_chars(sign + 1, end, exponent);
-    if (*sign == '-')
-        exponent = -exponent;
+    exponent = std::atoi(scientific + precision + 2); // after the digits and the 'e': a sign and at least two digits
 #endif
     // The significant digits without trailing zeros; the first is never zero.
     int count = precision;
