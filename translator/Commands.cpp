@@ -8,7 +8,6 @@
 #include "SysUtils.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
