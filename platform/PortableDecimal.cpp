@@ -156,23 +156,18 @@ TExpansion Expand(double magnitude)
 // digits ± one unit in their last place; false when that leaves the count of digits.
 bool Step(char *digits, int count, int &exponent, int direction)
 {
+    const bool up = direction > 0;
     int i = count - 1;
-    if (direction > 0) {
-        while (i >= 0 && digits[i] == '9')
-            digits[i--] = '0';
-        if (i < 0) {
-            digits[0] = '1'; // 99..9 + 1 = 10..0
-            ++exponent;
-            return true;
-        }
-        ++digits[i];
+    while (i >= 0 && digits[i] == (up ? '9' : '0'))
+        digits[i--] = up ? '0' : '9';
+    if (i < 0) {
+        if (!up)
+            return false;
+        digits[0] = '1'; // 99..9 + 1 = 10..0
+        ++exponent;
         return true;
     }
-    while (i >= 0 && digits[i] == '0')
-        digits[i--] = '9';
-    if (i < 0)
-        return false;
-    --digits[i];
+    digits[i] = static_cast<char>(digits[i] + direction);
     if (digits[0] == '0') {
         // 10..0 - 1 = 9..9 with one exponent less: keep the count of digits.
         std::memmove(digits, digits + 1, static_cast<std::size_t>(count - 1));
