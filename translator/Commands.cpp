@@ -60,7 +60,9 @@ TValueOutcome TCommands::SetValue(std::string_view name, float value)
     const TValueOutcome outcome = Target(Arith, name, index);
     if (outcome == TValueOutcome::Given) {
         Arith.OperandTable.Items[index].SetValue(value);
-        MarkGiven(index);
+        if (index >= static_cast<int>(GivenValues.size()))
+            GivenValues.resize(static_cast<std::size_t>(index) + 1, false);
+        GivenValues[static_cast<std::size_t>(index)] = true;
     }
     return outcome;
 }
@@ -76,13 +78,6 @@ void TCommands::Reset()
 {
     Arith.OperandTable.Clear();
     GivenValues.clear();
-}
-
-void TCommands::MarkGiven(int index)
-{
-    if (index >= static_cast<int>(GivenValues.size()))
-        GivenValues.resize(static_cast<std::size_t>(index) + 1, false);
-    GivenValues[static_cast<std::size_t>(index)] = true;
 }
 
 bool TCommands::NeverGiven(std::string_view name) const

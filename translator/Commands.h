@@ -146,7 +146,6 @@ public:
     TStepRecorder Recorder; // stays empty with recording off
 
 private:
-    void MarkGiven(int index);
     bool NeverGiven(std::string_view name) const; // a variable of the table still holding the -1 it was added with
     TReportEntry Entry(std::vector<TTranslationRow> translation, std::vector<TEvaluationRow> evaluation) const;
 
