@@ -110,9 +110,9 @@ double StrToFloat(const std::string &text)
 #if ARITH_DECIMAL_USES_PORTABLE
     const double value = portable_decimal::Read(number.digits, number.exponent);
 #else
-    const std::string digits = number.digits + 'e' + std::to_string(number.exponent);
+    const std::string decimal = number.digits + 'e' + std::to_string(number.exponent);
     double value = 0;
-    if (std::from_chars(digits.data(), digits.data() + digits.size(), value).ec == std::errc::result_out_of_range)
+    if (std::from_chars(decimal.data(), decimal.data() + decimal.size(), value).ec == std::errc::result_out_of_range)
         value = 0;
 #endif
     if (value == 0)
