@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <type_traits>
 
@@ -228,7 +229,8 @@ std::size_t Whole(double magnitude, char (&out)[400])
 {
     if (magnitude >= 18446744073709551616.0)
         return static_cast<std::size_t>(std::snprintf(out, sizeof out, "%.0f", magnitude));
-    return static_cast<std::size_t>(std::to_chars(out, out + sizeof out, static_cast<std::uint64_t>(magnitude)).ptr - out);
+    const char *end = std::to_chars(out, out + sizeof out, static_cast<std::uint64_t>(magnitude)).ptr;
+    return static_cast<std::size_t>(end - out);
 }
 
 template <typename Real>
@@ -275,8 +277,8 @@ TDecimalText ShortestOf(Real value)
     // "e%c%02d", as to_chars writes it.
     char exponentText[8] = {'e', exponent < 0 ? '-' : '+', '0'};
     const int power = std::abs(exponent);
-    const auto exponentSize = static_cast<std::size_t>(
-        std::to_chars(exponentText + (power < 10 ? 3 : 2), exponentText + sizeof exponentText, power).ptr - exponentText);
+    const char *exponentEnd = std::to_chars(exponentText + (power < 10 ? 3 : 2), std::end(exponentText), power).ptr;
+    const auto exponentSize = static_cast<std::size_t>(exponentEnd - exponentText);
     const std::size_t scientificSize = static_cast<std::size_t>(count + (count > 1 ? 1 : 0)) + exponentSize;
 
     // A whole number in fixed notation is written exactly, as printf's %.0f:

@@ -150,7 +150,8 @@ TEST(PortableRead, AsFromChars)
         const std::string text = (negative ? "-" : "") + digits + "e" + std::to_string(exponent);
         double expected = 0;
         const auto result = std::from_chars(text.data(), text.data() + text.size(), expected);
-        const double read = negative ? -portable_decimal::Read(digits, exponent) : portable_decimal::Read(digits, exponent);
+        const double magnitude = portable_decimal::Read(digits, exponent);
+        const double read = negative ? -magnitude : magnitude;
         if (result.ec == std::errc::result_out_of_range) {
             ASSERT_EQ(read, 0) << text; // underflow: the caller keeps the sign
             continue;
