@@ -24,13 +24,6 @@ public:
     AnsiString(std::string_view text) { Init(text); }
     AnsiString(const char *text) : AnsiString(std::string_view(text)) {}
     AnsiString(const std::string &text) : AnsiString(std::string_view(text)) {}
-    AnsiString(std::string &&text) // a long text keeps its buffer: a huge line is not copied
-    {
-        if (text.size() <= InlineCapacity)
-            Init(text);
-        else
-            Hold(new TBuffer{std::move(text)}, 0, text.npos);
-    }
     AnsiString(const AnsiString &other) noexcept : Size(other.Size), Rep(other.Rep) { Retain(); }
     AnsiString(AnsiString &&other) noexcept : Size(other.Size), Rep(other.Rep) { other.Forget(); }
     ~AnsiString() { Release(); }
@@ -53,7 +46,7 @@ public:
         }
         return *this;
     }
-    AnsiString &operator=(std::string text) { return *this = AnsiString(std::move(text)); }
+    AnsiString &operator=(const std::string &text) { return Assign(text); }
     AnsiString &operator=(std::string_view text) { return Assign(text); }
     AnsiString &operator=(const char *text) { return Assign(text); }
     AnsiString &Assign(std::string_view text)
@@ -170,7 +163,7 @@ private:
     // Takes one holder of buffer, already counted, for count bytes from offset.
     void Hold(TBuffer *buffer, std::size_t offset, std::size_t count)
     {
-        Size = std::min(count, buffer->Text.size() - offset);
+        Size = count;
         Rep.Far = {buffer->Text.data() + offset, buffer};
     }
     void Retain() const

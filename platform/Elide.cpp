@@ -15,72 +15,49 @@ const char *Characters(std::size_t n)
     return "символов";
 }
 
-// Walks the text cluster by cluster; a pasted text may be megabytes long, so
-// two ASCII bytes, which always part unless they are CR LF, skip utf8proc.
-class TClusters {
-public:
-    explicit TClusters(std::string_view text) : Text(text) {}
-
-    // The offset where the next cluster starts, or the text's size.
-    std::size_t Next()
-    {
-        while (At < Text.size()) {
-            const auto byte = static_cast<unsigned char>(Text[At]);
-            utf8proc_int32_t code = byte;
-            std::size_t length = 1;
-            if (byte >= 0x80) {
-                const utf8proc_ssize_t n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t *>(Text.data()) + At,
-                                                            static_cast<utf8proc_ssize_t>(Text.size() - At), &code);
-                if (n > 0)
-                    length = static_cast<std::size_t>(n);
-                else
-                    code = -1; // a broken byte stands alone
-            }
-            bool starts = Previous < 0 || code < 0;
-            if (!starts) {
-                if (Previous < 0x80 && code < 0x80) {
-                    starts = !(Previous == '\r' && code == '\n');
-                    State = 0;
-                } else {
-                    starts = utf8proc_grapheme_break_stateful(Previous, code, &State);
-                }
-            }
-            if (code < 0)
-                State = 0;
-            const std::size_t start = At;
-            At += length;
-            Previous = code;
-            if (starts && start > 0)
-                return start;
-        }
-        return Text.size();
-    }
-
-private:
-    std::string_view Text;
-    std::size_t At = 0;
-    utf8proc_int32_t Previous = -1;
-    utf8proc_int32_t State = 0;
-};
-
 } // namespace
 
 std::string Elided(std::string_view utf8, std::size_t limit)
 {
     if (utf8.size() <= limit) // no fewer bytes than characters
         return std::string(utf8);
-    TClusters clusters(utf8);
-    std::size_t cut = 0;
-    std::size_t kept = 0;
-    while (kept < limit && cut < utf8.size()) {
-        cut = clusters.Next();
-        ++kept;
+    // Counted cluster by cluster; a pasted text may be megabytes long, so two
+    // ASCII bytes, which always part unless they are CR LF, skip utf8proc.
+    std::size_t count = 0;
+    std::size_t cut = 0; // where the first character left out starts
+    utf8proc_int32_t previous = -1;
+    utf8proc_int32_t state = 0;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const auto byte = static_cast<unsigned char>(utf8[at]);
+        utf8proc_int32_t code = byte;
+        std::size_t length = 1;
+        if (byte >= 0x80) {
+            const utf8proc_ssize_t n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t *>(utf8.data()) + at,
+                                                        static_cast<utf8proc_ssize_t>(utf8.size() - at), &code);
+            if (n > 0)
+                length = static_cast<std::size_t>(n);
+            else
+                code = -1; // a broken byte stands alone
+        }
+        bool starts = previous < 0 || code < 0;
+        if (!starts) {
+            if (previous < 0x80 && code < 0x80) {
+                starts = !(previous == '\r' && code == '\n');
+                state = 0;
+            } else {
+                starts = utf8proc_grapheme_break_stateful(previous, code, &state);
+            }
+        }
+        if (code < 0)
+            state = 0;
+        if (starts && ++count == limit + 1)
+            cut = at;
+        at += length;
+        previous = code;
     }
-    std::size_t left = 0;
-    for (std::size_t at = cut; at < utf8.size(); at = clusters.Next())
-        ++left;
-    if (left == 0)
+    if (count <= limit)
         return std::string(utf8);
+    const std::size_t left = count - limit;
     std::string out(utf8.substr(0, cut));
     out += "…(ещё ";
     out += std::to_string(left);

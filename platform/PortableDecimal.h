@@ -2,7 +2,7 @@
 
 #include "DecimalText.h"
 
-#include <string>
+#include <string_view>
 #include <version>
 
 // Decimal conversions made of the C library's correctly rounded strtod,
@@ -18,9 +18,9 @@
 
 namespace portable_decimal {
 
-// The double nearest to digits × 10^exponent (digits a run of '0'..'9', a
-// '-' before them for a negative value): 0 (signed) when it underflows.
-double Read(const std::string &digits, long long exponent);
+// The double nearest to digits × 10^exponent, digits a run of '0'..'9': 0
+// when it underflows.
+double Read(std::string_view digits, long long exponent);
 
 // |value| rounded to 15 significant digits: d.dddddddddddddd × 10^exponent.
 // value is finite and not zero.

@@ -8,7 +8,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
-#include <limits>
+#include <cstdlib>
 
 namespace {
 
@@ -24,12 +24,13 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
     throw Exception("Значение «" + Elided(text) + "» вне диапазона чисел одинарной точности");
 }
 
-// The parts of a number as the user wrote it, checked for syntax only.
+// The parts of a number as the user wrote it, checked for syntax only: the
+// value is digits × 10^exponent.
 struct DecimalText {
     bool negative = false;
-    std::string mantissa;     // digits and at most one '.', at least one digit
-    long long exponent = 0;   // saturated far beyond any representable value
-    int leadingExponent = 0;  // decimal exponent of the first nonzero digit, without `exponent`
+    std::string digits;       // at least one, without the separator
+    long long exponent = 0;   // of the last digit; saturated far beyond any representable value
+    int leadingExponent = 0;  // of the first nonzero digit, without `exponent`
     bool allZero = true;
 };
 
@@ -43,30 +44,26 @@ bool Parse(const std::string &text, DecimalText &out)
         out.negative = text[i++] == '-';
 
     bool separatorSeen = false;
-    int digits = 0;
-    int integerDigits = 0;   // digits before the separator
-    int firstNonzero = -1;   // index among all digits
+    int fractionDigits = 0;
+    int firstNonzero = -1; // index among the digits
     for (; i < n; ++i) {
         const char c = text[i];
         if (IsDigit(c)) {
             if (c != '0' && firstNonzero < 0)
-                firstNonzero = digits;
-            ++digits;
-            if (!separatorSeen)
-                ++integerDigits;
-            out.mantissa += c;
+                firstNonzero = static_cast<int>(out.digits.size());
+            fractionDigits += separatorSeen ? 1 : 0;
+            out.digits += c;
         } else if ((c == '.' || c == ',') && !separatorSeen) {
             separatorSeen = true;
-            out.mantissa += '.';
         } else {
             break;
         }
     }
-    if (digits == 0)
+    if (out.digits.empty())
         return false;
     if (firstNonzero >= 0) {
         out.allZero = false;
-        out.leadingExponent = integerDigits - 1 - firstNonzero;
+        out.leadingExponent = static_cast<int>(out.digits.size()) - 1 - firstNonzero;
     }
 
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
@@ -82,6 +79,7 @@ bool Parse(const std::string &text, DecimalText &out)
         if (negativeExponent)
             out.exponent = -out.exponent;
     }
+    out.exponent -= fractionDigits;
 
     while (i < n && text[i] == ' ')
         ++i;
@@ -92,14 +90,6 @@ bool Parse(const std::string &text, DecimalText &out)
 
 double StrToFloat(const std::string &text)
 {
-    // Plain digits, the common case, are exact in a double as they stand.
-    if (!text.empty() && text.size() <= 9 && std::all_of(text.begin(), text.end(), IsDigit)) {
-        long value = 0;
-        for (const char c : text)
-            value = value * 10 + (c - '0');
-        return static_cast<double>(value);
-    }
-
     DecimalText number;
     if (!Parse(text, number))
         ThrowNotANumber(text);
@@ -116,40 +106,20 @@ double StrToFloat(const std::string &text)
     if (magnitude < -400)
         return zero;
 
+    // Only underflow is left to give 0 at this point.
 #if ARITH_DECIMAL_USES_PORTABLE
-    // The digits without their separator, the exponent moved to match.
-    std::string digits = number.negative ? "-" : "";
-    long long exponent = number.exponent;
-    bool fraction = false;
-    for (const char c : number.mantissa) {
-        if (c == '.') {
-            fraction = true;
-        } else {
-            digits += c;
-            exponent -= fraction ? 1 : 0;
-        }
-    }
-    const double value = portable_decimal::Read(digits, exponent);
-    if (value == 0)
-        return zero; // only underflow is left at this point
+    const double value = portable_decimal::Read(number.digits, number.exponent);
 #else
-    std::string normalized = number.negative ? "-" : "";
-    normalized += number.mantissa;
-    normalized += 'e';
-    normalized += std::to_string(number.exponent);
-
+    const std::string decimal = number.digits + 'e' + std::to_string(number.exponent);
     double value = 0;
-    const char *first = normalized.data();
-    const char *last = first + normalized.size();
-    const auto [end, error] = std::from_chars(first, last, value);
-    if (error == std::errc::result_out_of_range)
-        return zero; // only underflow is left at this point
-    if (error != std::errc() || end != last)
-        ThrowNotANumber(text);
+    if (std::from_chars(decimal.data(), decimal.data() + decimal.size(), value).ec == std::errc::result_out_of_range)
+        value = 0;
 #endif
+    if (value == 0)
+        return zero;
     if (std::isinf(static_cast<float>(value)))
         ThrowOutOfRange(text);
-    return value;
+    return number.negative ? -value : value;
 }
 
 std::string FloatToStr(double value)
@@ -168,15 +138,12 @@ std::string FloatToStr(double value)
     portable_decimal::Scientific15(value, digits, exponent);
 #else
     // "d.dddddddddddddde[+-]XX": rounding to 15 digits is done by to_chars.
-    char scientific[32];
-    const char *end = std::to_chars(scientific, scientific + sizeof scientific, std::fabs(value),
-                                    std::chars_format::scientific, precision - 1).ptr;
+    char scientific[32] = {}; // ended by the zeros after what to_chars writes
+    std::to_chars(scientific, scientific + sizeof scientific - 1, std::fabs(value), std::chars_format::scientific,
+                  precision - 1);
     digits[0] = scientific[0];
     std::copy(scientific + 2, scientific + 1 + precision, digits + 1);
-    const char *sign = scientific + precision + 2; // after the digits and the 'e'
-    std::from_chars(sign + 1, end, exponent);
-    if (*sign == '-')
-        exponent = -exponent;
+    exponent = std::atoi(scientific + precision + 2); // after the digits and the 'e': a sign and at least two digits
 #endif
     // The significant digits without trailing zeros; the first is never zero.
     int count = precision;

@@ -18,8 +18,6 @@ TArith::TArith()
 
 void TArith::SetExpression(const std::string &text) { Expression.Assign(std::string_view(text)); }
 
-void TArith::SetExpression(std::string &&text) { Expression = std::move(text); }
-
 void TArith::FillOpTable()
 {
     for (const TOperation &op : Operations)
@@ -34,12 +32,6 @@ void TArith::AddToken(const AnsiString &token)
 {
     if (TokenCount < MaxTokens)
         Tokens[TokenCount++] = token;
-}
-
-void TArith::AddToken(const AnsiString &text, std::size_t first, std::size_t count)
-{
-    if (TokenCount < MaxTokens)
-        Tokens[TokenCount++].AssignPart(text, first, count);
 }
 
 void TArith::SplitTokens()
@@ -59,7 +51,7 @@ void TArith::SplitTokens()
             tooLong = true;
         else {
             TokenSpans[TokenCount] = {static_cast<int>(first), static_cast<int>(count)};
-            AddToken(Expression, first, count);
+            Tokens[TokenCount++].AssignPart(Expression, first, count); // AddToken of the slice, with no temporary
             if (observer)
                 observer->TokenStored(*this, TokenCount - 1);
         }

@@ -69,15 +69,12 @@ public:
     TArith &operator=(const TArith &) = delete;
 
     void SetExpression(const std::string &text);
-    void SetExpression(std::string &&text); // a huge line is then held once
     void FillOpTable();
     void AddOperation(const AnsiString &name, int priority);
     void AddOperand(const AnsiString &name, float value);
 
     void SplitTokens();
     void AddToken(const AnsiString &token);
-    // AddToken(text.substr(first, count)), with no temporary string.
-    void AddToken(const AnsiString &text, std::size_t first, std::size_t count);
 
     void BuildPoliz();
     void AddToPoliz(const AnsiString &entry, int token = -1, int operand = -1);

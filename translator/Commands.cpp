@@ -8,7 +8,6 @@
 #include "SysUtils.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,17 +28,6 @@ TCommands::~TCommands()
 TBuildOutcome TCommands::Build(const std::string &expression)
 {
     Arith.SetExpression(expression);
-    return BuildStored();
-}
-
-TBuildOutcome TCommands::Build(std::string &&expression)
-{
-    Arith.SetExpression(std::move(expression));
-    return BuildStored();
-}
-
-TBuildOutcome TCommands::BuildStored()
-{
     EvaluatedSinceBuild = false;
     Arith.FillOpTable();
     Arith.SplitTokens();
@@ -72,7 +60,9 @@ TValueOutcome TCommands::SetValue(std::string_view name, float value)
     const TValueOutcome outcome = Target(Arith, name, index);
     if (outcome == TValueOutcome::Given) {
         Arith.OperandTable.Items[index].SetValue(value);
-        MarkGiven(index);
+        if (index >= static_cast<int>(GivenValues.size()))
+            GivenValues.resize(static_cast<std::size_t>(index) + 1, false);
+        GivenValues[static_cast<std::size_t>(index)] = true;
     }
     return outcome;
 }
@@ -88,13 +78,6 @@ void TCommands::Reset()
 {
     Arith.OperandTable.Clear();
     GivenValues.clear();
-}
-
-void TCommands::MarkGiven(int index)
-{
-    if (index >= static_cast<int>(GivenValues.size()))
-        GivenValues.resize(static_cast<std::size_t>(index) + 1, false);
-    GivenValues[static_cast<std::size_t>(index)] = true;
 }
 
 bool TCommands::NeverGiven(std::string_view name) const

@@ -88,8 +88,6 @@ public:
     // «Создать Полиз»: stores the expression, splits it into tokens and builds
     // its POLIZ, adding the operands it meets to the operand table.
     TBuildOutcome Build(const std::string &expression);
-    // The same with the text moved in: a huge line is then held once, not twice.
-    TBuildOutcome Build(std::string &&expression);
 
     // «Изменить Таблицу» for one row: gives the operand of this name the value.
     TValueOutcome SetValue(std::string_view name, float value);
@@ -148,8 +146,6 @@ public:
     TStepRecorder Recorder; // stays empty with recording off
 
 private:
-    TBuildOutcome BuildStored(); // Build on the expression stored
-    void MarkGiven(int index);
     bool NeverGiven(std::string_view name) const; // a variable of the table still holding the -1 it was added with
     TReportEntry Entry(std::vector<TTranslationRow> translation, std::vector<TEvaluationRow> evaluation) const;
 

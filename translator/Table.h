@@ -2,6 +2,7 @@
 
 #include "Element.h"
 
+#include <bitset>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -24,7 +25,7 @@ public:
         Items[Count].SetName(name);
         Items[Count].SetValue(value);
         if (name.size() == 1)
-            SingleBytes.Set(name[0]);
+            SingleBytes[Byte(name[0])] = true;
         ++Count;
     }
 
@@ -47,7 +48,7 @@ public:
         return i >= 0 ? Items[i].Value : T(-1);
     }
 
-    bool HasByte(char c) const { return SingleBytes.Has(c); } // the byte alone names an entry
+    bool HasByte(char c) const { return SingleBytes[Byte(c)]; } // the byte alone names an entry
 
     int GetCount() const { return Count; }
     bool IsFull() const { return Count >= Capacity; }
@@ -62,10 +63,10 @@ public:
         if (count < 0 || count >= Count)
             return;
         Count = count;
-        SingleBytes = {};
+        SingleBytes.reset();
         for (int i = 0; i < Count; ++i)
             if (Items[i].Name.size() == 1)
-                SingleBytes.Set(Items[i].Name[0]);
+                SingleBytes[Byte(Items[i].Name[0])] = true;
     }
 
     const int Capacity;
@@ -76,7 +77,7 @@ private:
     template <typename Name>
     int Scan(const Name &name) const
     {
-        if (name.size() == 1 && !SingleBytes.Has(name[0]))
+        if (name.size() == 1 && !HasByte(name[0]))
             return -1; // no one-byte name of this byte was added: nothing to scan for
         const TElement<T> *const items = Items.get();
         for (int i = 0, count = Count; i < count; ++i)
@@ -85,6 +86,8 @@ private:
         return -1;
     }
 
+    static std::size_t Byte(char c) { return static_cast<unsigned char>(c); }
+
     // Names never change while their entry is in use, so what Add notes stays true.
-    ByteSet SingleBytes; // the bytes that form a one-byte name of an entry
+    std::bitset<256> SingleBytes; // the bytes that form a one-byte name of an entry
 };

@@ -140,16 +140,18 @@ TEST(PortableRead, AsFromChars)
 {
     std::mt19937_64 random(38);
     for (int i = 0; i < 200000; ++i) {
-        std::string digits = random() % 2 ? "-" : "";
+        const bool negative = random() % 2;
+        std::string digits;
         const int count = 1 + static_cast<int>(random() % 30);
         for (int d = 0; d < count; ++d)
             digits += static_cast<char>('0' + random() % 10);
         // As StrToFloat reads: the leading digit's power from -400 to 38, past the doubles' least.
         const long long exponent = static_cast<long long>(random() % 439) - 400 - count + 1;
-        const std::string text = digits + "e" + std::to_string(exponent);
+        const std::string text = (negative ? "-" : "") + digits + "e" + std::to_string(exponent);
         double expected = 0;
         const auto result = std::from_chars(text.data(), text.data() + text.size(), expected);
-        const double read = portable_decimal::Read(digits, exponent);
+        const double magnitude = portable_decimal::Read(digits, exponent);
+        const double read = negative ? -magnitude : magnitude;
         if (result.ec == std::errc::result_out_of_range) {
             ASSERT_EQ(read, 0) << text; // underflow: the caller keeps the sign
             continue;

@@ -70,32 +70,17 @@ inline std::ptrdiff_t Iterate(const unsigned char *text, std::ptrdiff_t size, st
 // c as UTF-8 into bytes (room for 4): the count written, 0 for no code point.
 inline std::ptrdiff_t EncodeChar(std::int32_t c, unsigned char *bytes)
 {
-    const auto byte = [](std::int32_t v) { return static_cast<unsigned char>(v); };
-    if (c < 0)
+    if (c < 0 || c > 0x10FFFF)
         return 0;
     if (c < 0x80) {
-        bytes[0] = byte(c);
+        bytes[0] = static_cast<unsigned char>(c);
         return 1;
     }
-    if (c < 0x800) {
-        bytes[0] = byte(0xC0 | c >> 6);
-        bytes[1] = byte(0x80 | (c & 0x3F));
-        return 2;
-    }
-    if (c < 0x10000) {
-        bytes[0] = byte(0xE0 | c >> 12);
-        bytes[1] = byte(0x80 | (c >> 6 & 0x3F));
-        bytes[2] = byte(0x80 | (c & 0x3F));
-        return 3;
-    }
-    if (c < 0x110000) {
-        bytes[0] = byte(0xF0 | c >> 18);
-        bytes[1] = byte(0x80 | (c >> 12 & 0x3F));
-        bytes[2] = byte(0x80 | (c >> 6 & 0x3F));
-        bytes[3] = byte(0x80 | (c & 0x3F));
-        return 4;
-    }
-    return 0;
+    const std::ptrdiff_t length = c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    for (std::ptrdiff_t i = length - 1; i > 0; --i, c >>= 6)
+        bytes[i] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    bytes[0] = static_cast<unsigned char>((0xFF00 >> length) | c); // 110xxxxx, 1110xxxx or 11110xxx
+    return length;
 }
 
 } // namespace unicode_shim
