@@ -23,12 +23,12 @@ std::string_view StatusLabel(const TReportEntry &e)
     return {};
 }
 
-std::string StatusText(const TReportEntry &e, TNumberTexts &numbers)
+std::string StatusText(const TReportEntry &e)
 {
     std::string out;
     switch (e.Status) {
     case TReportStatus::Built: out = "не вычислено"; break;
-    case TReportStatus::Value: out = numbers(e.Value); break;
+    case TReportStatus::Value: out = NumberText(e.Value); break;
     case TReportStatus::Refused: out = e.Error; break;
     case TReportStatus::Failed:
         // Beside the label «Ошибка вычисления»: the fault, without a second «Ошибка».
@@ -45,8 +45,8 @@ std::string StatusText(const TReportEntry &e, TNumberTexts &numbers)
     return out;
 }
 
-TSummary::TSummary(const TReportEntry &e, TNumberTexts &numbers)
-    : E(e), Numbers(numbers), Utf8(Utf8Note(e)), OperandsNoted(!OperandsNote(e).empty()),
+TSummary::TSummary(const TReportEntry &e)
+    : E(e), Utf8(Utf8Note(e)), OperandsNoted(!OperandsNote(e).empty()),
       Count(4 + OperandsNoted + !Utf8.empty())
 {
 }
@@ -74,14 +74,12 @@ const TSummaryLine &TSummary::operator[](std::size_t i) const
     case 0: Line.Text = E.Expression; break;
     case 1: Line.Text = Line.Made = FramedTokens(E); break;
     case 2: Line.Text = Line.Made = SpacedPolizText(E); break;
-    case 3: Line.Text = Line.Made = StatusText(E, Numbers); break;
+    case 3: Line.Text = Line.Made = StatusText(E); break;
     default: Line.Text = i == 4 && OperandsNoted ? OperandsNote(E) : std::string_view(Utf8); break;
     }
     Made = i;
     return Line;
 }
-
-TSummary Summary(const TReportEntry &e, TNumberTexts &numbers) { return TSummary(e, numbers); }
 
 const std::vector<std::pair<std::string, int>> &LanguageOperations()
 {
@@ -106,12 +104,12 @@ TTable OperationTable(const std::vector<std::pair<std::string, int>> &operations
 
 TTable OperationTable(const TReportEntry &e) { return OperationTable(e.Operations); }
 
-TTable OperandTable(const TReportEntry &e, TNumberTexts &numbers)
+TTable OperandTable(const TReportEntry &e)
 {
     TTable t("Таблица операндов", {"Операнд", "Значение"}, e.Operands.size());
     for (const auto &[name, value] : e.Operands) {
         t.Cells.Refer(name);
-        t.Cells.AddNumber(numbers(value));
+        t.Cells.AddNumber(NumberText(value));
     }
     return t;
 }
@@ -194,10 +192,10 @@ TTable TranslationTable(const TReportEntry &e, std::string_view numberHeading)
                   });
 }
 
-TTable EvaluationTable(const TReportEntry &e, TNumberTexts &numbers, std::string_view numberHeading)
+TTable EvaluationTable(const TReportEntry &e, std::string_view numberHeading)
 {
     return TTable("Вычисление", StepHeadings(EvaluationHeadings, numberHeading), e.Evaluation.size(),
-                  [&e, &numbers, stacks = TValueStackReplay(e.Evaluation)](std::size_t row, TCells &cells) mutable {
+                  [&e, stacks = TValueStackReplay(e.Evaluation)](std::size_t row, TCells &cells) mutable {
                       const TEvaluationRow &r = e.Evaluation[row];
                       const std::vector<float> &stack = stacks.After(row);
                       // The row's cells in one string: room for an action naming a huge
@@ -209,7 +207,7 @@ TTable EvaluationTable(const TReportEntry &e, TNumberTexts &numbers, std::string
                               cells.Refer(r.EntryText);
                               continue;
                           }
-                          AppendCell(cells.Text, r, column, TValueJoin::Blanks, stack, numbers);
+                          AppendCell(cells.Text, r, column, TValueJoin::Blanks, stack, NumberText);
                           // A stack of several values is a list, not one number.
                           cells.End(column == TEvaluationColumn::Number || column == TEvaluationColumn::Exact ||
                                     column == TEvaluationColumn::Stored ||
@@ -237,11 +235,11 @@ void WriteOperations(std::string &out, TReportFormat format)
     }
 }
 
-std::array<TTable, 4> Tables(const TReportEntry &e, TNumberTexts &numbers, std::string_view translationNumber,
+std::array<TTable, 4> Tables(const TReportEntry &e, std::string_view translationNumber,
                              std::string_view evaluationNumber)
 {
-    return {OperationTable(e), OperandTable(e, numbers), TranslationTable(e, translationNumber),
-            EvaluationTable(e, numbers, evaluationNumber)};
+    return {OperationTable(e), OperandTable(e), TranslationTable(e, translationNumber),
+            EvaluationTable(e, evaluationNumber)};
 }
 
 } // namespace report

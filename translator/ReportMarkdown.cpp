@@ -1,6 +1,5 @@
 #include "ReportCells.h"
 #include "ReportEscape.h"
-#include "ReportMemo.h"
 #include "ReportWriters.h"
 
 #include <algorithm>
@@ -146,13 +145,6 @@ void AppendMdInline(std::string &out, std::string_view text, bool cell)
         AppendMdText(out, text);
 }
 
-// A cell through the memo: the same cells recur.
-void AppendMdCell(std::string &out, std::string_view text)
-{
-    thread_local TMemo memo;
-    memo.Append(out, text, 'c', [&](std::string &o) { AppendMdInline(o, text, true); });
-}
-
 } // namespace
 
 void WriteMdTable(std::string &out, const TTable &t)
@@ -176,7 +168,7 @@ void WriteMdTable(std::string &out, const TTable &t)
         out += '|';
         for (std::size_t c = 0; c < t.Header.size(); ++c) {
             out += ' ';
-            AppendMdCell(out, t.Cell(r, c));
+            AppendMdInline(out, t.Cell(r, c), true);
             out += " |"sv;
         }
         out += '\n';
@@ -189,8 +181,7 @@ void WriteMarkdown(std::string &out, const TReportEntry &e, int number, TEntryPa
     out += "## Выражение "sv;
     AppendInt(out, number);
     out += "\n\n"sv;
-    TNumberTexts numbers;
-    const auto summary = Summary(e, numbers);
+    const TSummary summary(e);
     for (std::size_t i = 0; i < (parts.Compact ? 1 : summary.size()); ++i) {
         TSpill::Now(); // a line may hold a huge expression
         out += "- **"sv;
@@ -204,7 +195,7 @@ void WriteMarkdown(std::string &out, const TReportEntry &e, int number, TEntryPa
         out += '\n';
     }
     out += '\n';
-    const auto tables = Tables(e, numbers);
+    const auto tables = Tables(e);
     for (std::size_t i = 0; i < tables.size(); ++i)
         if (Shows(parts, i))
             WriteMdTable(out, tables[i]);

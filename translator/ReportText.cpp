@@ -246,8 +246,7 @@ void WriteTextLine(std::string &out, std::string_view text) { AppendTerminalSafe
 
 void WriteText(std::string &out, const TReportEntry &e, TEntryParts parts)
 {
-    TNumberTexts numbers;
-    const auto summary = Summary(e, numbers);
+    const TSummary summary(e);
     const std::size_t lines = parts.Compact ? 1 : summary.size(); // compact: the expression alone
     std::size_t labelWidth = 0;
     for (std::size_t i = 0; i < lines; ++i) // the labels alone: no line is made
@@ -267,7 +266,7 @@ void WriteText(std::string &out, const TReportEntry &e, TEntryParts parts)
         }
         out += '\n';
     }
-    const auto tables = Tables(e, numbers);
+    const auto tables = Tables(e);
     for (std::size_t i = 0; i < tables.size(); ++i)
         if (Shows(parts, i)) {
             out += '\n';
