@@ -102,8 +102,6 @@ TTable OperationTable(const std::vector<std::pair<std::string, int>> &operations
     return t;
 }
 
-TTable OperationTable(const TReportEntry &e) { return OperationTable(e.Operations); }
-
 TTable OperandTable(const TReportEntry &e)
 {
     TTable t("Таблица операндов", {"Операнд", "Значение"}, e.Operands.size());
@@ -238,7 +236,7 @@ void WriteOperations(std::string &out, TReportFormat format)
 std::array<TTable, 4> Tables(const TReportEntry &e, std::string_view translationNumber,
                              std::string_view evaluationNumber)
 {
-    return {OperationTable(e), OperandTable(e), TranslationTable(e, translationNumber),
+    return {OperationTable(e.Operations), OperandTable(e), TranslationTable(e, translationNumber),
             EvaluationTable(e, evaluationNumber)};
 }
 

@@ -206,7 +206,6 @@ private:
 // The operation table every build fills, from the language's operations.
 const std::vector<std::pair<std::string, int>> &LanguageOperations();
 TTable OperationTable(const std::vector<std::pair<std::string, int>> &operations);
-TTable OperationTable(const TReportEntry &e);
 TTable OperandTable(const TReportEntry &e);
 TTable TranslationTable(const TReportEntry &e, std::string_view numberHeading);
 TTable EvaluationTable(const TReportEntry &e, std::string_view numberHeading);

@@ -19,25 +19,11 @@ void AppendHex(std::string &out, unsigned long value, int digits)
 
 } // namespace
 
-void AppendCodePoint(std::string &out, char32_t c)
-{
-    utf8proc_uint8_t bytes[4];
-    const utf8proc_ssize_t n = utf8proc_encode_char(static_cast<utf8proc_int32_t>(c), bytes);
-    out.append(reinterpret_cast<const char *>(bytes), static_cast<std::size_t>(n));
-}
-
 void AppendPicture(std::string &out, char c)
 {
-    AppendCodePoint(out, c == 0x7F ? char32_t(0x2421) : char32_t(0x2400 + c));
-}
-
-void AppendVisible(std::string &out, std::string_view text) { AppendEscaped(out, text, Controls, AppendPicture); }
-
-std::string Visible(std::string_view text)
-{
-    std::string out;
-    AppendVisible(out, text);
-    return out;
+    utf8proc_uint8_t bytes[4];
+    const utf8proc_ssize_t n = utf8proc_encode_char(c == 0x7F ? 0x2421 : 0x2400 + c, bytes);
+    out.append(reinterpret_cast<const char *>(bytes), static_cast<std::size_t>(n));
 }
 
 void AppendCodeEscape(std::string &out, char32_t c)

@@ -13,8 +13,6 @@ namespace report {
 
 inline constexpr std::string_view Replacement = "\xEF\xBF\xBD"; // U+FFFD
 
-void AppendCodePoint(std::string &out, char32_t c);
-
 using utf8::Decode;
 using utf8::SequenceLength;
 
@@ -129,10 +127,6 @@ void AppendEscaped(std::string &out, std::string_view text, const TAsciiSet &spe
 void AppendPicture(std::string &out, char c);
 
 inline constexpr TAsciiSet Controls = AsciiSet("", true);
-
-// Valid UTF-8 with the control characters as their pictures.
-void AppendVisible(std::string &out, std::string_view text);
-std::string Visible(std::string_view text);
 
 // A character as an escape that reads back: \u202E, or \U0010FFFF beyond the BMP.
 void AppendCodeEscape(std::string &out, char32_t c);

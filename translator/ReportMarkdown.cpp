@@ -3,7 +3,6 @@
 #include "ReportWriters.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstdint>
 
@@ -17,16 +16,6 @@ bool IsWideBlank(char32_t c)
 {
     return c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
            c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
-}
-
-char32_t Decode(std::string_view sequence)
-{
-    if (sequence.size() == 1)
-        return static_cast<unsigned char>(sequence[0]);
-    char32_t c = static_cast<unsigned char>(sequence[0]) & (0x7F >> sequence.size());
-    for (std::size_t k = 1; k < sequence.size(); ++k)
-        c = c << 6 | (static_cast<unsigned char>(sequence[k]) & 0x3F);
-    return c;
 }
 
 // Inline text: the punctuation that could start emphasis, code, a link, an
@@ -57,18 +46,9 @@ void AppendMdText(std::string &out, std::string_view text)
         }, TUnsafeWide{});
     };
     const auto digit = [&](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
-    // The bytes the loop looks at: a point, a colon, and the first bytes of the wide blanks.
-    static constexpr auto looked = [] {
-        std::array<bool, 256> at{};
-        for (const unsigned char b : {'.', ':', '\xC2', '\xE1', '\xE2', '\xE3', '\xEF'})
-            at[b] = true;
-        return at;
-    }();
     std::size_t from = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (!looked[static_cast<unsigned char>(c)])
-            continue;
         std::size_t n = 1;
         char32_t wide = 0;
         if (c == '.') {
