@@ -6,7 +6,6 @@
 #include "StepColumns.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace report {
 
@@ -126,50 +125,10 @@ std::vector<std::string_view> StepHeadings(const std::array<std::string_view, N>
 
 } // namespace
 
-namespace {
-
-// The POLIZ so far of each row is a beginning of the whole POLIZ joined by
-// blanks: joined once, each row's cell is a part of it. Only for a POLIZ
-// of ordinary size, lest a huge one be held once more.
-struct TPolizPrefixes {
-    static constexpr std::size_t MaxText = std::size_t(1) << 16;
-
-    std::string Joined;
-    std::vector<std::size_t> Ends; // Ends[k]: the size of the first k entries joined
-    bool Made = false;
-
-    explicit TPolizPrefixes(const std::vector<TReportPolizEntry> &poliz)
-    {
-        std::size_t size = 0;
-        for (const TReportPolizEntry &p : poliz)
-            size += p.Text.size() + 1;
-        if (size > MaxText)
-            return;
-        Joined.reserve(size);
-        Ends.reserve(poliz.size() + 1);
-        Ends.push_back(0);
-        for (std::size_t i = 0; i < poliz.size(); ++i) {
-            if (i)
-                Joined += ' ';
-            Joined += poliz[i].Text.View();
-            Ends.push_back(Joined.size());
-        }
-        Made = true;
-    }
-    std::string_view First(int count) const
-    {
-        const std::size_t k = std::min(static_cast<std::size_t>(std::max(count, 0)), Ends.size() - 1);
-        return std::string_view(Joined).substr(0, Ends[k]);
-    }
-};
-
-} // namespace
-
 TTable TranslationTable(const TReportEntry &e, std::string_view numberHeading)
 {
     return TTable("Трансляция", StepHeadings(TranslationHeadings, numberHeading), e.Translation.size(),
-                  [&e, stacks = TOperationStackReplay(e.Translation),
-                   prefixes = std::make_shared<TPolizPrefixes>(e.Poliz)](std::size_t row, TCells &cells) mutable {
+                  [&e, stacks = TOperationStackReplay(e.Translation)](std::size_t row, TCells &cells) mutable {
                       const TTranslationRow &r = e.Translation[row];
                       const std::vector<std::string> &stack = stacks.After(row);
                       for (std::size_t c = 0; c < TranslationHeadings.size(); ++c) {
@@ -179,8 +138,6 @@ TTable TranslationTable(const TReportEntry &e, std::string_view numberHeading)
                               cells.Refer(r.TokenText);
                           } else if (column == TTranslationColumn::Poliz && r.PolizCount == 1 && !e.Poliz.empty()) {
                               cells.Refer(e.Poliz.front().Text);
-                          } else if (column == TTranslationColumn::Poliz && prefixes->Made) {
-                              cells.Refer(prefixes->First(r.PolizCount));
                           } else {
                               AppendCell(cells.Text, r, column, e.Poliz, stack);
                               cells.End(column == TTranslationColumn::Number);

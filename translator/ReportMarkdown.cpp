@@ -57,7 +57,8 @@ void AppendMdText(std::string &out, std::string_view text)
         } else if (c == ':') {
             if (i + 1 == text.size() || text[i + 1] != '/')
                 continue;
-        } else if (static_cast<unsigned char>(c) >= 0xC2 && (n = SequenceLength(text, i)) != 0) {
+        } else if ((c == '\xC2' || static_cast<unsigned char>(c) >= 0xE1) && (n = SequenceLength(text, i)) != 0) {
+            // No wide blank starts with C3..E0, the Cyrillic letters' first bytes among them.
             wide = Decode(text.substr(i, n));
             if (!IsWideBlank(wide) || Unsafe(wide)) // the unsafe ones escaped below, as elsewhere
                 continue;
