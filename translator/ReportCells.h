@@ -115,8 +115,7 @@ struct TCells {
 struct TTable {
     std::string_view Title;
     std::vector<std::string_view> Header;
-    mutable TCells Cells;               // Header.size() to a row; of a table made by rows, the last made
-    std::vector<const char *> RowClass; // HTML class of each row, may be empty
+    mutable TCells Cells; // Header.size() to a row; of a table made by rows, the last made
 
     // Makes row r's cells in cells and gives its HTML class.
     using TMakeRow = std::function<const char *(std::size_t r, TCells &cells)>;
@@ -133,29 +132,26 @@ struct TTable {
     }
 
     std::size_t Rows() const { return MakeRow ? RowCount : Cells.Size() / Header.size(); }
-    std::string_view Cell(std::size_t row, std::size_t column) const
-    {
-        if (!MakeRow)
-            return Cells[row * Header.size() + column];
-        Make(row);
-        return Cells[column];
-    }
-    bool IsNumber(std::size_t row, std::size_t column) const
-    {
-        if (!MakeRow)
-            return Cells.IsNumber(row * Header.size() + column);
-        Make(row);
-        return Cells.IsNumber(column);
-    }
+    std::string_view Cell(std::size_t row, std::size_t column) const { return Cells[At(row, column)]; }
+    bool IsNumber(std::size_t row, std::size_t column) const { return Cells.IsNumber(At(row, column)); }
+    // The HTML class of a row, "" for none (every row of a table that holds its cells).
     std::string_view Class(std::size_t row) const
     {
         if (!MakeRow)
-            return row < RowClass.size() ? RowClass[row] : "";
+            return "";
         Make(row);
         return MadeClass;
     }
 
 private:
+    // Where a cell is in Cells, its row made first when the table makes rows.
+    std::size_t At(std::size_t row, std::size_t column) const
+    {
+        if (!MakeRow)
+            return row * Header.size() + column;
+        Make(row);
+        return column;
+    }
     void Make(std::size_t row) const
     {
         if (row == Made)
