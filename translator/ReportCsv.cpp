@@ -25,8 +25,8 @@ void AppendCsvField(std::string &out, std::string_view text, bool number)
     static constexpr TAsciiSet quoted = AsciiSet(",;\"\t\r\n", false);
     static constexpr TAsciiSet formula = AsciiSet("=+-@\t\r", false);
     static constexpr TAsciiSet starts = AsciiSet(";\r\n", false); // where a semicolon reader starts a cell
-    static const TAsciiSet bare = CheckingUnsafe(AsciiSet("", true, "\t\r\n"));
-    static const TAsciiSet inQuotes = CheckingUnsafe(AsciiSet("\"", true, "\t\r\n"));
+    static constexpr TAsciiSet bare = AsciiSet("", true, "\t\r\n");
+    static constexpr TAsciiSet inQuotes = AsciiSet("\"", true, "\t\r\n");
     const auto escape = [](std::string &o, char c) {
         if (c == '"')
             o += "\"\""sv;

@@ -96,14 +96,6 @@ bool JoinsEmoji(std::string_view text, std::size_t at)
     return true;
 }
 
-TAsciiSet CheckingUnsafe(TAsciiSet set)
-{
-    for (char32_t c = 0x80; c < 0x800; ++c)
-        if (Unsafe(c))
-            set.Pass[0xC0 | (c >> 6)] = 0;
-    return set;
-}
-
 namespace {
 
 void AppendTerminalSafePiece(std::string &out, std::string_view text, TNotation notation)

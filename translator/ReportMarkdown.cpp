@@ -28,7 +28,7 @@ bool IsWideBlank(char32_t c)
 // controls as their pictures and what else UnsafeAt names as its escape.
 void AppendMdText(std::string &out, std::string_view text)
 {
-    static const TAsciiSet special = CheckingUnsafe(AsciiSet("\\`*_[]<>&|~$#!@", true));
+    static constexpr TAsciiSet special = AsciiSet("\\`*_[]<>&|~$#!@", true);
     const auto escaped = [&](std::string_view part) {
         AppendEscaped(out, part, special, [](std::string &o, char c) {
             if (Controls.Holds(c)) {
@@ -102,9 +102,8 @@ void AppendMdCode(std::string &out, std::string_view text, bool cell = false)
     out.append(longest + 1, '`');
     if (!blanks)
         out += ' ';
-    static const TAsciiSet controls = CheckingUnsafe(Controls);
-    static const TAsciiSet controlsAndBar = CheckingUnsafe(AsciiSet("|", true));
-    AppendEscaped(out, text, cell ? controlsAndBar : controls, [](std::string &o, char c) {
+    static constexpr TAsciiSet controlsAndBar = AsciiSet("|", true);
+    AppendEscaped(out, text, cell ? controlsAndBar : Controls, [](std::string &o, char c) {
         if (c == '|')
             o += "\\|"sv;
         else
