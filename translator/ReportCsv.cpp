@@ -92,24 +92,22 @@ void WriteCsvOutcome(std::string &out, const TReportEntry &e, bool &first)
     const bool value = e.Status == TReportStatus::Value;
     const bool error = e.Status == TReportStatus::Refused || e.Status == TReportStatus::Failed;
     // The entry's texts are referred to, not copied: a table may show a huge name.
-    {
-        TTable outcome({}, {"Выражение", "Полиз", "Итог", "Значение", "Ошибка", "Элемент ошибки"}, 1);
-        const std::string polizText = SpacedPolizText(e);
-        outcome.Cells.Refer(e.Expression);
-        outcome.Cells.Refer(polizText);
-        outcome.Cells.Add(StatusLabel(e));
-        if (value)
-            outcome.Cells.AddNumber(NumberText(e.Value));
-        else
-            outcome.Cells.End();
-        // Under the heading «Ошибка»: the fault of a failed evaluation, without a second «Ошибка».
-        outcome.Cells.Refer(!error ? "" : e.Status == TReportStatus::Failed ? Messages::FaultOf(e.Error) : std::string_view(e.Error));
-        if (e.ErrorEntry >= 0)
-            outcome.Cells.AddInt(e.ErrorEntry + 1);
-        else
-            outcome.Cells.End();
-        WriteCsvTable(out, outcome, first);
-    }
+    TTable outcome({}, {"Выражение", "Полиз", "Итог", "Значение", "Ошибка", "Элемент ошибки"}, 1);
+    const std::string polizText = SpacedPolizText(e);
+    outcome.Cells.Refer(e.Expression);
+    outcome.Cells.Refer(polizText);
+    outcome.Cells.Add(StatusLabel(e));
+    if (value)
+        outcome.Cells.AddNumber(NumberText(e.Value));
+    else
+        outcome.Cells.End();
+    // Under the heading «Ошибка»: the fault of a failed evaluation, without a second «Ошибка».
+    outcome.Cells.Refer(!error ? "" : e.Status == TReportStatus::Failed ? Messages::FaultOf(e.Error) : std::string_view(e.Error));
+    if (e.ErrorEntry >= 0)
+        outcome.Cells.AddInt(e.ErrorEntry + 1);
+    else
+        outcome.Cells.End();
+    WriteCsvTable(out, outcome, first);
 }
 
 // The tables before the operation table: the outcome, any notes, the tokens and the POLIZ.

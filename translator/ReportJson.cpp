@@ -105,11 +105,6 @@ void JsonArray(std::string &out, const std::vector<T> &items, F item)
     out += ']';
 }
 
-void AppendJsonStrings(std::string &out, const std::vector<std::string> &items)
-{
-    JsonArray(out, items, [&](const std::string &s) { AppendJsonString(out, s); });
-}
-
 const char *JsonStatus(TReportStatus status)
 {
     switch (status) {
@@ -192,7 +187,7 @@ void WriteJson(std::string &out, const TReportEntry &e)
         AppendTranslationRule(text, r);
         AppendJsonString(out, text);
         out += ",\"stack\":"sv;
-        AppendJsonStrings(out, operations.After(i));
+        JsonArray(out, operations.After(i), [&](const std::string &s) { AppendJsonString(out, s); });
         out += ",\"poliz\":["sv;
         for (int k = 0; k < r.PolizCount && k < static_cast<int>(e.Poliz.size()); ++k) {
             if (k)
