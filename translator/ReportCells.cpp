@@ -6,7 +6,6 @@
 #include "StepColumns.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace report {
 
@@ -23,12 +22,12 @@ std::string_view StatusLabel(const TReportEntry &e)
     return {};
 }
 
-std::string StatusText(const TReportEntry &e, TNumberTexts &numbers)
+std::string StatusText(const TReportEntry &e)
 {
     std::string out;
     switch (e.Status) {
     case TReportStatus::Built: out = "не вычислено"; break;
-    case TReportStatus::Value: out = numbers(e.Value); break;
+    case TReportStatus::Value: out = NumberText(e.Value); break;
     case TReportStatus::Refused: out = e.Error; break;
     case TReportStatus::Failed:
         // Beside the label «Ошибка вычисления»: the fault, without a second «Ошибка».
@@ -45,8 +44,8 @@ std::string StatusText(const TReportEntry &e, TNumberTexts &numbers)
     return out;
 }
 
-TSummary::TSummary(const TReportEntry &e, TNumberTexts &numbers)
-    : E(e), Numbers(numbers), Utf8(Utf8Note(e)), OperandsNoted(!OperandsNote(e).empty()),
+TSummary::TSummary(const TReportEntry &e)
+    : E(e), Utf8(Utf8Note(e)), OperandsNoted(!OperandsNote(e).empty()),
       Count(4 + OperandsNoted + !Utf8.empty())
 {
 }
@@ -74,14 +73,12 @@ const TSummaryLine &TSummary::operator[](std::size_t i) const
     case 0: Line.Text = E.Expression; break;
     case 1: Line.Text = Line.Made = FramedTokens(E); break;
     case 2: Line.Text = Line.Made = SpacedPolizText(E); break;
-    case 3: Line.Text = Line.Made = StatusText(E, Numbers); break;
+    case 3: Line.Text = Line.Made = StatusText(E); break;
     default: Line.Text = i == 4 && OperandsNoted ? OperandsNote(E) : std::string_view(Utf8); break;
     }
     Made = i;
     return Line;
 }
-
-TSummary Summary(const TReportEntry &e, TNumberTexts &numbers) { return TSummary(e, numbers); }
 
 const std::vector<std::pair<std::string, int>> &LanguageOperations()
 {
@@ -104,14 +101,12 @@ TTable OperationTable(const std::vector<std::pair<std::string, int>> &operations
     return t;
 }
 
-TTable OperationTable(const TReportEntry &e) { return OperationTable(e.Operations); }
-
-TTable OperandTable(const TReportEntry &e, TNumberTexts &numbers)
+TTable OperandTable(const TReportEntry &e)
 {
     TTable t("Таблица операндов", {"Операнд", "Значение"}, e.Operands.size());
     for (const auto &[name, value] : e.Operands) {
         t.Cells.Refer(name);
-        t.Cells.AddNumber(numbers(value));
+        t.Cells.AddNumber(NumberText(value));
     }
     return t;
 }
@@ -130,50 +125,10 @@ std::vector<std::string_view> StepHeadings(const std::array<std::string_view, N>
 
 } // namespace
 
-namespace {
-
-// The POLIZ so far of each row is a beginning of the whole POLIZ joined by
-// blanks: joined once, each row's cell is a part of it. Only for a POLIZ
-// of ordinary size, lest a huge one be held once more.
-struct TPolizPrefixes {
-    static constexpr std::size_t MaxText = std::size_t(1) << 16;
-
-    std::string Joined;
-    std::vector<std::size_t> Ends; // Ends[k]: the size of the first k entries joined
-    bool Made = false;
-
-    explicit TPolizPrefixes(const std::vector<TReportPolizEntry> &poliz)
-    {
-        std::size_t size = 0;
-        for (const TReportPolizEntry &p : poliz)
-            size += p.Text.size() + 1;
-        if (size > MaxText)
-            return;
-        Joined.reserve(size);
-        Ends.reserve(poliz.size() + 1);
-        Ends.push_back(0);
-        for (std::size_t i = 0; i < poliz.size(); ++i) {
-            if (i)
-                Joined += ' ';
-            Joined += poliz[i].Text.View();
-            Ends.push_back(Joined.size());
-        }
-        Made = true;
-    }
-    std::string_view First(int count) const
-    {
-        const std::size_t k = std::min(static_cast<std::size_t>(std::max(count, 0)), Ends.size() - 1);
-        return std::string_view(Joined).substr(0, Ends[k]);
-    }
-};
-
-} // namespace
-
 TTable TranslationTable(const TReportEntry &e, std::string_view numberHeading)
 {
     return TTable("Трансляция", StepHeadings(TranslationHeadings, numberHeading), e.Translation.size(),
-                  [&e, stacks = TOperationStackReplay(e.Translation),
-                   prefixes = std::make_shared<TPolizPrefixes>(e.Poliz)](std::size_t row, TCells &cells) mutable {
+                  [&e, stacks = TOperationStackReplay(e.Translation)](std::size_t row, TCells &cells) mutable {
                       const TTranslationRow &r = e.Translation[row];
                       const std::vector<std::string> &stack = stacks.After(row);
                       for (std::size_t c = 0; c < TranslationHeadings.size(); ++c) {
@@ -183,8 +138,6 @@ TTable TranslationTable(const TReportEntry &e, std::string_view numberHeading)
                               cells.Refer(r.TokenText);
                           } else if (column == TTranslationColumn::Poliz && r.PolizCount == 1 && !e.Poliz.empty()) {
                               cells.Refer(e.Poliz.front().Text);
-                          } else if (column == TTranslationColumn::Poliz && prefixes->Made) {
-                              cells.Refer(prefixes->First(r.PolizCount));
                           } else {
                               AppendCell(cells.Text, r, column, e.Poliz, stack);
                               cells.End(column == TTranslationColumn::Number);
@@ -194,10 +147,10 @@ TTable TranslationTable(const TReportEntry &e, std::string_view numberHeading)
                   });
 }
 
-TTable EvaluationTable(const TReportEntry &e, TNumberTexts &numbers, std::string_view numberHeading)
+TTable EvaluationTable(const TReportEntry &e, std::string_view numberHeading)
 {
     return TTable("Вычисление", StepHeadings(EvaluationHeadings, numberHeading), e.Evaluation.size(),
-                  [&e, &numbers, stacks = TValueStackReplay(e.Evaluation)](std::size_t row, TCells &cells) mutable {
+                  [&e, stacks = TValueStackReplay(e.Evaluation)](std::size_t row, TCells &cells) mutable {
                       const TEvaluationRow &r = e.Evaluation[row];
                       const std::vector<float> &stack = stacks.After(row);
                       // The row's cells in one string: room for an action naming a huge
@@ -209,7 +162,7 @@ TTable EvaluationTable(const TReportEntry &e, TNumberTexts &numbers, std::string
                               cells.Refer(r.EntryText);
                               continue;
                           }
-                          AppendCell(cells.Text, r, column, TValueJoin::Blanks, stack, numbers);
+                          AppendCell(cells.Text, r, column, TValueJoin::Blanks, stack, NumberText);
                           // A stack of several values is a list, not one number.
                           cells.End(column == TEvaluationColumn::Number || column == TEvaluationColumn::Exact ||
                                     column == TEvaluationColumn::Stored ||
@@ -237,11 +190,11 @@ void WriteOperations(std::string &out, TReportFormat format)
     }
 }
 
-std::array<TTable, 4> Tables(const TReportEntry &e, TNumberTexts &numbers, std::string_view translationNumber,
+std::array<TTable, 4> Tables(const TReportEntry &e, std::string_view translationNumber,
                              std::string_view evaluationNumber)
 {
-    return {OperationTable(e), OperandTable(e, numbers), TranslationTable(e, translationNumber),
-            EvaluationTable(e, numbers, evaluationNumber)};
+    return {OperationTable(e.Operations), OperandTable(e), TranslationTable(e, translationNumber),
+            EvaluationTable(e, evaluationNumber)};
 }
 
 } // namespace report

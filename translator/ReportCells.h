@@ -7,7 +7,6 @@
 
 #include <array>
 #include <charconv>
-#include <clocale>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -17,64 +16,34 @@
 #include <utility>
 #include <vector>
 
+#include <langinfo.h>
+
 // The parts of an entry as tables of text, which every writer but JSON lays out.
 namespace report {
 
-// The texts of numbers as FloatToStr writes them, each written once: the
-// value stacks show the same values row after row, the entries of a run
-// the same values again, and FloatToStr is the dearest part of a cell.
-// Kept from entry to entry in the locale's separator they were written in,
-// up to a bound.
-class TNumberTexts {
-public:
-    TNumberTexts()
-    {
-        TKept &kept = Kept();
-        if (kept.Separator != std::localeconv()->decimal_point)
-            kept.Clear(std::localeconv()->decimal_point);
-    }
-
-    // The text holds until the next call.
-    const std::string &operator()(double value)
-    {
-        TKept &kept = Kept();
-        const std::uint64_t bits = BitsOf(value);
-        std::size_t slot = static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ULL) >> 52); // 4096 slots
-        for (; kept.Slots[slot] >= 0; slot = (slot + 1) % TKept::SlotCount)
-            if (kept.Bits[static_cast<std::size_t>(kept.Slots[slot])] == bits)
-                return kept.Texts[static_cast<std::size_t>(kept.Slots[slot])];
-        if (kept.Bits.size() >= TKept::SlotCount / 2) {
-            kept.Clear(kept.Separator);
-            return (*this)(value);
-        }
-        kept.Slots[slot] = static_cast<int>(kept.Bits.size());
-        kept.Bits.push_back(bits);
-        kept.Texts.push_back(FloatToStr(value));
-        return kept.Texts.back();
-    }
-
-private:
+// FloatToStr's text of a value, kept by its bits until another value takes
+// its slot: the value stacks show the same values row after row and entry
+// after entry, and the text is the dearest part of a cell. Holds until the
+// next call.
+inline const std::string &NumberText(double value)
+{
     struct TKept {
-        static constexpr std::size_t SlotCount = 4096;
-        std::string Separator;
-        std::vector<int> Slots = std::vector<int>(SlotCount, -1); // index into Bits, or -1
-        std::vector<std::uint64_t> Bits;
-        std::vector<std::string> Texts;
-
-        void Clear(std::string_view separator)
-        {
-            Separator = separator;
-            Slots.assign(SlotCount, -1);
-            Bits.clear();
-            Texts.clear();
-        }
+        std::uint64_t Bits = 0;
+        std::string Separator; // the locale's, which the text was written in; empty for none
+        std::string Text;
     };
-    static TKept &Kept()
-    {
-        thread_local TKept kept;
-        return kept;
+    thread_local std::array<TKept, 1024> kept;
+    const std::uint64_t bits = BitsOf(value);
+    TKept &slot = kept[static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ULL) >> 54)];
+    // Not localeconv, which rewrites one static struct at every call: the lanes' threads would contend for it.
+    const std::string_view separator = nl_langinfo(RADIXCHAR);
+    if (slot.Bits != bits || slot.Separator != separator) {
+        slot.Bits = bits;
+        slot.Separator = separator;
+        slot.Text = FloatToStr(value);
     }
-};
+    return slot.Text;
+}
 
 inline void AppendInt(std::string &out, long long value)
 {
@@ -146,8 +115,7 @@ struct TCells {
 struct TTable {
     std::string_view Title;
     std::vector<std::string_view> Header;
-    mutable TCells Cells;               // Header.size() to a row; of a table made by rows, the last made
-    std::vector<const char *> RowClass; // HTML class of each row, may be empty
+    mutable TCells Cells; // Header.size() to a row; of a table made by rows, the last made
 
     // Makes row r's cells in cells and gives its HTML class.
     using TMakeRow = std::function<const char *(std::size_t r, TCells &cells)>;
@@ -164,29 +132,26 @@ struct TTable {
     }
 
     std::size_t Rows() const { return MakeRow ? RowCount : Cells.Size() / Header.size(); }
-    std::string_view Cell(std::size_t row, std::size_t column) const
-    {
-        if (!MakeRow)
-            return Cells[row * Header.size() + column];
-        Make(row);
-        return Cells[column];
-    }
-    bool IsNumber(std::size_t row, std::size_t column) const
-    {
-        if (!MakeRow)
-            return Cells.IsNumber(row * Header.size() + column);
-        Make(row);
-        return Cells.IsNumber(column);
-    }
+    std::string_view Cell(std::size_t row, std::size_t column) const { return Cells[At(row, column)]; }
+    bool IsNumber(std::size_t row, std::size_t column) const { return Cells.IsNumber(At(row, column)); }
+    // The HTML class of a row, "" for none (every row of a table that holds its cells).
     std::string_view Class(std::size_t row) const
     {
         if (!MakeRow)
-            return row < RowClass.size() ? RowClass[row] : "";
+            return "";
         Make(row);
         return MadeClass;
     }
 
 private:
+    // Where a cell is in Cells, its row made first when the table makes rows.
+    std::size_t At(std::size_t row, std::size_t column) const
+    {
+        if (!MakeRow)
+            return row * Header.size() + column;
+        Make(row);
+        return column;
+    }
     void Make(std::size_t row) const
     {
         if (row == Made)
@@ -204,7 +169,7 @@ private:
 };
 
 std::string_view StatusLabel(const TReportEntry &e);
-std::string StatusText(const TReportEntry &e, TNumberTexts &numbers);
+std::string StatusText(const TReportEntry &e);
 
 struct TSummaryLine {
     enum Kind { Code, Outcome, Note };
@@ -219,33 +184,14 @@ struct TSummaryLine {
 // a huge expression's lines are never all held at once.
 class TSummary {
 public:
-    TSummary(const TReportEntry &e, TNumberTexts &numbers);
+    explicit TSummary(const TReportEntry &e);
 
     std::size_t size() const { return Count; }
     std::string_view Label(std::size_t i) const;
     const TSummaryLine &operator[](std::size_t i) const;
 
-    class Iterator {
-    public:
-        Iterator(const TSummary *summary, std::size_t index) : Summary(summary), Index(index) {}
-        const TSummaryLine &operator*() const { return (*Summary)[Index]; }
-        Iterator &operator++()
-        {
-            ++Index;
-            return *this;
-        }
-        bool operator==(const Iterator &other) const { return Index == other.Index; }
-
-    private:
-        const TSummary *Summary;
-        std::size_t Index;
-    };
-    Iterator begin() const { return {this, 0}; }
-    Iterator end() const { return {this, Count}; }
-
 private:
     const TReportEntry &E;
-    TNumberTexts &Numbers;
     std::string Utf8; // the note on bytes that are not UTF-8, or empty
     bool OperandsNoted;
     std::size_t Count;
@@ -253,18 +199,15 @@ private:
     mutable std::size_t Made = static_cast<std::size_t>(-1);
 };
 
-TSummary Summary(const TReportEntry &e, TNumberTexts &numbers);
-
 // The operation table every build fills, from the language's operations.
 const std::vector<std::pair<std::string, int>> &LanguageOperations();
 TTable OperationTable(const std::vector<std::pair<std::string, int>> &operations);
-TTable OperationTable(const TReportEntry &e);
-TTable OperandTable(const TReportEntry &e, TNumberTexts &numbers);
+TTable OperandTable(const TReportEntry &e);
 TTable TranslationTable(const TReportEntry &e, std::string_view numberHeading);
-TTable EvaluationTable(const TReportEntry &e, TNumberTexts &numbers, std::string_view numberHeading);
+TTable EvaluationTable(const TReportEntry &e, std::string_view numberHeading);
 
 // The tables every format shows, in their order; CSV names the steps' numbers.
-std::array<TTable, 4> Tables(const TReportEntry &e, TNumberTexts &numbers, std::string_view translationNumber = "№",
+std::array<TTable, 4> Tables(const TReportEntry &e, std::string_view translationNumber = "№",
                              std::string_view evaluationNumber = "№");
 
 } // namespace report

@@ -1,7 +1,6 @@
 #include "Messages.h"
 #include "ReportCells.h"
 #include "ReportEscape.h"
-#include "ReportMemo.h"
 #include "ReportWriters.h"
 
 #include <algorithm>
@@ -26,8 +25,8 @@ void AppendCsvField(std::string &out, std::string_view text, bool number)
     static constexpr TAsciiSet quoted = AsciiSet(",;\"\t\r\n", false);
     static constexpr TAsciiSet formula = AsciiSet("=+-@\t\r", false);
     static constexpr TAsciiSet starts = AsciiSet(";\r\n", false); // where a semicolon reader starts a cell
-    static const TAsciiSet bare = CheckingUnsafe(AsciiSet("", true, "\t\r\n"));
-    static const TAsciiSet inQuotes = CheckingUnsafe(AsciiSet("\"", true, "\t\r\n"));
+    static constexpr TAsciiSet bare = AsciiSet("", true, "\t\r\n");
+    static constexpr TAsciiSet inQuotes = AsciiSet("\"", true, "\t\r\n");
     const auto escape = [](std::string &o, char c) {
         if (c == '"')
             o += "\"\""sv;
@@ -47,8 +46,8 @@ void AppendCsvField(std::string &out, std::string_view text, bool number)
             AppendEscaped(out, text.substr(from, i + 1 - from), special, escape, TUnsafeWide{});
             out += '\'';
             from = i + 1;
-            // A huge cell of many such parts is handed on as InPieces would (the memo keeps no such cell).
-            if (text.size() > TMemo::MaxKey && from - handed >= HandOn) {
+            // A huge cell of many such parts is handed on as InPieces would.
+            if (from - handed >= HandOn) {
                 TSpill::Now();
                 handed = from;
             }
@@ -57,13 +56,6 @@ void AppendCsvField(std::string &out, std::string_view text, bool number)
     AppendEscaped(out, text.substr(from), special, escape, TUnsafeWide{});
     if (quote)
         out += '"';
-}
-
-// A field through the memo: the same cells recur.
-void AppendCsvCell(std::string &out, std::string_view text, bool number)
-{
-    thread_local TMemo memo;
-    memo.Append(out, text, number ? 'n' : 't', [&](std::string &o) { AppendCsvField(o, text, number); });
 }
 
 } // namespace
@@ -78,14 +70,14 @@ void WriteCsvTable(std::string &out, const TTable &t, bool &first)
     for (std::size_t c = 0; c < columns; ++c) {
         if (c)
             out += ',';
-        AppendCsvCell(out, t.Header[c], false);
+        AppendCsvField(out, t.Header[c], false);
     }
     out += "\r\n"sv;
     for (std::size_t r = 0; r < t.Rows(); ++r) {
         for (std::size_t c = 0; c < columns; ++c) {
             if (c)
                 out += ',';
-            AppendCsvCell(out, t.Cell(r, c), t.IsNumber(r, c));
+            AppendCsvField(out, t.Cell(r, c), t.IsNumber(r, c));
         }
         out += "\r\n"sv;
     }
@@ -95,35 +87,33 @@ namespace {
 
 // The outcome: the expression, its POLIZ and its value or error, in a row
 // that is never empty, as a row of one empty cell would be.
-void WriteCsvOutcome(std::string &out, const TReportEntry &e, bool &first, TNumberTexts &numbers)
+void WriteCsvOutcome(std::string &out, const TReportEntry &e, bool &first)
 {
     const bool value = e.Status == TReportStatus::Value;
     const bool error = e.Status == TReportStatus::Refused || e.Status == TReportStatus::Failed;
     // The entry's texts are referred to, not copied: a table may show a huge name.
-    {
-        TTable outcome({}, {"Выражение", "Полиз", "Итог", "Значение", "Ошибка", "Элемент ошибки"}, 1);
-        const std::string polizText = SpacedPolizText(e);
-        outcome.Cells.Refer(e.Expression);
-        outcome.Cells.Refer(polizText);
-        outcome.Cells.Add(StatusLabel(e));
-        if (value)
-            outcome.Cells.AddNumber(numbers(e.Value));
-        else
-            outcome.Cells.End();
-        // Under the heading «Ошибка»: the fault of a failed evaluation, without a second «Ошибка».
-        outcome.Cells.Refer(!error ? "" : e.Status == TReportStatus::Failed ? Messages::FaultOf(e.Error) : std::string_view(e.Error));
-        if (e.ErrorEntry >= 0)
-            outcome.Cells.AddInt(e.ErrorEntry + 1);
-        else
-            outcome.Cells.End();
-        WriteCsvTable(out, outcome, first);
-    }
+    TTable outcome({}, {"Выражение", "Полиз", "Итог", "Значение", "Ошибка", "Элемент ошибки"}, 1);
+    const std::string polizText = SpacedPolizText(e);
+    outcome.Cells.Refer(e.Expression);
+    outcome.Cells.Refer(polizText);
+    outcome.Cells.Add(StatusLabel(e));
+    if (value)
+        outcome.Cells.AddNumber(NumberText(e.Value));
+    else
+        outcome.Cells.End();
+    // Under the heading «Ошибка»: the fault of a failed evaluation, without a second «Ошибка».
+    outcome.Cells.Refer(!error ? "" : e.Status == TReportStatus::Failed ? Messages::FaultOf(e.Error) : std::string_view(e.Error));
+    if (e.ErrorEntry >= 0)
+        outcome.Cells.AddInt(e.ErrorEntry + 1);
+    else
+        outcome.Cells.End();
+    WriteCsvTable(out, outcome, first);
 }
 
 // The tables before the operation table: the outcome, any notes, the tokens and the POLIZ.
-void WriteCsvHead(std::string &out, const TReportEntry &e, bool &first, TNumberTexts &numbers)
+void WriteCsvHead(std::string &out, const TReportEntry &e, bool &first)
 {
-    WriteCsvOutcome(out, e, first, numbers);
+    WriteCsvOutcome(out, e, first);
     // The notes the other formats put above their tables: one table of them, when there are any.
     const std::string utf8 = Utf8Note(e);
     const std::string_view operands = OperandsNote(e);
@@ -169,12 +159,11 @@ void WriteCsvHead(std::string &out, const TReportEntry &e, bool &first, TNumberT
 // Each table's first heading names it, so a reader can tell them apart.
 void WriteCsv(std::string &out, const TReportEntry &e, bool &first, TEntryParts parts)
 {
-    TNumberTexts numbers;
     if (parts.Compact)
-        WriteCsvOutcome(out, e, first, numbers);
+        WriteCsvOutcome(out, e, first);
     else
-        WriteCsvHead(out, e, first, numbers);
-    const auto tables = Tables(e, numbers, "Шаг трансляции", "Шаг вычисления");
+        WriteCsvHead(out, e, first);
+    const auto tables = Tables(e, "Шаг трансляции", "Шаг вычисления");
     for (std::size_t i = 0; i < tables.size(); ++i)
         if (Shows(parts, i))
             WriteCsvTable(out, tables[i], first);

@@ -19,25 +19,11 @@ void AppendHex(std::string &out, unsigned long value, int digits)
 
 } // namespace
 
-void AppendCodePoint(std::string &out, char32_t c)
-{
-    utf8proc_uint8_t bytes[4];
-    const utf8proc_ssize_t n = utf8proc_encode_char(static_cast<utf8proc_int32_t>(c), bytes);
-    out.append(reinterpret_cast<const char *>(bytes), static_cast<std::size_t>(n));
-}
-
 void AppendPicture(std::string &out, char c)
 {
-    AppendCodePoint(out, c == 0x7F ? char32_t(0x2421) : char32_t(0x2400 + c));
-}
-
-void AppendVisible(std::string &out, std::string_view text) { AppendEscaped(out, text, Controls, AppendPicture); }
-
-std::string Visible(std::string_view text)
-{
-    std::string out;
-    AppendVisible(out, text);
-    return out;
+    utf8proc_uint8_t bytes[4];
+    const utf8proc_ssize_t n = utf8proc_encode_char(c == 0x7F ? 0x2421 : 0x2400 + c, bytes);
+    out.append(reinterpret_cast<const char *>(bytes), static_cast<std::size_t>(n));
 }
 
 void AppendCodeEscape(std::string &out, char32_t c)
@@ -55,15 +41,11 @@ constexpr bool SimpleNarrow(char32_t c)
     return (c >= 0x0400 && c <= 0x04FF && !(c >= 0x0483 && c <= 0x0489)) || (c >= 0x2190 && c <= 0x2193);
 }
 
-// Signs the reports write that break from any character before them but a
-// prepended one: after a simple character each is a cluster of one column.
-constexpr bool NarrowAfterSimple(char32_t c) { return c == 0xAB || c == 0xBB || c == 0x2014; }
-
 bool Unsafe(char32_t c)
 {
     if (c < 0x20 || (c >= 0x7F && c < 0xA0))
         return true;
-    if (c < 0xAD || c == 0x200C || SimpleNarrow(c) || NarrowAfterSimple(c))
+    if (c < 0xAD || c == 0x200C || SimpleNarrow(c))
         return false;
     switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
     case UTF8PROC_CATEGORY_CF: case UTF8PROC_CATEGORY_ZL: case UTF8PROC_CATEGORY_ZP: return true;
@@ -112,14 +94,6 @@ bool JoinsEmoji(std::string_view text, std::size_t at)
         previous = c;
     }
     return true;
-}
-
-TAsciiSet CheckingUnsafe(TAsciiSet set)
-{
-    for (char32_t c = 0x80; c < 0x800; ++c)
-        if (Unsafe(c))
-            set.Pass[0xC0 | (c >> 6)] = 0;
-    return set;
 }
 
 namespace {
@@ -205,62 +179,29 @@ std::size_t Columns(std::string_view text, bool strict)
     std::size_t width = 0;
     int cluster = 0;             // the widest character of the cluster so far
     char32_t previous = 0;       // 0 before the first character
-    bool simple = true;          // previous is none, printable ASCII or a simple narrow character
     utf8proc_int32_t state = 0;  // of the grapheme break rules
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char b = static_cast<unsigned char>(text[i]);
-        char32_t c = b;
-        std::size_t n = 1;
-        if ((b >= 0x20 && b < 0x7F) || b == 0xD0 || b == 0xD1) {
-            // Printable ASCII and the Cyrillic of U+0400..U+047F (D0 or D1 and a
-            // continuation: no marks among them) each start a cluster of one
-            // column and end any break state: a run of them is counted at once.
-            std::size_t j = i, count = 0;
-            char32_t last = 0;
-            while (j < text.size()) {
-                const unsigned char d = static_cast<unsigned char>(text[j]);
-                if (d >= 0x20 && d < 0x7F) {
-                    last = d;
-                    ++j;
-                } else if ((d == 0xD0 || d == 0xD1) && j + 1 < text.size() && IsContinuation(text[j + 1])) {
-                    last = static_cast<char32_t>((d & 0x1F) << 6 | (static_cast<unsigned char>(text[j + 1]) & 0x3F));
-                    j += 2;
-                } else {
-                    break;
-                }
-                ++count;
-            }
-            if (count > 0) {
-                width += static_cast<std::size_t>(cluster) + (count - 1);
-                cluster = 1;
-                state = 0;
-                previous = last;
-                simple = true;
-                i = j;
-                continue;
-            }
-        }
-        if (!NextFast(text, i, c, n) || UnsafeAt(text, i, c)) {
+    for (std::size_t i = 0, n = 1; i < text.size(); i += n) {
+        char32_t c = static_cast<unsigned char>(text[i]);
+        n = 1;
+        if (c < 0x80 ? c < 0x20 || c == 0x7F : !NextFast(text, i, c, n) || UnsafeAt(text, i, c)) {
             if (strict)
                 return std::string_view::npos;
             c = 0xFFFD; // counted as one column, as shown
             n = std::max<std::size_t>(n, 1);
         }
-        if (SimpleNarrow(c) || (simple && NarrowAfterSimple(c))) {
-            // As printable ASCII: the reports are Russian, and the library is dear per character.
-            width += static_cast<std::size_t>(cluster);
-            cluster = 1;
+        // Printable ASCII and the simple narrow characters take one column
+        // and start a cluster of their own, even after a prepended character,
+        // ending any break state: the library is dear per character.
+        bool starts = true;
+        int w = 1;
+        if ((c >= 0x20 && c < 0x7F) || SimpleNarrow(c)) {
             state = 0;
-            previous = c;
-            simple = true;
-            i += n;
-            continue;
+        } else {
+            starts = previous == 0 || utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous),
+                                                                       static_cast<utf8proc_int32_t>(c), &state);
+            // Emoji presentation makes the cluster wide.
+            w = c == 0xFE0F ? 2 : utf8proc_charwidth(static_cast<utf8proc_int32_t>(c));
         }
-        const bool starts = previous == 0 || utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous),
-                                                                             static_cast<utf8proc_int32_t>(c), &state);
-        int w = utf8proc_charwidth(static_cast<utf8proc_int32_t>(c));
-        if (c == 0xFE0F) // emoji presentation makes the cluster wide
-            w = 2;
         if (starts) {
             width += static_cast<std::size_t>(cluster);
             cluster = w;
@@ -268,18 +209,13 @@ std::size_t Columns(std::string_view text, bool strict)
             cluster = w;
         }
         previous = c;
-        simple = false;
-        i += n;
     }
     return width + static_cast<std::size_t>(cluster);
 }
 
 } // namespace
 
-std::size_t Width(std::string_view text)
-{
-    return Columns(text, false);
-}
+std::size_t Width(std::string_view text) { return Columns(text, false); }
 
 std::size_t PlainWidth(std::string_view text) { return Columns(text, true); }
 

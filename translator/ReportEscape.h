@@ -13,17 +13,12 @@ namespace report {
 
 inline constexpr std::string_view Replacement = "\xEF\xBF\xBD"; // U+FFFD
 
-void AppendCodePoint(std::string &out, char32_t c);
-
 using utf8::Decode;
 using utf8::SequenceLength;
 
 // The ASCII bytes that a format writes otherwise than as they are.
 struct TAsciiSet {
     bool Has[128] = {};
-    // Of each byte, how an escape takes it: 0 it stops there, 1 it passes
-    // the byte, 2 a lead of two bytes (C3..DF), 3 the lead C2 (C1 controls).
-    unsigned char Pass[256] = {};
 
     bool Holds(char c) const
     {
@@ -43,11 +38,6 @@ constexpr TAsciiSet AsciiSet(std::string_view listed, bool controls, std::string
     }
     for (const char c : listed)
         set.Has[static_cast<unsigned char>(c)] = true;
-    for (int c = 0; c < 0x80; ++c)
-        set.Pass[c] = set.Has[c] ? 0 : 1;
-    set.Pass[0xC2] = 3;
-    for (int c = 0xC3; c <= 0xDF; ++c)
-        set.Pass[c] = 2;
     return set;
 }
 
@@ -64,52 +54,36 @@ template <typename Escape, typename Wide = TNoWide>
 void AppendEscapedPiece(std::string &out, std::string_view text, const TAsciiSet &special, Escape escape,
                         Wide wide)
 {
-    const char *const p = text.data();
-    const std::size_t size = text.size();
     std::size_t from = 0; // the start of the run not yet copied
-    std::size_t i = 0;
-    for (;;) {
-        // The bytes that need nothing, and the well-formed two-byte sequences
-        // (Cyrillic is), passed in one loop; C1 controls (C2 80..C2 9F) go on
-        // to `wide` when it looks at any.
-        while (i < size) {
-            unsigned pass = special.Pass[static_cast<unsigned char>(p[i])];
-            if (pass >= 2) {
-                const bool two = i + 1 < size && IsContinuation(p[i + 1]) &&
-                                 (pass == 2 || !Wide::Any || static_cast<unsigned char>(p[i + 1]) >= 0xA0);
-                pass = two ? 2 : 0;
-            }
-            if (!pass)
-                break;
-            i += pass;
-        }
-        if (i >= size)
-            break;
-        const unsigned char c = static_cast<unsigned char>(p[i]);
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c < 0x80) {
-            out.append(p + from, i - from);
-            escape(out, static_cast<char>(c));
+            if (special.Has[c]) {
+                out.append(text, from, i - from);
+                escape(out, static_cast<char>(c));
+                from = i + 1;
+            }
+            ++i;
+            continue;
+        }
+        const std::size_t n = SequenceLength(text, i);
+        if (!n) {
+            out.append(text, from, i - from);
+            out += Replacement;
             from = ++i;
             continue;
         }
-        if (const std::size_t n = SequenceLength(text, i)) {
-            if constexpr (Wide::Any) {
-                const char32_t code = Decode(text.substr(i, n));
-                if (wide.Replaced(text, i, code)) {
-                    out.append(p + from, i - from);
-                    wide.Replace(out, code);
-                    from = i += n;
-                    continue;
-                }
+        if constexpr (Wide::Any) {
+            const char32_t code = Decode(text.substr(i, n));
+            if (wide.Replaced(text, i, code)) {
+                out.append(text, from, i - from);
+                wide.Replace(out, code);
+                from = i + n;
             }
-            i += n;
-            continue;
         }
-        out.append(p + from, i - from);
-        out += Replacement;
-        from = ++i;
+        i += n;
     }
-    out.append(p + from, size - from);
+    out.append(text, from);
 }
 
 // Appends text as valid UTF-8 (a byte that starts no well-formed sequence
@@ -129,10 +103,6 @@ void AppendEscaped(std::string &out, std::string_view text, const TAsciiSet &spe
 void AppendPicture(std::string &out, char c);
 
 inline constexpr TAsciiSet Controls = AsciiSet("", true);
-
-// Valid UTF-8 with the control characters as their pictures.
-void AppendVisible(std::string &out, std::string_view text);
-std::string Visible(std::string_view text);
 
 // A character as an escape that reads back: \u202E, or \U0010FFFF beyond the BMP.
 void AppendCodeEscape(std::string &out, char32_t c);
@@ -156,18 +126,12 @@ inline bool UnsafeAt(std::string_view text, std::size_t at, char32_t c)
     return Unsafe(c) && !(c == 0x200D && JoinsEmoji(text, at));
 }
 
-// Beyond ASCII, what UnsafeAt names, as AppendCodeEscape writes it: for
-// AppendEscaped with a set made by CheckingUnsafe.
+// Beyond ASCII, what UnsafeAt names, as AppendCodeEscape writes it.
 struct TUnsafeWide {
     static constexpr bool Any = true;
     bool Replaced(std::string_view text, std::size_t at, char32_t c) const { return UnsafeAt(text, at, c); }
     void Replace(std::string &out, char32_t c) const { AppendCodeEscape(out, c); }
 };
-
-// The set with the fast pass stopped at every lead of a two-byte character
-// that Unsafe names (C1 controls, the soft hyphen, Arabic format signs), so
-// that TUnsafeWide is asked of it.
-TAsciiSet CheckingUnsafe(TAsciiSet set);
 
 // How AppendTerminalSafe shows what it changes:
 //   Pictures  (the text format) C0 controls and DEL as their pictures, a

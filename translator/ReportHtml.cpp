@@ -1,6 +1,5 @@
 #include "ReportCells.h"
 #include "ReportEscape.h"
-#include "ReportMemo.h"
 #include "ReportWriters.h"
 
 namespace report {
@@ -35,13 +34,6 @@ void AppendHtml(std::string &out, std::string_view text)
     }, THtmlWide{});
 }
 
-// A cell through the memo: the same cells recur.
-void AppendHtmlCell(std::string &out, std::string_view text)
-{
-    thread_local TMemo memo;
-    memo.Append(out, text, 'h', [&](std::string &o) { AppendHtml(o, text); });
-}
-
 } // namespace
 
 void WriteHtmlText(std::string &out, std::string_view text) { AppendHtml(out, text); }
@@ -71,7 +63,7 @@ void WriteHtmlTable(std::string &out, const TTable &t)
         }
         for (std::size_t c = 0; c < t.Header.size(); ++c) {
             out += "<td>"sv;
-            AppendHtmlCell(out, t.Cell(r, c));
+            AppendHtml(out, t.Cell(r, c));
             out += "</td>"sv;
         }
         out += "</tr>\n"sv;
@@ -81,7 +73,6 @@ void WriteHtmlTable(std::string &out, const TTable &t)
 
 void WriteHtml(std::string &out, const TReportEntry &e, int number, TEntryParts parts)
 {
-    TNumberTexts numbers;
     if (parts.Compact) {
         // The expression in the heading: the step tables are all that follows.
         out += "<section class=\"compact\">\n<h2>Выражение "sv;
@@ -94,7 +85,7 @@ void WriteHtml(std::string &out, const TReportEntry &e, int number, TEntryParts 
         out += "<section>\n<h2>Выражение "sv;
         AppendInt(out, number);
         out += "</h2>\n<dl>\n"sv;
-        const auto summary = Summary(e, numbers);
+        const TSummary summary(e);
         const bool good = e.Status == TReportStatus::Value || e.Status == TReportStatus::Built;
         for (std::size_t i = 0; i < summary.size(); ++i) {
             TSpill::Now(); // a line may hold a huge expression
@@ -110,7 +101,7 @@ void WriteHtml(std::string &out, const TReportEntry &e, int number, TEntryParts 
         }
         out += "</dl>\n"sv;
     }
-    const auto tables = Tables(e, numbers);
+    const auto tables = Tables(e);
     for (std::size_t i = 0; i < tables.size(); ++i)
         if (Shows(parts, i))
             WriteHtmlTable(out, tables[i]);

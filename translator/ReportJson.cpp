@@ -2,7 +2,6 @@
 #include "DecimalText.h"
 #include "ReportCells.h"
 #include "ReportEscape.h"
-#include "ReportMemo.h"
 #include "ReportWriters.h"
 #include "StepColumns.h"
 
@@ -26,10 +25,8 @@ void AppendJsonNumber(std::string &out, Real value)
         out += "null"sv;
         return;
     }
-    out += step_columns::KeptDecimal(static_cast<double>(value)).View();
+    out += ShortestDecimal(static_cast<double>(value)).View();
 }
-
-
 
 // The inside of a JSON string.
 void AppendJsonChars(std::string &out, std::string_view text)
@@ -54,26 +51,24 @@ void AppendJsonChars(std::string &out, std::string_view text)
     });
 }
 
-// Through the memo: the same texts recur row after row.
 void AppendJsonString(std::string &out, std::string_view text)
 {
-    thread_local TMemo memo;
     out += '"';
-    memo.Append(out, text, 'j', [&](std::string &o) { AppendJsonChars(o, text); });
+    AppendJsonChars(out, text);
     out += '"';
 }
 
 // An evaluation row's action as the tables show it; an operand's row names
 // its entry, which goes as it stands rather than through a copy.
-void AppendJsonAction(std::string &out, const TEvaluationRow &r, TNumberTexts &numbers)
+void AppendJsonAction(std::string &out, const TEvaluationRow &r)
 {
     out += '"';
     std::string text;
     if (ActionNamesEntry(r)) {
         AppendJsonChars(out, r.EntryText);
-        AppendActionRest(text, r, numbers);
+        AppendActionRest(text, r, NumberText);
     } else {
-        AppendAction(text, r, numbers);
+        AppendAction(text, r, NumberText);
     }
     AppendJsonChars(out, text);
     out += '"';
@@ -110,11 +105,6 @@ void JsonArray(std::string &out, const std::vector<T> &items, F item)
     out += ']';
 }
 
-void AppendJsonStrings(std::string &out, const std::vector<std::string> &items)
-{
-    JsonArray(out, items, [&](const std::string &s) { AppendJsonString(out, s); });
-}
-
 const char *JsonStatus(TReportStatus status)
 {
     switch (status) {
@@ -132,7 +122,6 @@ const char *JsonStatus(TReportStatus status)
 // "number" counts the steps from 1, as the tables do.
 void WriteJson(std::string &out, const TReportEntry &e)
 {
-    TNumberTexts numbers;
     out += "{\"expression\":"sv;
     AppendJsonString(out, e.Expression);
     TSpill::Now(); // each field may hold a huge expression: handed on before the next
@@ -198,7 +187,7 @@ void WriteJson(std::string &out, const TReportEntry &e)
         AppendTranslationRule(text, r);
         AppendJsonString(out, text);
         out += ",\"stack\":"sv;
-        AppendJsonStrings(out, operations.After(i));
+        JsonArray(out, operations.After(i), [&](const std::string &s) { AppendJsonString(out, s); });
         out += ",\"poliz\":["sv;
         for (int k = 0; k < r.PolizCount && k < static_cast<int>(e.Poliz.size()); ++k) {
             if (k)
@@ -225,7 +214,7 @@ void WriteJson(std::string &out, const TReportEntry &e)
         out += ",\"entryText\":"sv;
         AppendJsonString(out, r.EntryText);
         out += ",\"action\":"sv;
-        AppendJsonAction(out, r, numbers);
+        AppendJsonAction(out, r);
         out += ",\"stack\":"sv;
         JsonArray(out, values.After(i), [&](float v) { AppendJsonNumber(out, v); });
         out += ",\"operation\":"sv;

@@ -1,10 +1,8 @@
 #include "ReportCells.h"
 #include "ReportEscape.h"
-#include "ReportMemo.h"
 #include "ReportWriters.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstdint>
 
@@ -20,16 +18,6 @@ bool IsWideBlank(char32_t c)
            c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
-char32_t Decode(std::string_view sequence)
-{
-    if (sequence.size() == 1)
-        return static_cast<unsigned char>(sequence[0]);
-    char32_t c = static_cast<unsigned char>(sequence[0]) & (0x7F >> sequence.size());
-    for (std::size_t k = 1; k < sequence.size(); ++k)
-        c = c << 6 | (static_cast<unsigned char>(sequence[k]) & 0x3F);
-    return c;
-}
-
 // Inline text: the punctuation that could start emphasis, code, a link, an
 // entity, markup, strike-through, math or a cell border is escaped (<, >
 // and & as entities, which every reader undoes: some show a backslash
@@ -40,7 +28,7 @@ char32_t Decode(std::string_view sequence)
 // controls as their pictures and what else UnsafeAt names as its escape.
 void AppendMdText(std::string &out, std::string_view text)
 {
-    static const TAsciiSet special = CheckingUnsafe(AsciiSet("\\`*_[]<>&|~$#!@", true));
+    static constexpr TAsciiSet special = AsciiSet("\\`*_[]<>&|~$#!@", true);
     const auto escaped = [&](std::string_view part) {
         AppendEscaped(out, part, special, [](std::string &o, char c) {
             if (Controls.Holds(c)) {
@@ -58,18 +46,9 @@ void AppendMdText(std::string &out, std::string_view text)
         }, TUnsafeWide{});
     };
     const auto digit = [&](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
-    // The bytes the loop looks at: a point, a colon, and the first bytes of the wide blanks.
-    static constexpr auto looked = [] {
-        std::array<bool, 256> at{};
-        for (const unsigned char b : {'.', ':', '\xC2', '\xE1', '\xE2', '\xE3', '\xEF'})
-            at[b] = true;
-        return at;
-    }();
     std::size_t from = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (!looked[static_cast<unsigned char>(c)])
-            continue;
         std::size_t n = 1;
         char32_t wide = 0;
         if (c == '.') {
@@ -78,7 +57,8 @@ void AppendMdText(std::string &out, std::string_view text)
         } else if (c == ':') {
             if (i + 1 == text.size() || text[i + 1] != '/')
                 continue;
-        } else if (static_cast<unsigned char>(c) >= 0xC2 && (n = SequenceLength(text, i)) != 0) {
+        } else if ((c == '\xC2' || static_cast<unsigned char>(c) >= 0xE1) && (n = SequenceLength(text, i)) != 0) {
+            // No wide blank starts with C3..E0, the Cyrillic letters' first bytes among them.
             wide = Decode(text.substr(i, n));
             if (!IsWideBlank(wide) || Unsafe(wide)) // the unsafe ones escaped below, as elsewhere
                 continue;
@@ -122,9 +102,8 @@ void AppendMdCode(std::string &out, std::string_view text, bool cell = false)
     out.append(longest + 1, '`');
     if (!blanks)
         out += ' ';
-    static const TAsciiSet controls = CheckingUnsafe(Controls);
-    static const TAsciiSet controlsAndBar = CheckingUnsafe(AsciiSet("|", true));
-    AppendEscaped(out, text, cell ? controlsAndBar : controls, [](std::string &o, char c) {
+    static constexpr TAsciiSet controlsAndBar = AsciiSet("|", true);
+    AppendEscaped(out, text, cell ? controlsAndBar : Controls, [](std::string &o, char c) {
         if (c == '|')
             o += "\\|"sv;
         else
@@ -144,13 +123,6 @@ void AppendMdInline(std::string &out, std::string_view text, bool cell)
         AppendMdCode(out, text, cell);
     else
         AppendMdText(out, text);
-}
-
-// A cell through the memo: the same cells recur.
-void AppendMdCell(std::string &out, std::string_view text)
-{
-    thread_local TMemo memo;
-    memo.Append(out, text, 'c', [&](std::string &o) { AppendMdInline(o, text, true); });
 }
 
 } // namespace
@@ -176,7 +148,7 @@ void WriteMdTable(std::string &out, const TTable &t)
         out += '|';
         for (std::size_t c = 0; c < t.Header.size(); ++c) {
             out += ' ';
-            AppendMdCell(out, t.Cell(r, c));
+            AppendMdInline(out, t.Cell(r, c), true);
             out += " |"sv;
         }
         out += '\n';
@@ -189,8 +161,7 @@ void WriteMarkdown(std::string &out, const TReportEntry &e, int number, TEntryPa
     out += "## Выражение "sv;
     AppendInt(out, number);
     out += "\n\n"sv;
-    TNumberTexts numbers;
-    const auto summary = Summary(e, numbers);
+    const TSummary summary(e);
     for (std::size_t i = 0; i < (parts.Compact ? 1 : summary.size()); ++i) {
         TSpill::Now(); // a line may hold a huge expression
         out += "- **"sv;
@@ -204,7 +175,7 @@ void WriteMarkdown(std::string &out, const TReportEntry &e, int number, TEntryPa
         out += '\n';
     }
     out += '\n';
-    const auto tables = Tables(e, numbers);
+    const auto tables = Tables(e);
     for (std::size_t i = 0; i < tables.size(); ++i)
         if (Shows(parts, i))
             WriteMdTable(out, tables[i]);

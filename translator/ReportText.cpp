@@ -3,7 +3,6 @@
 #include "ReportWriters.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace report {
 
@@ -90,51 +89,6 @@ private:
     std::vector<bool> Escaped; // shown through AppendTerminalSafe as it is written, not through a copy
 };
 
-// The shown cells of a table's rows kept from the pass that finds the
-// widths for the one that writes the lines, while they are few: each row is
-// then made and measured once. A larger table is read twice.
-struct TKeptRows {
-    static constexpr std::size_t MaxText = std::size_t(1) << 20;
-    static constexpr std::size_t MaxCells = std::size_t(1) << 16;
-
-    std::string Text;
-    std::vector<std::size_t> Ends;
-    std::vector<std::size_t> Widths;
-    bool Whole = true; // every row read so far is kept
-
-    void Clear()
-    {
-        Text.clear();
-        Ends.clear();
-        Widths.clear();
-        Whole = true;
-    }
-    // Keeps the cell as shown, with its width; false when the table is past the bounds.
-    bool KeepCell(std::string_view cell)
-    {
-        if (Text.size() + cell.size() > MaxText || Ends.size() + 1 > MaxCells)
-            return false;
-        std::size_t width = PlainWidth(cell);
-        if (width == std::string_view::npos) {
-            const std::size_t begin = Text.size();
-            AppendTerminalSafe(Text, cell, TNotation::Pictures);
-            width = report::Width(std::string_view(Text).substr(begin));
-            if (Text.size() > MaxText)
-                return false;
-        } else {
-            Text += cell;
-        }
-        Ends.push_back(Text.size());
-        Widths.push_back(width);
-        return true;
-    }
-    std::string_view Cell(std::size_t i) const
-    {
-        const std::size_t begin = i ? Ends[i - 1] : 0;
-        return std::string_view(Text).substr(begin, Ends[i] - begin);
-    }
-};
-
 } // namespace
 
 void WriteTextTable(std::string &out, const TTable &t)
@@ -143,53 +97,34 @@ void WriteTextTable(std::string &out, const TTable &t)
     // Kept from table to table: an entry writes several, a run many entries.
     thread_local TShownRow shown;
     thread_local std::vector<std::string_view> cells;
-    thread_local TKeptRows kept;
     cells.resize(columns);
-    kept.Clear();
+    // Each row is made twice, for the widths and for its line: a huge entry is never held whole.
     auto read = [&](std::size_t row) { // row 0 is the header
         for (std::size_t c = 0; c < columns; ++c)
             cells[c] = row == 0 ? t.Header[c] : t.Cell(row - 1, c);
         shown.Set(cells);
     };
     std::vector<std::size_t> width(columns, 0);
-    // A table within the bounds is read once into kept, cell by cell.
-    for (std::size_t r = 0; r <= t.Rows() && kept.Whole; ++r)
-        for (std::size_t c = 0; c < columns && kept.Whole; ++c)
-            kept.Whole = kept.KeepCell(r == 0 ? t.Header[c] : t.Cell(r - 1, c));
-    if (kept.Whole) {
-        for (std::size_t i = 0; i < kept.Widths.size(); ++i)
-            if (kept.Widths[i] <= WidestPadded)
-                width[i % columns] = std::max(width[i % columns], kept.Widths[i]);
-    } else {
-        kept.Clear();
-        kept.Whole = false;
-        for (std::size_t r = 0; r <= t.Rows(); ++r) {
-            read(r);
-            for (std::size_t c = 0; c < columns; ++c)
-                if (shown.Width[c] <= WidestPadded)
-                    width[c] = std::max(width[c], shown.Width[c]);
-        }
+    for (std::size_t r = 0; r <= t.Rows(); ++r) {
+        read(r);
+        for (std::size_t c = 0; c < columns; ++c)
+            if (shown.Width[c] <= WidestPadded)
+                width[c] = std::max(width[c], shown.Width[c]);
     }
 
     // Blanks only between cells: a line ends with its last non-empty cell.
     auto line = [&](std::size_t row) {
-        if (!kept.Whole)
-            read(row);
+        read(row);
         std::size_t pending = 0; // blanks owed before the next cell that shows anything
         for (std::size_t c = 0; c < columns; ++c) {
-            const std::string_view cell = kept.Whole ? kept.Cell(row * columns + c) : shown.Shown[c];
-            const std::size_t cellWidth = kept.Whole ? kept.Widths[row * columns + c] : shown.Width[c];
             if (c > 0)
                 pending += 2;
-            if (!cell.empty()) {
+            if (!shown.Shown[c].empty()) {
                 out.append(pending, ' ');
-                if (kept.Whole)
-                    out += cell;
-                else
-                    shown.Append(out, c);
+                shown.Append(out, c);
                 pending = 0;
             }
-            pending += width[c] - std::min(width[c], cellWidth);
+            pending += width[c] - std::min(width[c], shown.Width[c]);
         }
         out += '\n';
     };
@@ -205,49 +140,15 @@ void WriteTextTable(std::string &out, const TTable &t)
         out.append(width[c], '-');
     }
     out += '\n';
-    if (kept.Whole && t.Rows() > 0) {
-        // The kept rows written straight into room made once: at most each
-        // cell, the blanks of every column and a line break a row.
-        std::size_t padding = 2 * columns + 1;
-        for (const std::size_t w : width)
-            padding += w;
-        const std::size_t at = out.size();
-        out.resize(at + kept.Text.size() + t.Rows() * padding);
-        char *to = out.data() + at;
-        for (std::size_t r = 1; r <= t.Rows(); ++r) {
-            std::size_t pending = 0;
-            for (std::size_t c = 0; c < columns; ++c) {
-                const std::size_t i = r * columns + c;
-                const std::size_t begin = kept.Ends[i - 1], size = kept.Ends[i] - begin;
-                if (c > 0)
-                    pending += 2;
-                if (size > 0) {
-                    std::memset(to, ' ', pending);
-                    std::memcpy(to + pending, kept.Text.data() + begin, size);
-                    to += pending + size;
-                    pending = 0;
-                }
-                pending += width[c] - std::min(width[c], kept.Widths[i]);
-            }
-            *to++ = '\n';
-        }
-        out.resize(static_cast<std::size_t>(to - out.data()));
-    } else {
-        for (std::size_t r = 1; r <= t.Rows(); ++r)
-            line(r);
-    }
-    if (!kept.Whole)
-        kept.Clear();
-    if (kept.Text.capacity() > TKeptRows::MaxText) // room a large table took, not kept for the next
-        kept = TKeptRows();
+    for (std::size_t r = 1; r <= t.Rows(); ++r)
+        line(r);
 }
 
 void WriteTextLine(std::string &out, std::string_view text) { AppendTerminalSafe(out, text, TNotation::Pictures); }
 
 void WriteText(std::string &out, const TReportEntry &e, TEntryParts parts)
 {
-    TNumberTexts numbers;
-    const auto summary = Summary(e, numbers);
+    const TSummary summary(e);
     const std::size_t lines = parts.Compact ? 1 : summary.size(); // compact: the expression alone
     std::size_t labelWidth = 0;
     for (std::size_t i = 0; i < lines; ++i) // the labels alone: no line is made
@@ -267,7 +168,7 @@ void WriteText(std::string &out, const TReportEntry &e, TEntryParts parts)
         }
         out += '\n';
     }
-    const auto tables = Tables(e, numbers);
+    const auto tables = Tables(e);
     for (std::size_t i = 0; i < tables.size(); ++i)
         if (Shows(parts, i)) {
             out += '\n';

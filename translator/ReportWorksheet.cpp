@@ -120,8 +120,7 @@ TWorksheetAnswer AnswerOf(const TWorksheetItem &item)
     const TReportEntry &a = item.Answer;
     answer.Evaluated = a.Status == TReportStatus::Value;
     if (!answer.Evaluated) {
-        report::TNumberTexts numbers;
-        answer.Value = report::StatusText(a, numbers);
+        answer.Value = report::StatusText(a);
         return answer;
     }
     answer.Value = StudentValue(a.Value);

@@ -42,7 +42,6 @@ void WriteJson(std::string &out, const TReportEntry &e);
 // One table, or one JSON value, in each format, for a document other than
 // the entries' own (arith-trace's worksheet).
 struct TTable;
-class TNumberTexts;
 void WriteTextTable(std::string &out, const TTable &t);
 void WriteMdTable(std::string &out, const TTable &t);
 void WriteHtmlTable(std::string &out, const TTable &t);
