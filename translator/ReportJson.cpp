@@ -26,7 +26,7 @@ void AppendJsonNumber(std::string &out, Real value)
         out += "null"sv;
         return;
     }
-    out += step_columns::KeptDecimal(static_cast<double>(value)).View();
+    out += ShortestDecimal(static_cast<double>(value)).View();
 }
 
 
