@@ -7,8 +7,9 @@
 #include "StepTexts.h"
 
 #include <array>
-#include <cstdint>
+#include <cinttypes>
 #include <clocale>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -35,34 +36,13 @@ enum class TValueJoin { Blanks, Brackets };
 
 namespace step_columns {
 
-// ShortestDecimal of a value kept by its bits: the value stacks and the
-// results repeat their values row after row, and the text is dear to find.
-template <typename Real>
-const TDecimalText &KeptDecimal(Real value)
-{
-    struct TKept {
-        std::uint64_t Key[1024] = {}; // the bits, marked; 0 for none
-        bool Marked[1024] = {};
-        TDecimalText Text[1024];
-    };
-    thread_local TKept kept;
-    const std::uint64_t key = BitsOf(value);
-    const std::size_t slot = static_cast<std::size_t>(((key + 1) * 0x9E3779B97F4A7C15ULL) >> 54);
-    if (!kept.Marked[slot] || kept.Key[slot] != key) {
-        kept.Key[slot] = key;
-        kept.Marked[slot] = true;
-        kept.Text[slot] = ShortestDecimal(value);
-    }
-    return kept.Text[slot];
-}
-
 // The shortest text that reads back as the value, in the locale's decimal
 // separator and FloatToStr's exponent: a double and the single it was
 // rounded to then differ in text whenever they differ.
 template <typename Real>
 void AppendExactly(std::string &out, Real value)
 {
-    const TDecimalText &text = KeptDecimal(value);
+    const TDecimalText text = ShortestDecimal(value);
     const std::string_view separator = std::localeconv()->decimal_point;
     for (const char c : text.View()) {
         if (c == '.')
@@ -77,11 +57,8 @@ void AppendExactly(std::string &out, Real value)
 // As FloatBits gives it, without a string of its own.
 inline void AppendBits(std::string &out, float value)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    const std::uint32_t bits = BitsOf(value);
-    char text[8];
-    for (int k = 0; k < 8; ++k)
-        text[k] = hex[(bits >> (28 - 4 * k)) & 15];
+    char text[9];
+    std::snprintf(text, sizeof text, "%08" PRIX32, BitsOf(value));
     out.append(text, 8);
 }
 

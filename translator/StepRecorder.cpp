@@ -5,6 +5,8 @@
 #include "StepColumns.h"
 #include "SysUtils.h"
 
+#include <algorithm>
+
 namespace {
 
 enum class TTokenKind { None, Operand, Operation, Open, Close };
@@ -144,10 +146,9 @@ void TStepRecorder::BuildFinished(const TArith &arith, bool refused)
         return;
     const auto [token, fault] = FaultToken(arith, entry);
     // The row of the token (its last: an operation's push), else the row that appended the entry.
-    auto marked = Translation.rend();
-    for (auto row = Translation.rbegin(); row != Translation.rend() && marked == Translation.rend(); ++row)
-        if (token >= 0 ? row->Token == token : row->PolizEntry == entry)
-            marked = row;
+    const auto marked = std::find_if(Translation.rbegin(), Translation.rend(), [token = token, entry](const auto &row) {
+        return token >= 0 ? row.Token == token : row.PolizEntry == entry;
+    });
     (marked != Translation.rend() ? *marked : Translation.back()).Fault = fault;
 }
 

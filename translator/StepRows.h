@@ -18,10 +18,6 @@
 // and the texts are made when shown (TranslationAction, TranslationRule).
 // So a build records in time linear in its steps, with no text made.
 struct TTranslationRow {
-    // Provided, so that a row made in place is not first zeroed whole: every
-    // member has its own initializer.
-    TTranslationRow() {}
-
     int Number = 0;                  // 1, 2, ... in the order of the steps
     int Token = -1;                  // index into Tokens; -1 for the rows of the final drain
     TBuildAction Kind = TBuildAction::Operand;
@@ -51,8 +47,6 @@ struct TTranslationRow {
 // value stack is replayed (TValueStackReplay) and the action is written
 // when shown, from the numbers kept.
 struct TEvaluationRow {
-    TEvaluationRow() {} // as TTranslationRow's
-
     int Number = 0;
     int Entry = -1;                  // index into Poliz
     AnsiString EntryText;

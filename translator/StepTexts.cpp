@@ -1,23 +1,16 @@
 #include "StepTexts.h"
 
+#include "Messages.h"
 #include "StepColumns.h"
 #include "SysUtils.h"
 
 namespace {
 
-// As Messages::Quoted, without a string of its own: the reports write a rule per row.
-void AppendQuoted(std::string &out, std::string_view text)
-{
-    out += "«";
-    out += text;
-    out += "»";
-}
-
 // «на вершине стека «*» (приоритет 2) ниже «^» (приоритет 3): »: the priorities the step compared.
 void AppendCompared(std::string &out, const TTranslationRow &row, std::string_view relation)
 {
     const auto priority = [&out](std::string_view sign, int value) {
-        AppendQuoted(out, sign);
+        out += Messages::Quoted(sign);
         out += " (приоритет ";
         out += std::to_string(value);
         out += ')';
@@ -60,11 +53,11 @@ void AppendTranslationAction(std::string &out, const TTranslationRow &row)
     case TBuildAction::OpenBracket: out += "«(» → в стек"; break;
     case TBuildAction::PushOperation:
         out += "операция ";
-        AppendQuoted(out, row.TokenText);
+        out += Messages::Quoted(row.TokenText);
         out += " → в стек";
         break;
     case TBuildAction::PopOperation:
-        AppendQuoted(out, row.Moved);
+        out += Messages::Quoted(row.Moved);
         out += " из стека → в Полиз";
         break;
     case TBuildAction::PopToBracket: out += "«)»: из стека в Полиз до «(»"; break;
@@ -75,7 +68,7 @@ void AppendTranslationAction(std::string &out, const TTranslationRow &row)
             out += "конец: непарная «(» → в Полиз";
         } else {
             out += "конец: ";
-            AppendQuoted(out, row.Moved);
+            out += Messages::Quoted(row.Moved);
             out += " из стека → в Полиз";
         }
         break;
@@ -103,7 +96,7 @@ void AppendTranslationRule(std::string &out, const TTranslationRow &row)
             out += "на вершине стека «(»: ";
         else
             AppendCompared(out, row, " ниже ");
-        AppendQuoted(out, op);
+        out += Messages::Quoted(op);
         out += " в стек";
         break;
     }
@@ -111,19 +104,19 @@ void AppendTranslationRule(std::string &out, const TTranslationRow &row)
         AppendCompared(out, row, " не ниже ");
         if (row.StackPriority == row.Priority) {
             out += "приоритеты равны, а операции левоассоциативны — первой выполняется левая, ";
-            AppendQuoted(out, moved);
+            out += Messages::Quoted(moved);
             out += "; ";
             if (moved == "^")
                 out += "в математике «2^3^2» обычно значит «2^(3^2)», здесь это пишут со скобками; ";
         }
-        AppendQuoted(out, moved);
+        out += Messages::Quoted(moved);
         out += " в Полиз";
         break;
     case TBuildAction::PopToBracket:
         out += "на вершине стека ";
-        AppendQuoted(out, moved);
+        out += Messages::Quoted(moved);
         out += ", а не «(»: ";
-        AppendQuoted(out, moved);
+        out += Messages::Quoted(moved);
         out += " в Полиз";
         break;
     case TBuildAction::DropBracket: out += "на вершине стека «(»: пара скобок закрыта"; break;

@@ -90,6 +90,16 @@ void Describe(TStepTree &tree)
                                            : TStepView::TreeWords(tree.Forest, tree.MarkedEntry, tree.Failed);
 }
 
+// An exercise made, with how to make it again: the level as asked, the seed as drawn from.
+TStepExercise Handed(const TExercise &exercise, int level)
+{
+    const std::string l = std::to_string(level);
+    const std::string s = std::to_string(exercise.Seed);
+    return {exercise.Expression, exercise.Values,
+            "Упражнение уровня " + l + ", номер " + s + "; то же упражнение даёт arith-trace --exercises 1 --level " +
+                l + " --seed " + s};
+}
+
 } // namespace
 
 void TStepView::SetEntry(TReportEntry entry)
@@ -111,8 +121,8 @@ void TStepView::SetEntry(TReportEntry entry)
 
 TStepExercise TStepView::NewExercise(int level, std::uint64_t seed)
 {
-    TStepExercise exercise = Exercise(level, seed);
     const TExercise made = MakeExercise(level, seed);
+    TStepExercise exercise = Handed(made, level);
     TArith arith;
     arith.FillOpTable();
     TCommands commands(arith);
@@ -693,15 +703,7 @@ TStepCheck TStepView::CheckAnswer()
     return result;
 }
 
-TStepExercise TStepView::Exercise(int level, std::uint64_t seed)
-{
-    const TExercise exercise = MakeExercise(level, seed);
-    const std::string l = std::to_string(level);
-    const std::string s = std::to_string(seed);
-    return {exercise.Expression, exercise.Values,
-            "Упражнение уровня " + l + ", номер " + s + "; то же упражнение даёт arith-trace --exercises 1 --level " +
-                l + " --seed " + s};
-}
+TStepExercise TStepView::Exercise(int level, std::uint64_t seed) { return Handed(MakeExercise(level, seed), level); }
 
 std::string TStepView::StackWords(const TStackChange &change)
 {

@@ -188,7 +188,8 @@ TEST(Notes, ANumberThatIsANameAndAValueNeverGiven)
     commands.Build("0.1+a+b+2");
     const std::vector<TTranslationRow> &rows = commands.Recorder.Translation;
     ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows[0].Note, NotANumberNote);
+    EXPECT_EQ(rows[0].Note, "не число: числа здесь только целые от 0 до 9999; это имя переменной, её значение -1, "
+                            "пока оно не задано");
     for (std::size_t i = 1; i < rows.size(); ++i)
         EXPECT_EQ(rows[i].Note, "") << rows[i].TokenText.str();
 
