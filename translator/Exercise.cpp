@@ -32,14 +32,7 @@ private:
 
 const char *const Names[] = {"a", "b", "c", "d", "x", "y", "z", "m", "n", "k"};
 
-int Priority(char sign)
-{
-    for (const TOperation &op : Operations)
-        if (op.Sign == sign)
-            return op.Priority;
-    return 0;
-}
-
+int Priority(char sign) { return OperationOf(std::string_view(&sign, 1))->Priority; }
 
 std::string Literal(TDraw &draw, int level)
 {
