@@ -12,40 +12,17 @@ struct TReportEntry;
 enum class TOperandsSince;
 
 // The variable operands of a translator's table, in table order, as the
-// operand grid lists them: the numbers left out. A view of the table, read
-// as it stands when it is walked.
+// operand grid lists them: the numbers left out. Read from the table as it
+// stands when they are asked for.
 class TVariables {
 public:
-    class Iterator {
-    public:
-        Iterator(const TArith *arith, int index) : Arith(arith), Index(index) { Skip(); }
-        const AnsiString &operator*() const { return Arith->OperandTable.Items[Index].Name; }
-        Iterator &operator++()
-        {
-            ++Index;
-            Skip();
-            return *this;
-        }
-        bool operator==(const Iterator &other) const { return Index == other.Index; }
-
-    private:
-        void Skip()
-        {
-            while (Arith && Index < Arith->OperandTable.Count && Arith->IsNumber(Arith->OperandTable.Items[Index].Name))
-                ++Index;
-        }
-        const TArith *Arith;
-        int Index;
-    };
-
     explicit TVariables(const TArith *arith = nullptr) : Arith(arith) {}
-    Iterator begin() const { return {Arith, 0}; }
-    Iterator end() const { return {Arith, Arith ? Arith->OperandTable.Count : 0}; }
-    std::vector<std::string> Names() const
+    std::vector<AnsiString> Names() const
     {
-        std::vector<std::string> names;
-        for (const AnsiString &name : *this)
-            names.push_back(name.str());
+        std::vector<AnsiString> names;
+        for (int i = 0; Arith && i < Arith->OperandTable.Count; ++i)
+            if (!Arith->IsNumber(Arith->OperandTable.Items[i].Name))
+                names.push_back(Arith->OperandTable.Items[i].Name);
         return names;
     }
 

@@ -32,14 +32,7 @@ private:
 
 const char *const Names[] = {"a", "b", "c", "d", "x", "y", "z", "m", "n", "k"};
 
-int Priority(char sign)
-{
-    for (const TOperation &op : Operations)
-        if (op.Sign == sign)
-            return op.Priority;
-    return 0;
-}
-
+int Priority(char sign) { return OperationOf(std::string_view(&sign, 1))->Priority; }
 
 std::string Literal(TDraw &draw, int level)
 {
@@ -164,12 +157,12 @@ bool Works(TExercise &exercise, TDraw &draw)
         return false;
     exercise.Values.clear();
     exercise.Unset.clear();
-    for (const std::string &name : TVariables(&arith).Names()) {
+    for (const AnsiString &name : TVariables(&arith).Names()) {
         if (LooksLikeNumber(arith, name)) {
-            exercise.Unset.push_back(name); // left at -1: that is the lesson
+            exercise.Unset.push_back(name.str()); // left at -1: that is the lesson
             continue;
         }
-        exercise.Values.push_back({name, Value(draw)});
+        exercise.Values.push_back({name.str(), Value(draw)});
         commands.SetValueText(name, exercise.Values.back().Value);
     }
     const bool evaluated = commands.Evaluate();

@@ -90,17 +90,12 @@ std::string_view Value(const TCommands &commands)
     return {};
 }
 
-std::string NumberLike(const TArith &arith)
+std::string NumberLike(const TCommands &commands)
 {
     std::vector<std::string> names;
-    std::vector<std::string_view> seen;
-    for (int t = 0; t < arith.TokenCount; ++t) {
-        const std::string_view token = arith.Tokens[t];
-        if (LooksLikeNumber(arith, token) && std::find(seen.begin(), seen.end(), token) == seen.end()) {
-            seen.push_back(token);
-            names.push_back(Quote(token));
-        }
-    }
+    for (const TWarning &warning : commands.Warnings())
+        if (warning.Note == &NotANumberWarning)
+            names.push_back(Quote(warning.Name));
     if (names.empty())
         return {};
     const bool one = names.size() == 1;
@@ -133,7 +128,7 @@ std::vector<std::string> MainNotes(const TCommands &commands, const std::vector<
     const TArith &arith = commands.Arith;
     std::vector<std::string> notes;
     // What misleads most comes first: the room may cut the end.
-    for (std::string note : {std::string(Value(commands)), Typed(arith, grid), Values(commands), NumberLike(arith),
+    for (std::string note : {std::string(Value(commands)), Typed(arith, grid), Values(commands), NumberLike(commands),
                              SideBySide(commands)})
         if (!note.empty())
             notes.push_back(std::move(note));

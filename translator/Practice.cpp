@@ -31,10 +31,8 @@ TPracticeMove MoveOf(TBuildAction action)
 // « (приоритет 2)» after an operation's sign, nothing after any other entry.
 std::string PriorityNote(std::string_view entry)
 {
-    for (const TOperation &op : Operations)
-        if (entry.size() == 1 && entry[0] == op.Sign)
-            return " (приоритет " + std::to_string(op.Priority) + ")";
-    return {};
+    const TOperation *const op = OperationOf(entry);
+    return op ? " (приоритет " + std::to_string(op->Priority) + ")" : std::string();
 }
 
 // «+» и «-» (1), «*» и «/» (2), «^» (3), read from the one table of operations.
@@ -134,10 +132,8 @@ char PracticeKey(TPracticeMove move, std::string_view which)
     case TPracticeMove::PopToPoliz:
     case TPracticeMove::Drain: break;
     }
-    for (std::size_t i = 0; i < std::size(Operations); ++i)
-        if (which.size() == 1 && which[0] == Operations[i].Sign)
-            return static_cast<char>('4' + i);
-    return '9'; // «(», the one other entry a stack holds
+    const TOperation *const op = OperationOf(which);
+    return op ? static_cast<char>('4' + (op - Operations)) : '9'; // «(», the one other entry a stack holds
 }
 
 } // namespace

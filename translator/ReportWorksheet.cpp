@@ -10,6 +10,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,33 +47,22 @@ std::string Heading(std::string_view what, int level, std::uint64_t seed)
     return std::string(what) + ": уровень " + std::to_string(level) + ", вариант " + std::to_string(seed);
 }
 
-// The digits of a shortest decimal text, without its sign, point and exponent,
-// and the place of the point: the value is 0.digits × 10^point.
-void DigitsOf(std::string_view text, std::string &digits, int &point)
+// The digits of a positive value's shortest text, from the first nonzero
+// one, and the place of the point: the value is 0.digits × 10^point.
+void DigitsOf(float magnitude, std::string &digits, int &point)
 {
-    digits.clear();
-    point = -1;
+    const TDecimalText shortest = ShortestDecimal(magnitude);
+    const std::string_view text = shortest.View();
+    const std::size_t e = std::min(text.find('e'), text.size());
     int exponent = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '.') {
-            point = static_cast<int>(digits.size());
-        } else if (c == 'e' || c == 'E') {
-            std::size_t from = i + 1;
-            if (from < text.size() && text[from] == '+')
-                ++from;
-            std::from_chars(text.data() + from, text.data() + text.size(), exponent);
-            break;
-        } else if (c >= '0' && c <= '9') {
-            digits += c;
-        }
-    }
-    if (point < 0)
-        point = static_cast<int>(digits.size());
-    point += exponent;
-    const std::size_t zeros = std::min(digits.find_first_not_of('0'), digits.size());
+    if (e < text.size()) // from_chars takes a '-' but no '+'
+        std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
+    const std::string_view mantissa = text.substr(0, e);
+    digits.clear();
+    std::copy_if(mantissa.begin(), mantissa.end(), std::back_inserter(digits), [](char c) { return c != '.'; });
+    const std::size_t zeros = digits.find_first_not_of('0');
     digits.erase(0, zeros);
-    point -= static_cast<int>(zeros);
+    point = static_cast<int>(std::min(mantissa.find('.'), mantissa.size())) - static_cast<int>(zeros) + exponent;
 }
 
 } // namespace
@@ -85,7 +75,7 @@ std::string StudentValue(float value)
     // 1.6, not the 1.60000002384186 that single precision holds.
     std::string digits;
     int point = 0;
-    DigitsOf(ShortestDecimal(value).View(), digits, point);
+    DigitsOf(std::fabs(value), digits, point);
     constexpr int Significant = 4, Widest = 15;
     if (point > Widest || point < -Widest)
         return FloatToStr(value);
@@ -97,20 +87,17 @@ std::string StudentValue(float value)
         if (static_cast<int>(digits.size()) > keep) // 9999 rounded up is 10000
             ++point;
     }
-    std::string whole, fraction;
-    if (point <= 0) {
-        whole = "0";
-        fraction = std::string(static_cast<std::size_t>(-point), '0') + digits;
-    } else {
-        const auto w = static_cast<std::size_t>(point);
-        whole = digits.substr(0, w);
-        whole.resize(w, '0');
-        fraction = digits.size() > w ? digits.substr(w) : std::string();
-    }
-    fraction.erase(fraction.find_last_not_of('0') + 1);
-    std::string out = value < 0 ? "-" + whole : whole;
-    if (!fraction.empty())
-        out += std::localeconv()->decimal_point + fraction;
+    // Still 0.digits × 10^point, and the first digit never zero.
+    digits.erase(digits.find_last_not_of('0') + 1);
+    const std::string separator = std::localeconv()->decimal_point;
+    std::string out = value < 0 ? "-" : "";
+    if (point <= 0)
+        return out + "0" + separator + std::string(static_cast<std::size_t>(-point), '0') + digits;
+    const auto whole = static_cast<std::size_t>(point);
+    digits.resize(std::max(digits.size(), whole), '0');
+    out.append(digits, 0, whole);
+    if (digits.size() > whole)
+        out += separator + digits.substr(whole);
     return out;
 }
 

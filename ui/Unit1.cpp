@@ -224,7 +224,7 @@ void TForm1::Button1Click(QObject *)
     StringGrid2->SetCell(0, 0, QStringLiteral("Операнд"));
     StringGrid2->SetCell(1, 0, QStringLiteral("Значение"));
     int n = 0;
-    for (const AnsiString &name : built.Variables)
+    for (const AnsiString &name : built.Variables.Names())
         if (++n < StringGrid2->RowCount())
             StringGrid2->SetCell(0, n, Text(name));
 }

@@ -262,7 +262,7 @@ std::string TWebSession::Build(const std::string &expression)
     TJson json;
     json.Open('{').Field("built", built.Built).Field("error", Arith.Error);
     json.Field("tokensText", tokens).Field("poliz", poliz);
-    json.Key("variables").Strings(built.Built ? built.Variables : TVariables());
+    json.Key("variables").Strings((built.Built ? built.Variables : TVariables()).Names());
     json.Close('}');
     return json.Take();
 }

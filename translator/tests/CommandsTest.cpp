@@ -14,6 +14,10 @@
 namespace {
 
 using Names = std::vector<std::string>;
+
+// The variables' names as texts, for a failure that reads them.
+Names Texts(const std::vector<AnsiString> &names) { return Names(names.begin(), names.end()); }
+
 using Operands = std::vector<std::pair<AnsiString, float>>;
 
 class Commands : public testing::Test {
@@ -43,7 +47,7 @@ TEST_P(Builds, ListTheVariablesInTableOrder)
     for (const char *expression : c.expressions)
         outcome = commands.Build(expression);
     EXPECT_EQ(outcome.Built, c.built) << arith.Error;
-    EXPECT_EQ(outcome.Variables.Names(), c.variables);
+    EXPECT_EQ(Texts(outcome.Variables.Names()), c.variables);
     std::string poliz;
     for (int i = 0; i < arith.PolizCount; ++i)
         poliz += arith.Poliz[i];
@@ -157,7 +161,7 @@ TEST_F(Commands, ResetForgetsTheOperandsAndTheirValues)
     EXPECT_EQ(arith.PolizCount, 3); // the POLIZ stays
     EXPECT_FALSE(commands.Evaluate());
     EXPECT_EQ(arith.Error, Messages::EvaluationError(Messages::NotInTable("a")));
-    EXPECT_EQ(commands.Build("b+a").Variables.Names(), (Names{"b", "a"}));
+    EXPECT_EQ(Texts(commands.Build("b+a").Variables.Names()), (Names{"b", "a"}));
     ASSERT_TRUE(commands.Evaluate());
     EXPECT_EQ(arith.Result, -2);
 }

@@ -75,7 +75,7 @@ private:
     QStringList Variables() const
     {
         QStringList names;
-        for (const AnsiString &name : TVariables(&Arith))
+        for (const AnsiString &name : TVariables(&Arith).Names())
             names << QString::fromStdString(name.str());
         return names;
     }
