@@ -134,7 +134,6 @@ std::string PolizText(const TReportEntry &entry);
 // step window write it: «1 3 / 3 *» cannot be read as other numbers, as
 // «13/3*» can. Broken bytes are left for the writer, as in PolizText: a
 // blank ends any sequence an entry leaves unfinished.
-std::string SpacedPolizText(const std::vector<TReportPolizEntry> &poliz);
 std::string SpacedPolizText(const TReportEntry &entry);
 
 // The line that says where the expression is not UTF-8, which the report

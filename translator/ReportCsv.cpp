@@ -163,10 +163,8 @@ void WriteCsv(std::string &out, const TReportEntry &e, bool &first, TEntryParts 
         WriteCsvOutcome(out, e, first);
     else
         WriteCsvHead(out, e, first);
-    const auto tables = Tables(e, "Шаг трансляции", "Шаг вычисления");
-    for (std::size_t i = 0; i < tables.size(); ++i)
-        if (Shows(parts, i))
-            WriteCsvTable(out, tables[i], first);
+    for (const TTable &t : Tables(e, parts, "Шаг трансляции", "Шаг вычисления"))
+        WriteCsvTable(out, t, first);
 }
 
 } // namespace report
