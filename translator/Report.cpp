@@ -235,17 +235,6 @@ void TReportWriter::Finish()
     }
 }
 
-std::string Report(TReportFormat format, const std::vector<TReportEntry> &entries)
-{
-    std::ostringstream out;
-    {
-        TReportWriter writer(out, format);
-        for (const TReportEntry &e : entries)
-            writer.Add(e);
-    }
-    return out.str();
-}
-
 std::string Report(TReportFormat format, const TReportEntry &entry)
 {
     if (format == TReportFormat::Json) {

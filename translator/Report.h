@@ -111,9 +111,6 @@ private:
     bool Finished = false;
 };
 
-// A whole document of the entries.
-std::string Report(TReportFormat format, const std::vector<TReportEntry> &entries);
-
 // A document of one entry; in JSON the entry's object itself, not an array of one.
 std::string Report(TReportFormat format, const TReportEntry &entry);
 
