@@ -14,7 +14,6 @@
 namespace report {
 
 using namespace std::string_view_literals;
-
 namespace {
 
 // The inside of a JSON string.
@@ -39,7 +38,6 @@ void AppendJsonChars(std::string &out, std::string_view text)
         }
     });
 }
-
 
 // An evaluation row's action as the tables show it; an operand's row names
 // its entry, which goes as it stands rather than through a copy.
