@@ -108,22 +108,20 @@ std::string PolizText(const TReportEntry &entry)
     return out;
 }
 
-std::string SpacedPolizText(const std::vector<TReportPolizEntry> &poliz)
+std::string SpacedPolizText(const TReportEntry &entry)
 {
     std::string out;
     std::size_t size = 0; // room made once, as for PolizText
-    for (const TReportPolizEntry &p : poliz)
+    for (const TReportPolizEntry &p : entry.Poliz)
         size += p.Text.size() + 1;
     out.reserve(size);
-    for (const TReportPolizEntry &p : poliz) {
+    for (const TReportPolizEntry &p : entry.Poliz) {
         if (!out.empty())
             out += ' ';
         out += p.Text.View();
     }
     return out;
 }
-
-std::string SpacedPolizText(const TReportEntry &entry) { return SpacedPolizText(entry.Poliz); }
 
 std::string TranslationSummary(const TReportEntry &entry)
 {
@@ -235,17 +233,6 @@ void TReportWriter::Finish()
     case TReportFormat::Json: Out << (Count ? "\n]\n" : "]\n"); break;
     case TReportFormat::Text: case TReportFormat::Markdown: case TReportFormat::Csv: break;
     }
-}
-
-std::string Report(TReportFormat format, const std::vector<TReportEntry> &entries)
-{
-    std::ostringstream out;
-    {
-        TReportWriter writer(out, format);
-        for (const TReportEntry &e : entries)
-            writer.Add(e);
-    }
-    return out.str();
 }
 
 std::string Report(TReportFormat format, const TReportEntry &entry)

@@ -111,9 +111,6 @@ private:
     bool Finished = false;
 };
 
-// A whole document of the entries.
-std::string Report(TReportFormat format, const std::vector<TReportEntry> &entries);
-
 // A document of one entry; in JSON the entry's object itself, not an array of one.
 std::string Report(TReportFormat format, const TReportEntry &entry);
 
@@ -134,7 +131,6 @@ std::string PolizText(const TReportEntry &entry);
 // step window write it: «1 3 / 3 *» cannot be read as other numbers, as
 // «13/3*» can. Broken bytes are left for the writer, as in PolizText: a
 // blank ends any sequence an entry leaves unfinished.
-std::string SpacedPolizText(const std::vector<TReportPolizEntry> &poliz);
 std::string SpacedPolizText(const TReportEntry &entry);
 
 // The line that says where the expression is not UTF-8, which the report

@@ -14,8 +14,7 @@ using namespace std::string_view_literals;
 std::string_view StatusLabel(const TReportEntry &e)
 {
     switch (e.Status) {
-    case TReportStatus::Built: return "Значение";
-    case TReportStatus::Value: return "Значение";
+    case TReportStatus::Built: case TReportStatus::Value: return "Значение";
     case TReportStatus::Refused: return "Построение отклонено";
     case TReportStatus::Failed: return "Ошибка вычисления";
     }
@@ -190,11 +189,17 @@ void WriteOperations(std::string &out, TReportFormat format)
     }
 }
 
-std::array<TTable, 4> Tables(const TReportEntry &e, std::string_view translationNumber,
-                             std::string_view evaluationNumber)
+std::vector<TTable> Tables(const TReportEntry &e, TEntryParts parts, std::string_view translationNumber,
+                           std::string_view evaluationNumber)
 {
-    return {OperationTable(e.Operations), OperandTable(e), TranslationTable(e, translationNumber),
-            EvaluationTable(e, evaluationNumber)};
+    std::vector<TTable> tables;
+    if (!parts.Compact && parts.Operations)
+        tables.push_back(OperationTable(e.Operations));
+    if (!parts.Compact)
+        tables.push_back(OperandTable(e));
+    tables.push_back(TranslationTable(e, translationNumber));
+    tables.push_back(EvaluationTable(e, evaluationNumber));
+    return tables;
 }
 
 } // namespace report

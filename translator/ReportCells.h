@@ -206,8 +206,10 @@ TTable OperandTable(const TReportEntry &e);
 TTable TranslationTable(const TReportEntry &e, std::string_view numberHeading);
 TTable EvaluationTable(const TReportEntry &e, std::string_view numberHeading);
 
-// The tables every format shows, in their order; CSV names the steps' numbers.
-std::array<TTable, 4> Tables(const TReportEntry &e, std::string_view translationNumber = "№",
-                             std::string_view evaluationNumber = "№");
+// The tables an entry's parts show, in every format's order (operations,
+// operands, translation, evaluation); CSV names the steps' numbers.
+struct TEntryParts;
+std::vector<TTable> Tables(const TReportEntry &e, TEntryParts parts, std::string_view translationNumber = "№",
+                           std::string_view evaluationNumber = "№");
 
 } // namespace report

@@ -66,24 +66,26 @@ void WriteCsvTable(std::string &out, const TTable &t, bool &first)
     if (!first)
         out += "\r\n"sv;
     first = false;
-    const std::size_t columns = t.Header.size();
-    for (std::size_t c = 0; c < columns; ++c) {
-        if (c)
-            out += ',';
-        AppendCsvField(out, t.Header[c], false);
-    }
-    out += "\r\n"sv;
-    for (std::size_t r = 0; r < t.Rows(); ++r) {
-        for (std::size_t c = 0; c < columns; ++c) {
+    for (std::size_t r = 0; r <= t.Rows(); ++r) { // row 0 is the header
+        for (std::size_t c = 0; c < t.Header.size(); ++c) {
             if (c)
                 out += ',';
-            AppendCsvField(out, t.Cell(r, c), t.IsNumber(r, c));
+            AppendCsvField(out, r ? t.Cell(r - 1, c) : t.Header[c], r && t.IsNumber(r - 1, c));
         }
         out += "\r\n"sv;
     }
 }
 
 namespace {
+
+// A number, or an empty cell for an unknown (negative) one; by = 1 shows an index from 1.
+void AddKnown(TCells &cells, int value, int by = 0)
+{
+    if (value >= 0)
+        cells.AddInt(value + by);
+    else
+        cells.End();
+}
 
 // The outcome: the expression, its POLIZ and its value or error, in a row
 // that is never empty, as a row of one empty cell would be.
@@ -103,10 +105,7 @@ void WriteCsvOutcome(std::string &out, const TReportEntry &e, bool &first)
         outcome.Cells.End();
     // Under the heading «Ошибка»: the fault of a failed evaluation, without a second «Ошибка».
     outcome.Cells.Refer(!error ? "" : e.Status == TReportStatus::Failed ? Messages::FaultOf(e.Error) : std::string_view(e.Error));
-    if (e.ErrorEntry >= 0)
-        outcome.Cells.AddInt(e.ErrorEntry + 1);
-    else
-        outcome.Cells.End();
+    AddKnown(outcome.Cells, e.ErrorEntry, 1);
     WriteCsvTable(out, outcome, first);
 }
 
@@ -130,14 +129,8 @@ void WriteCsvHead(std::string &out, const TReportEntry &e, bool &first)
         const TReportToken &t = e.Tokens[i];
         tokens.Cells.AddInt(static_cast<long long>(i + 1));
         tokens.Cells.Refer(t.Text);
-        if (t.Offset >= 0)
-            tokens.Cells.AddInt(t.Offset);
-        else
-            tokens.Cells.End();
-        if (t.Length >= 0)
-            tokens.Cells.AddInt(t.Length);
-        else
-            tokens.Cells.End();
+        AddKnown(tokens.Cells, t.Offset);
+        AddKnown(tokens.Cells, t.Length);
     }
     WriteCsvTable(out, tokens, first);
 
@@ -146,10 +139,7 @@ void WriteCsvHead(std::string &out, const TReportEntry &e, bool &first)
         const TReportPolizEntry &p = e.Poliz[i];
         poliz.Cells.AddInt(static_cast<long long>(i + 1));
         poliz.Cells.Refer(p.Text);
-        if (p.Token >= 0)
-            poliz.Cells.AddInt(p.Token + 1);
-        else
-            poliz.Cells.End();
+        AddKnown(poliz.Cells, p.Token, 1);
     }
     WriteCsvTable(out, poliz, first);
 }
@@ -163,10 +153,8 @@ void WriteCsv(std::string &out, const TReportEntry &e, bool &first, TEntryParts 
         WriteCsvOutcome(out, e, first);
     else
         WriteCsvHead(out, e, first);
-    const auto tables = Tables(e, "Шаг трансляции", "Шаг вычисления");
-    for (std::size_t i = 0; i < tables.size(); ++i)
-        if (Shows(parts, i))
-            WriteCsvTable(out, tables[i], first);
+    for (const TTable &t : Tables(e, parts, "Шаг трансляции", "Шаг вычисления"))
+        WriteCsvTable(out, t, first);
 }
 
 } // namespace report

@@ -41,50 +41,12 @@ constexpr TAsciiSet AsciiSet(std::string_view listed, bool controls, std::string
     return set;
 }
 
-// What AppendEscaped replaces beyond ASCII: by default nothing. Replaced
-// is asked of the character c at text[at].
+// What AppendEscaped replaces beyond ASCII: by default nothing. Otherwise
+// Replaced(text, at, c) is asked of the character c at text[at] and
+// Replace(out, c) writes it.
 struct TNoWide {
     static constexpr bool Any = false;
-    bool Replaced(std::string_view, std::size_t, char32_t) const { return false; }
-    void Replace(std::string &, char32_t) const {}
 };
-
-// AppendEscaped on a piece that no character straddles.
-template <typename Escape, typename Wide = TNoWide>
-void AppendEscapedPiece(std::string &out, std::string_view text, const TAsciiSet &special, Escape escape,
-                        Wide wide)
-{
-    std::size_t from = 0; // the start of the run not yet copied
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            if (special.Has[c]) {
-                out.append(text, from, i - from);
-                escape(out, static_cast<char>(c));
-                from = i + 1;
-            }
-            ++i;
-            continue;
-        }
-        const std::size_t n = SequenceLength(text, i);
-        if (!n) {
-            out.append(text, from, i - from);
-            out += Replacement;
-            from = ++i;
-            continue;
-        }
-        if constexpr (Wide::Any) {
-            const char32_t code = Decode(text.substr(i, n));
-            if (wide.Replaced(text, i, code)) {
-                out.append(text, from, i - from);
-                wide.Replace(out, code);
-                from = i + n;
-            }
-        }
-        i += n;
-    }
-    out.append(text, from);
-}
 
 // Appends text as valid UTF-8 (a byte that starts no well-formed sequence
 // becomes U+FFFD) with each byte of `special` passed to escape(out, byte).
@@ -95,7 +57,38 @@ template <typename Escape, typename Wide = TNoWide>
 void AppendEscaped(std::string &out, std::string_view text, const TAsciiSet &special, Escape escape,
                    Wide wide = {})
 {
-    InPieces(text, [&](std::string_view piece) { AppendEscapedPiece(out, piece, special, escape, wide); });
+    InPieces(text, [&](std::string_view piece) { // no character straddles two pieces
+        std::size_t from = 0; // the start of the run not yet copied
+        for (std::size_t i = 0; i < piece.size();) {
+            const unsigned char c = static_cast<unsigned char>(piece[i]);
+            if (c < 0x80) {
+                if (special.Has[c]) {
+                    out.append(piece, from, i - from);
+                    escape(out, static_cast<char>(c));
+                    from = i + 1;
+                }
+                ++i;
+                continue;
+            }
+            const std::size_t n = SequenceLength(piece, i);
+            if (!n) {
+                out.append(piece, from, i - from);
+                out += Replacement;
+                from = ++i;
+                continue;
+            }
+            if constexpr (Wide::Any) {
+                const char32_t code = Decode(piece.substr(i, n));
+                if (wide.Replaced(piece, i, code)) {
+                    out.append(piece, from, i - from);
+                    wide.Replace(out, code);
+                    from = i + n;
+                }
+            }
+            i += n;
+        }
+        out.append(piece, from);
+    });
 }
 
 // A control character as its visible picture (U+2400.., U+2421 for DEL),

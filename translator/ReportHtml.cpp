@@ -18,8 +18,10 @@ struct THtmlWide {
     void Replace(std::string &out, char32_t c) const { AppendCodeEscape(out, c); }
 };
 
+} // namespace
+
 // Controls but tab and line feed as pictures, and the markup characters as entities.
-void AppendHtml(std::string &out, std::string_view text)
+void WriteHtmlText(std::string &out, std::string_view text)
 {
     static constexpr TAsciiSet special = AsciiSet("&<>\"'", true, "\t\n");
     AppendEscaped(out, text, special, [](std::string &o, char c) {
@@ -34,21 +36,17 @@ void AppendHtml(std::string &out, std::string_view text)
     }, THtmlWide{});
 }
 
-} // namespace
-
-void WriteHtmlText(std::string &out, std::string_view text) { AppendHtml(out, text); }
-
 void WriteHtmlTable(std::string &out, const TTable &t)
 {
     if (!t.Title.empty()) {
         out += "<h3>"sv;
-        AppendHtml(out, t.Title);
+        WriteHtmlText(out, t.Title);
         out += "</h3>\n"sv;
     }
     out += "<table>\n<thead><tr>"sv;
     for (const std::string_view h : t.Header) {
         out += "<th>"sv;
-        AppendHtml(out, h);
+        WriteHtmlText(out, h);
         out += "</th>"sv;
     }
     out += "</tr></thead>\n<tbody>\n"sv;
@@ -63,7 +61,7 @@ void WriteHtmlTable(std::string &out, const TTable &t)
         }
         for (std::size_t c = 0; c < t.Header.size(); ++c) {
             out += "<td>"sv;
-            AppendHtml(out, t.Cell(r, c));
+            WriteHtmlText(out, t.Cell(r, c));
             out += "</td>"sv;
         }
         out += "</tr>\n"sv;
@@ -79,7 +77,7 @@ void WriteHtml(std::string &out, const TReportEntry &e, int number, TEntryParts 
         AppendInt(out, number);
         out += ": <code>"sv;
         TSpill::Now();
-        AppendHtml(out, e.Expression);
+        WriteHtmlText(out, e.Expression);
         out += "</code></h2>\n"sv;
     } else {
         out += "<section>\n<h2>Выражение "sv;
@@ -92,19 +90,17 @@ void WriteHtml(std::string &out, const TReportEntry &e, int number, TEntryParts 
             const TSummaryLine::Kind kind = summary[i].Is;
             const char *cls = kind == TSummaryLine::Code ? "code" : kind == TSummaryLine::Note ? "note" : good ? "value" : "error";
             out += "<dt>"sv;
-            AppendHtml(out, summary[i].Label);
+            WriteHtmlText(out, summary[i].Label);
             out += "</dt><dd class=\""sv;
             out += cls;
             out += "\">"sv;
-            AppendHtml(out, summary[i].Text);
+            WriteHtmlText(out, summary[i].Text);
             out += "</dd>\n"sv;
         }
         out += "</dl>\n"sv;
     }
-    const auto tables = Tables(e);
-    for (std::size_t i = 0; i < tables.size(); ++i)
-        if (Shows(parts, i))
-            WriteHtmlTable(out, tables[i]);
+    for (const TTable &t : Tables(e, parts))
+        WriteHtmlTable(out, t);
     out += "</section>\n"sv;
 }
 

@@ -5,28 +5,16 @@
 #include "ReportWriters.h"
 #include "StepColumns.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace report {
 
 using namespace std::string_view_literals;
 namespace {
-
-// The shortest text that a reader of doubles (any JSON reader) reads as the
-// value itself, with a point whatever the locale: a single widened first, as
-// the single's own shortest digits read as a double are another number. No
-// NaN or infinity in JSON.
-template <typename Real>
-void AppendJsonNumber(std::string &out, Real value)
-{
-    if (!std::isfinite(value)) {
-        out += "null"sv;
-        return;
-    }
-    out += ShortestDecimal(static_cast<double>(value)).View();
-}
 
 // The inside of a JSON string.
 void AppendJsonChars(std::string &out, std::string_view text)
@@ -51,13 +39,6 @@ void AppendJsonChars(std::string &out, std::string_view text)
     });
 }
 
-void AppendJsonString(std::string &out, std::string_view text)
-{
-    out += '"';
-    AppendJsonChars(out, text);
-    out += '"';
-}
-
 // An evaluation row's action as the tables show it; an operand's row names
 // its entry, which goes as it stands rather than through a copy.
 void AppendJsonAction(std::string &out, const TEvaluationRow &r)
@@ -80,11 +61,13 @@ void AppendJsonField(std::string &out, std::string_view key, std::string_view te
     if (text.empty())
         return;
     out += key;
-    AppendJsonString(out, text);
+    WriteJsonString(out, text);
 }
 
-void AppendJsonIndex(std::string &out, int index)
+// A key and its index, null for none.
+void AppendJsonIndex(std::string &out, std::string_view key, int index)
 {
+    out += key;
     if (index >= 0)
         AppendInt(out, index);
     else
@@ -93,8 +76,8 @@ void AppendJsonIndex(std::string &out, int index)
 
 void AppendJsonBool(std::string &out, bool value) { out += value ? "true" : "false"; }
 
-template <typename T, typename F>
-void JsonArray(std::string &out, const std::vector<T> &items, F item)
+template <typename Items, typename F>
+void JsonArray(std::string &out, const Items &items, F item)
 {
     out += '[';
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -105,16 +88,8 @@ void JsonArray(std::string &out, const std::vector<T> &items, F item)
     out += ']';
 }
 
-const char *JsonStatus(TReportStatus status)
-{
-    switch (status) {
-    case TReportStatus::Built: return "built";
-    case TReportStatus::Value: return "value";
-    case TReportStatus::Refused: return "refused";
-    case TReportStatus::Failed: return "failed";
-    }
-    return "";
-}
+// In the order of TReportStatus.
+const char *const JsonStatus[] = {"built", "value", "refused", "failed"};
 
 } // namespace
 
@@ -123,35 +98,32 @@ const char *JsonStatus(TReportStatus status)
 void WriteJson(std::string &out, const TReportEntry &e)
 {
     out += "{\"expression\":"sv;
-    AppendJsonString(out, e.Expression);
+    WriteJsonString(out, e.Expression);
     TSpill::Now(); // each field may hold a huge expression: handed on before the next
     out += ",\n \"tokens\":"sv;
     JsonArray(out, e.Tokens, [&](const TReportToken &t) {
         out += "{\"text\":"sv;
-        AppendJsonString(out, t.Text);
-        out += ",\"offset\":"sv;
-        AppendJsonIndex(out, t.Offset);
-        out += ",\"length\":"sv;
-        AppendJsonIndex(out, t.Length);
+        WriteJsonString(out, t.Text);
+        AppendJsonIndex(out, ",\"offset\":", t.Offset);
+        AppendJsonIndex(out, ",\"length\":", t.Length);
         out += '}';
     });
     TSpill::Now();
     out += ",\n \"poliz\":"sv;
     JsonArray(out, e.Poliz, [&](const TReportPolizEntry &p) {
         out += "{\"text\":"sv;
-        AppendJsonString(out, p.Text);
-        out += ",\"token\":"sv;
-        AppendJsonIndex(out, p.Token);
+        WriteJsonString(out, p.Text);
+        AppendJsonIndex(out, ",\"token\":", p.Token);
         out += '}';
     });
     TSpill::Now();
     out += ",\n \"polizText\":"sv;
-    AppendJsonString(out, SpacedPolizText(e));
+    WriteJsonString(out, SpacedPolizText(e));
     TSpill::Now();
     out += ",\n \"operations\":"sv;
     JsonArray(out, e.Operations, [&](const std::pair<std::string, int> &op) {
         out += "{\"name\":"sv;
-        AppendJsonString(out, op.first);
+        WriteJsonString(out, op.first);
         out += ",\"priority\":"sv;
         AppendInt(out, op.second);
         out += '}';
@@ -159,9 +131,9 @@ void WriteJson(std::string &out, const TReportEntry &e)
     out += ",\n \"operands\":"sv;
     JsonArray(out, e.Operands, [&](const std::pair<AnsiString, float> &op) {
         out += "{\"name\":"sv;
-        AppendJsonString(out, op.first);
+        WriteJsonString(out, op.first);
         out += ",\"value\":"sv;
-        AppendJsonNumber(out, op.second);
+        WriteJsonNumber(out, op.second);
         out += '}';
     });
     TSpill::Now();
@@ -174,29 +146,24 @@ void WriteJson(std::string &out, const TReportEntry &e)
         out += i ? ",\n  " : "\n  ";
         out += "{\"number\":"sv;
         AppendInt(out, r.Number);
-        out += ",\"token\":"sv;
-        AppendJsonIndex(out, r.Token);
+        AppendJsonIndex(out, ",\"token\":", r.Token);
         out += ",\"tokenText\":"sv;
-        AppendJsonString(out, r.TokenText);
+        WriteJsonString(out, r.TokenText);
         out += ",\"action\":"sv;
         text.clear();
         AppendTranslationAction(text, r);
-        AppendJsonString(out, text);
+        WriteJsonString(out, text);
         out += ",\"rule\":"sv;
         text.clear();
         AppendTranslationRule(text, r);
-        AppendJsonString(out, text);
+        WriteJsonString(out, text);
         out += ",\"stack\":"sv;
-        JsonArray(out, operations.After(i), [&](const std::string &s) { AppendJsonString(out, s); });
-        out += ",\"poliz\":["sv;
-        for (int k = 0; k < r.PolizCount && k < static_cast<int>(e.Poliz.size()); ++k) {
-            if (k)
-                out += ',';
-            AppendJsonString(out, e.Poliz[static_cast<std::size_t>(k)].Text);
-        }
-        out += ']';
-        out += ",\"polizEntry\":"sv;
-        AppendJsonIndex(out, r.PolizEntry);
+        JsonArray(out, operations.After(i), [&](const std::string &s) { WriteJsonString(out, s); });
+        out += ",\"poliz\":"sv;
+        const auto built = static_cast<std::size_t>(std::clamp(r.PolizCount, 0, static_cast<int>(e.Poliz.size())));
+        JsonArray(out, std::span(e.Poliz.data(), built),
+                  [&](const TReportPolizEntry &p) { WriteJsonString(out, p.Text); });
+        AppendJsonIndex(out, ",\"polizEntry\":", r.PolizEntry);
         AppendJsonField(out, ",\"fault\":", r.Fault);
         AppendJsonField(out, ",\"note\":", r.Note);
         out += '}';
@@ -209,21 +176,20 @@ void WriteJson(std::string &out, const TReportEntry &e)
         out += i ? ",\n  " : "\n  ";
         out += "{\"number\":"sv;
         AppendInt(out, r.Number);
-        out += ",\"entry\":"sv;
-        AppendJsonIndex(out, r.Entry);
+        AppendJsonIndex(out, ",\"entry\":", r.Entry);
         out += ",\"entryText\":"sv;
-        AppendJsonString(out, r.EntryText);
+        WriteJsonString(out, r.EntryText);
         out += ",\"action\":"sv;
         AppendJsonAction(out, r);
         out += ",\"stack\":"sv;
-        JsonArray(out, values.After(i), [&](float v) { AppendJsonNumber(out, v); });
+        JsonArray(out, values.After(i), [&](float v) { WriteJsonNumber(out, v); });
         out += ",\"operation\":"sv;
         AppendJsonBool(out, r.IsOperation);
         if (r.IsOperation) {
             out += ",\"exact\":"sv;
-            AppendJsonNumber(out, r.Exact);
+            WriteJsonNumber(out, r.Exact);
             out += ",\"stored\":"sv;
-            AppendJsonNumber(out, r.Stored);
+            WriteJsonNumber(out, r.Stored);
             out += ",\"rounded\":"sv;
             AppendJsonBool(out, r.Rounded());
         }
@@ -240,19 +206,18 @@ void WriteJson(std::string &out, const TReportEntry &e)
         out += '}';
     }
     out += "],\n \"status\":\""sv;
-    out += JsonStatus(e.Status);
+    out += JsonStatus[static_cast<int>(e.Status)];
     out += "\",\n \"value\":"sv;
     if (e.Status == TReportStatus::Value)
-        AppendJsonNumber(out, e.Value);
+        WriteJsonNumber(out, e.Value);
     else
         out += "null"sv;
     out += ",\n \"error\":"sv;
     if (e.Status == TReportStatus::Refused || e.Status == TReportStatus::Failed)
-        AppendJsonString(out, e.Error);
+        WriteJsonString(out, e.Error);
     else
         out += "null"sv;
-    out += ",\n \"errorEntry\":"sv;
-    AppendJsonIndex(out, e.ErrorEntry);
+    AppendJsonIndex(out, ",\n \"errorEntry\":", e.ErrorEntry);
     // Only when the evaluation read other values than the table holds now:
     // "operands" then holds the table as it read it.
     if (e.OperandsSince != TOperandsSince::Same) {
@@ -264,8 +229,24 @@ void WriteJson(std::string &out, const TReportEntry &e)
     out += '}';
 }
 
-void WriteJsonString(std::string &out, std::string_view text) { AppendJsonString(out, text); }
+void WriteJsonString(std::string &out, std::string_view text)
+{
+    out += '"';
+    AppendJsonChars(out, text);
+    out += '"';
+}
 
-void WriteJsonNumber(std::string &out, float value) { AppendJsonNumber(out, value); }
+// The shortest text that a reader of doubles (any JSON reader) reads as the
+// value itself, with a point whatever the locale: a single widened first, as
+// the single's own shortest digits read as a double are another number. No
+// NaN or infinity in JSON.
+void WriteJsonNumber(std::string &out, double value)
+{
+    if (!std::isfinite(value)) {
+        out += "null"sv;
+        return;
+    }
+    out += ShortestDecimal(value).View();
+}
 
 } // namespace report

@@ -81,9 +81,11 @@ void AppendMdText(std::string &out, std::string_view text)
     escaped(text.substr(from));
 }
 
+} // namespace
+
 // A code span that shows the text exactly, blanks included. In a table cell
 // a | is escaped, which GFM takes away before it reads the span.
-void AppendMdCode(std::string &out, std::string_view text, bool cell = false)
+void WriteMdCode(std::string &out, std::string_view text, bool cell)
 {
     if (text.empty()) {
         out += "*пусто*"sv;
@@ -117,15 +119,13 @@ void AppendMdCode(std::string &out, std::string_view text, bool cell = false)
 // GFM finds a mail address in text whatever escapes it carries, but not in
 // code: text with an @ goes as a code span. Not one with a \| in it, which
 // a cell cannot hold in code without the border's breaking.
-void AppendMdInline(std::string &out, std::string_view text, bool cell)
+void WriteMdText(std::string &out, std::string_view text, bool cell)
 {
     if (text.find('@') != std::string_view::npos && (!cell || text.find("\\|") == std::string_view::npos))
-        AppendMdCode(out, text, cell);
+        WriteMdCode(out, text, cell);
     else
         AppendMdText(out, text);
 }
-
-} // namespace
 
 void WriteMdTable(std::string &out, const TTable &t)
 {
@@ -148,7 +148,7 @@ void WriteMdTable(std::string &out, const TTable &t)
         out += '|';
         for (std::size_t c = 0; c < t.Header.size(); ++c) {
             out += ' ';
-            AppendMdInline(out, t.Cell(r, c), true);
+            WriteMdText(out, t.Cell(r, c), true);
             out += " |"sv;
         }
         out += '\n';
@@ -169,20 +169,14 @@ void WriteMarkdown(std::string &out, const TReportEntry &e, int number, TEntryPa
         out += ":** "sv;
         // The expression, the tokens and the POLIZ as code; the outcome and a note as text.
         if (summary[i].Is == TSummaryLine::Code)
-            AppendMdCode(out, summary[i].Text);
+            WriteMdCode(out, summary[i].Text);
         else
-            AppendMdInline(out, summary[i].Text, false);
+            WriteMdText(out, summary[i].Text);
         out += '\n';
     }
     out += '\n';
-    const auto tables = Tables(e);
-    for (std::size_t i = 0; i < tables.size(); ++i)
-        if (Shows(parts, i))
-            WriteMdTable(out, tables[i]);
+    for (const TTable &t : Tables(e, parts))
+        WriteMdTable(out, t);
 }
-
-void WriteMdText(std::string &out, std::string_view text) { AppendMdInline(out, text, false); }
-
-void WriteMdCode(std::string &out, std::string_view text) { AppendMdCode(out, text); }
 
 } // namespace report

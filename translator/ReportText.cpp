@@ -168,12 +168,10 @@ void WriteText(std::string &out, const TReportEntry &e, TEntryParts parts)
         }
         out += '\n';
     }
-    const auto tables = Tables(e);
-    for (std::size_t i = 0; i < tables.size(); ++i)
-        if (Shows(parts, i)) {
-            out += '\n';
-            WriteTextTable(out, tables[i]);
-        }
+    for (const TTable &t : Tables(e, parts)) {
+        out += '\n';
+        WriteTextTable(out, t);
+    }
 }
 
 } // namespace report

@@ -16,12 +16,6 @@ struct TEntryParts {
     bool Compact = false;   // the expression and the two step tables alone
 };
 
-// Whether table i of Tables (operations, operands, translation, evaluation) is shown.
-constexpr bool Shows(TEntryParts parts, std::size_t table)
-{
-    return parts.Compact ? table >= 2 : table > 0 || parts.Operations;
-}
-
 void WriteText(std::string &out, const TReportEntry &e, TEntryParts parts = {});
 void WriteMarkdown(std::string &out, const TReportEntry &e, int number, TEntryParts parts = {});
 
@@ -47,12 +41,13 @@ void WriteMdTable(std::string &out, const TTable &t);
 void WriteHtmlTable(std::string &out, const TTable &t);
 void WriteCsvTable(std::string &out, const TTable &t, bool &first);
 void WriteJsonString(std::string &out, std::string_view text);
-// Inline text, escaped as each format's lines and cells are; Markdown code as a code span.
-void WriteMdText(std::string &out, std::string_view text);
-void WriteMdCode(std::string &out, std::string_view text);
+// Inline text, escaped as each format's lines and cells are (cell: in a
+// Markdown table's cell); Markdown code as a code span.
+void WriteMdText(std::string &out, std::string_view text, bool cell = false);
+void WriteMdCode(std::string &out, std::string_view text, bool cell = false);
 void WriteHtmlText(std::string &out, std::string_view text);
 void WriteTextLine(std::string &out, std::string_view text); // safe for a terminal, as the text format is
-// A single as the shortest text that reads back to it, null for NaN and infinity.
-void WriteJsonNumber(std::string &out, float value);
+// A number as the shortest text that reads back to it, null for NaN and infinity.
+void WriteJsonNumber(std::string &out, double value);
 
 } // namespace report

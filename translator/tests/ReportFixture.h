@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -19,6 +20,18 @@
 namespace report_test {
 
 using Values = std::vector<std::pair<std::string, float>>;
+
+// A document of the entries, written as arith-trace writes one.
+inline std::string Report(TReportFormat format, const std::vector<TReportEntry> &entries)
+{
+    std::ostringstream out;
+    {
+        TReportWriter writer(out, format);
+        for (const TReportEntry &e : entries)
+            writer.Add(e);
+    }
+    return out.str();
+}
 
 // The window's commands on one translator with a recorder attached.
 class Reports : public testing::Test {
