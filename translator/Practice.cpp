@@ -260,13 +260,12 @@ TPracticeAnswer TPractice::Reveal(TPracticeVerdict verdict)
 TPracticeAnswer TPractice::Miss(std::string rule, std::string state)
 {
     ++Misses;
-    TPracticeAnswer answer = Said(TPracticeVerdict::Wrong, {}, std::min(Misses, 3));
     if (Misses == 1)
-        answer.Message = std::move(rule);
-    else
-        answer.Message = std::move(state) + (Misses == 2 ? "; если снова не выходит, «Показать» откроет шаг"
-                                                         : "; ответ откроет «Показать»");
-    return answer;
+        return Said(TPracticeVerdict::Wrong, std::move(rule), 1);
+    return Said(TPracticeVerdict::Wrong,
+                std::move(state) + (Misses == 2 ? "; если снова не выходит, «Показать» откроет шаг"
+                                                : "; ответ откроет «Показать»"),
+                std::min(Misses, 3));
 }
 
 std::string TPractice::TranslationState() const
