@@ -5,6 +5,8 @@
 #include "SysUtils.h"
 #include "Utf8.h"
 
+#include <utf8proc.h>
+
 #include <algorithm>
 #include <span>
 #include <utility>
@@ -50,13 +52,8 @@ std::string Capitalized(std::string text)
         c -= 0x50;
     else
         return text;
-    if (n == 1) {
-        text[0] = static_cast<char>(c);
-        return text;
-    }
     // Each capital is as long as its small letter.
-    text[0] = static_cast<char>(0xC0 | (c >> 6));
-    text[1] = static_cast<char>(0x80 | (c & 0x3F));
+    utf8proc_encode_char(static_cast<utf8proc_int32_t>(c), reinterpret_cast<utf8proc_uint8_t *>(text.data()));
     return text;
 }
 
