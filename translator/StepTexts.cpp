@@ -9,14 +9,12 @@ namespace {
 // «на вершине стека «*» (приоритет 2) ниже «^» (приоритет 3): »: the priorities the step compared.
 void AppendCompared(std::string &out, const TTranslationRow &row, std::string_view relation)
 {
-    const auto priority = [&out](std::string_view sign, int value) {
-        out += Messages::Quoted(sign) + " (приоритет " + std::to_string(value) + ')';
+    const auto priority = [](std::string_view sign, int value) {
+        return Messages::Quoted(sign) + " (приоритет " + std::to_string(value) + ')';
     };
-    out += "на вершине стека ";
-    priority(row.Moved, row.StackPriority);
+    out += "на вершине стека " + priority(row.Moved, row.StackPriority);
     out += relation;
-    priority(row.TokenText, row.Priority);
-    out += ": ";
+    out += priority(row.TokenText, row.Priority) + ": ";
 }
 
 } // namespace
