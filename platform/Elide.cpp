@@ -58,11 +58,5 @@ std::string Elided(std::string_view utf8, std::size_t limit)
     if (count <= limit)
         return std::string(utf8);
     const std::size_t left = count - limit;
-    std::string out(utf8.substr(0, cut));
-    out += "…(ещё ";
-    out += std::to_string(left);
-    out += ' ';
-    out += Characters(left);
-    out += ')';
-    return out;
+    return std::string(utf8.substr(0, cut)) + "…(ещё " + std::to_string(left) + ' ' + Characters(left) + ')';
 }

@@ -89,17 +89,14 @@ TPolizCheck CheckPoliz(std::string_view typed, const std::vector<std::string> &e
 
     check.Entry = static_cast<int>(expectedAt - expected.begin());
     const std::string where = "Элемент " + std::to_string(check.Entry + 1) + ": ";
-    if (typedEnds) {
-        check.Verdict = TPolizVerdict::TooShort;
-        check.Message = where + "введённые элементы кончились, а Полиз ещё нет";
-        check.Answer = "ожидалось " + Messages::Quoted(*expectedAt);
-    } else if (expectedEnds) {
+    if (expectedEnds) {
         check.Verdict = TPolizVerdict::TooLong;
         check.Message = where + "введено " + Messages::Quoted(*typedAt) + ", а Полиз уже закончился";
         check.Answer = "в Полизе элементов " + std::to_string(expected.size());
     } else {
-        check.Verdict = TPolizVerdict::Differs;
-        check.Message = where + "введено " + Messages::Quoted(*typedAt) + ", а здесь другой элемент";
+        check.Verdict = typedEnds ? TPolizVerdict::TooShort : TPolizVerdict::Differs;
+        check.Message = where + (typedEnds ? "введённые элементы кончились, а Полиз ещё нет"
+                                           : "введено " + Messages::Quoted(*typedAt) + ", а здесь другой элемент");
         check.Answer = "ожидалось " + Messages::Quoted(*expectedAt);
     }
     // Commas read as part of a name: a list written with them is one long entry.

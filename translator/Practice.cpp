@@ -107,9 +107,13 @@ bool RoundedTo(std::string_view text, double typed, float value)
     return written(typed) == written(static_cast<double>(value));
 }
 
-std::string JoinRule(const std::string &action, const std::string &rule)
+// «action — rule; note», without the parts that are empty.
+std::string JoinRule(const std::string &action, const std::string &rule, std::string_view note)
 {
-    return rule.empty() ? action : action + " — " + rule;
+    std::string out = rule.empty() ? action : action + " — " + rule;
+    if (!note.empty())
+        out.append("; ").append(note);
+    return out;
 }
 
 const std::string_view WhatToType =
@@ -223,25 +227,18 @@ std::vector<TPracticeChoice> TPractice::Choices() const
 
 std::string TPractice::RevealedMessage(int index) const
 {
-    std::string message;
-    std::string_view note;
     if (Current == TPracticePhase::Translation) {
         const TTranslationRow &row = Entry.Translation[static_cast<std::size_t>(index)];
-        message = JoinRule(TranslationAction(row), TranslationRule(row));
         // Not the fault: where the evaluation stops is the answer to a question of its own.
-        note = row.Note;
-    } else {
-        const TEvaluationRow &row = Entry.Evaluation[static_cast<std::size_t>(index)];
-        message = JoinRule(EvaluationAction(row),
-                           row.IsError       ? "вычисление остановлено"
-                           : row.IsOperation ? "снят правый операнд, затем левый, результат округлён до одинарной "
-                                               "точности и положен в стек"
-                                             : "значение операнда из таблицы — в стек");
-        note = row.Note;
+        return JoinRule(TranslationAction(row), TranslationRule(row), row.Note);
     }
-    if (!note.empty())
-        message.append("; ").append(note);
-    return message;
+    const TEvaluationRow &row = Entry.Evaluation[static_cast<std::size_t>(index)];
+    return JoinRule(EvaluationAction(row),
+                    row.IsError       ? "вычисление остановлено"
+                    : row.IsOperation ? "снят правый операнд, затем левый, результат округлён до одинарной "
+                                        "точности и положен в стек"
+                                      : "значение операнда из таблицы — в стек",
+                    row.Note);
 }
 
 TPracticeAnswer TPractice::Reveal(TPracticeVerdict verdict)
@@ -260,13 +257,12 @@ TPracticeAnswer TPractice::Reveal(TPracticeVerdict verdict)
 TPracticeAnswer TPractice::Miss(std::string rule, std::string state)
 {
     ++Misses;
-    TPracticeAnswer answer = Said(TPracticeVerdict::Wrong, {}, std::min(Misses, 3));
     if (Misses == 1)
-        answer.Message = std::move(rule);
-    else
-        answer.Message = std::move(state) + (Misses == 2 ? "; если снова не выходит, «Показать» откроет шаг"
-                                                         : "; ответ откроет «Показать»");
-    return answer;
+        return Said(TPracticeVerdict::Wrong, std::move(rule), 1);
+    return Said(TPracticeVerdict::Wrong,
+                std::move(state) + (Misses == 2 ? "; если снова не выходит, «Показать» откроет шаг"
+                                                : "; ответ откроет «Показать»"),
+                std::min(Misses, 3));
 }
 
 std::string TPractice::TranslationState() const

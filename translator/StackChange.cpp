@@ -41,7 +41,6 @@ TStackChange EvaluationStackChange(const std::vector<TEvaluationRow> &rows, std:
     TValueStackReplay stacks(rows);
     const std::vector<float> before = stacks.Before(step);
     const std::vector<float> &after = stacks.After(step);
-    change.Items.reserve(after.size());
     for (const float value : after)
         change.Items.push_back(FloatToStr(value));
     if (row.IsError)

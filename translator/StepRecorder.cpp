@@ -86,12 +86,9 @@ void NoteOperandsSideBySide(const TArith &arith, std::vector<TTranslationRow> &r
 
 void TStepRecorder::SplitStarted(const TArith &arith) { BuildStarted(arith); }
 
-void TStepRecorder::BuildStarted(const TArith &arith)
+void TStepRecorder::BuildStarted(const TArith &)
 {
-    // Every token takes at most two rows (a pop, then its push); rows given
-    // away with a report are then made again in one allocation.
     Translation.clear();
-    Translation.reserve(2 * static_cast<std::size_t>(arith.TokenCount));
     Evaluation.clear();
     Operands.clear();
 }
@@ -155,7 +152,6 @@ void TStepRecorder::BuildFinished(const TArith &arith, bool refused)
 void TStepRecorder::EvaluationStarted(const TArith &arith)
 {
     Evaluation.clear();
-    Evaluation.reserve(static_cast<std::size_t>(arith.PolizCount) + 1);
     Operands.clear();
     for (int i = 0; i < arith.OperandTable.Count; ++i)
         Operands.emplace_back(arith.OperandTable.Items[i].Name, arith.OperandTable.Items[i].Value);

@@ -9,17 +9,12 @@ namespace {
 // «на вершине стека «*» (приоритет 2) ниже «^» (приоритет 3): »: the priorities the step compared.
 void AppendCompared(std::string &out, const TTranslationRow &row, std::string_view relation)
 {
-    const auto priority = [&out](std::string_view sign, int value) {
-        out += Messages::Quoted(sign);
-        out += " (приоритет ";
-        out += std::to_string(value);
-        out += ')';
+    const auto priority = [](std::string_view sign, int value) {
+        return Messages::Quoted(sign) + " (приоритет " + std::to_string(value) + ')';
     };
-    out += "на вершине стека ";
-    priority(row.Moved, row.StackPriority);
+    out += "на вершине стека " + priority(row.Moved, row.StackPriority);
     out += relation;
-    priority(row.TokenText, row.Priority);
-    out += ": ";
+    out += priority(row.TokenText, row.Priority) + ": ";
 }
 
 } // namespace
@@ -51,26 +46,14 @@ void AppendTranslationAction(std::string &out, const TTranslationRow &row)
     switch (row.Kind) {
     case TBuildAction::Operand: out += "операнд → в Полиз"; break;
     case TBuildAction::OpenBracket: out += "«(» → в стек"; break;
-    case TBuildAction::PushOperation:
-        out += "операция ";
-        out += Messages::Quoted(row.TokenText);
-        out += " → в стек";
-        break;
-    case TBuildAction::PopOperation:
-        out += Messages::Quoted(row.Moved);
-        out += " из стека → в Полиз";
-        break;
+    case TBuildAction::PushOperation: out += "операция " + Messages::Quoted(row.TokenText) + " → в стек"; break;
+    case TBuildAction::PopOperation: out += Messages::Quoted(row.Moved) + " из стека → в Полиз"; break;
     case TBuildAction::PopToBracket: out += "«)»: из стека в Полиз до «(»"; break;
     case TBuildAction::DropBracket: out += "«)»: скобка «(» снята со стека"; break;
     case TBuildAction::StrayBracket: out += "непарная «)» → в Полиз"; break;
     case TBuildAction::Drain:
-        if (row.Moved == "(") {
-            out += "конец: непарная «(» → в Полиз";
-        } else {
-            out += "конец: ";
-            out += Messages::Quoted(row.Moved);
-            out += " из стека → в Полиз";
-        }
+        out += row.Moved == "(" ? "конец: непарная «(» → в Полиз"
+                                : "конец: " + Messages::Quoted(row.Moved) + " из стека → в Полиз";
         break;
     }
 }
@@ -96,28 +79,21 @@ void AppendTranslationRule(std::string &out, const TTranslationRow &row)
             out += "на вершине стека «(»: ";
         else
             AppendCompared(out, row, " ниже ");
-        out += Messages::Quoted(op);
-        out += " в стек";
+        out += Messages::Quoted(op) + " в стек";
         break;
     }
     case TBuildAction::PopOperation:
         AppendCompared(out, row, " не ниже ");
         if (row.StackPriority == row.Priority) {
-            out += "приоритеты равны, а операции левоассоциативны — первой выполняется левая, ";
-            out += Messages::Quoted(moved);
-            out += "; ";
+            out += "приоритеты равны, а операции левоассоциативны — первой выполняется левая, " +
+                   Messages::Quoted(moved) + "; ";
             if (moved == "^")
                 out += "в математике «2^3^2» обычно значит «2^(3^2)», здесь это пишут со скобками; ";
         }
-        out += Messages::Quoted(moved);
-        out += " в Полиз";
+        out += Messages::Quoted(moved) + " в Полиз";
         break;
     case TBuildAction::PopToBracket:
-        out += "на вершине стека ";
-        out += Messages::Quoted(moved);
-        out += ", а не «(»: ";
-        out += Messages::Quoted(moved);
-        out += " в Полиз";
+        out += "на вершине стека " + Messages::Quoted(moved) + ", а не «(»: " + Messages::Quoted(moved) + " в Полиз";
         break;
     case TBuildAction::DropBracket: out += "на вершине стека «(»: пара скобок закрыта"; break;
     case TBuildAction::StrayBracket: out += "стек пуст, «(» в нём нет: «)» в Полиз"; break;

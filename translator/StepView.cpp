@@ -5,6 +5,8 @@
 #include "SysUtils.h"
 #include "Utf8.h"
 
+#include <utf8proc.h>
+
 #include <algorithm>
 #include <span>
 #include <utility>
@@ -50,13 +52,8 @@ std::string Capitalized(std::string text)
         c -= 0x50;
     else
         return text;
-    if (n == 1) {
-        text[0] = static_cast<char>(c);
-        return text;
-    }
     // Each capital is as long as its small letter.
-    text[0] = static_cast<char>(0xC0 | (c >> 6));
-    text[1] = static_cast<char>(0x80 | (c & 0x3F));
+    utf8proc_encode_char(static_cast<utf8proc_int32_t>(c), reinterpret_cast<utf8proc_uint8_t *>(text.data()));
     return text;
 }
 
@@ -273,20 +270,16 @@ std::optional<TStepFeedback> TStepView::ChooseKey(char key)
     return chosen == choices.end() ? std::nullopt : Choose(static_cast<std::size_t>(chosen - choices.begin()));
 }
 
-TStepFeedback TStepView::Type(std::string_view value)
-{
-    if (Phase() == TPracticePhase::Evaluation && PracticeOn && !TranslationOpen())
-        return Feedback(TPracticeAnswer{TPracticeVerdict::Wrong, "сначала ответьте на вопросы трансляции", 0, {}});
-    const TStepFeedback feedback = Feedback(Practice(Phase()).Type(value));
-    Count();
-    return feedback;
-}
+TStepFeedback TStepView::Type(std::string_view value) { return TypeOrShow(value); }
 
-TStepFeedback TStepView::Reveal()
+TStepFeedback TStepView::Reveal() { return TypeOrShow(std::nullopt); }
+
+TStepFeedback TStepView::TypeOrShow(std::optional<std::string_view> typed)
 {
     if (Phase() == TPracticePhase::Evaluation && PracticeOn && !TranslationOpen())
         return Feedback(TPracticeAnswer{TPracticeVerdict::Wrong, "сначала ответьте на вопросы трансляции", 0, {}});
-    const TStepFeedback feedback = Feedback(Practice(Phase()).Show());
+    TPractice &practice = Practice(Phase());
+    const TStepFeedback feedback = Feedback(typed ? practice.Type(*typed) : practice.Show());
     Count();
     return feedback;
 }
@@ -581,15 +574,13 @@ TStepTree TStepView::GrowingTree() const
         tree.Caption = State.Evaluation.empty() ? "Вычисления ещё не было" : "Вычислено к этому шагу";
     } else {
         const int row = ShownRow(TPracticePhase::Translation);
-        const int all = static_cast<int>(State.Poliz.size());
-        const int built = row >= 0 ? State.Translation[static_cast<std::size_t>(row)].PolizCount
-                                   : (TranslationOpen() ? all : 0);
+        const int built = Marks().Reached;
         tree.Forest = BuildForest(State.Poliz, {}, static_cast<std::size_t>(built));
         tree.MarkedEntry = row >= 0 ? State.Translation[static_cast<std::size_t>(row)].PolizEntry : -1;
         tree.EmptyText = Checking ? std::string(CheckHidden) : "Полиз пока пуст";
         // How many entries there are in all is said once they are all known.
         tree.Caption = "Построено к этому шагу: элементов Полиза " + std::to_string(built) +
-                       (TranslationOpen() ? " из " + std::to_string(all) : std::string());
+                       (TranslationOpen() ? " из " + std::to_string(State.Poliz.size()) : std::string());
     }
     Describe(tree);
     return tree;
@@ -696,11 +687,7 @@ TStepCheck TStepView::Check(std::string_view typed)
 TStepCheck TStepView::CheckAnswer()
 {
     Checking = false;
-    TStepCheck result;
-    result.Answer = LastAnswer;
-    result.Step = LastStep;
-    result.PointsAtStep = LastStep >= 0;
-    return result;
+    return {{}, false, LastAnswer, LastStep >= 0, LastStep};
 }
 
 TStepExercise TStepView::Exercise(int level, std::uint64_t seed) { return Handed(MakeExercise(level, seed), level); }

@@ -250,6 +250,7 @@ private:
     int PolizShown() const; // the POLIZ entries that may be on screen
     void Count(); // an expression practised to its end goes into the tally
     std::string TallyText() const;
+    TStepFeedback TypeOrShow(std::optional<std::string_view> typed); // none: «Показать»
 
     struct TDone {
         int Level = 0; // 0: the student's own expression

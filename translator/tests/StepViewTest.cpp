@@ -392,6 +392,29 @@ TEST(StepView, PracticePanelAndFeedback)
     EXPECT_EQ(view.PracticePanel().Question, "Полиз не построен: решать нечего.");
 }
 
+// An evaluation step's message starts with the operand's name: after the
+// full stop its first letter is a capital in Latin, Greek and Cyrillic,
+// each capital as long as its small letter; any other first letter stays.
+TEST(StepView, FeedbackStartsWithACapital)
+{
+    const std::pair<std::string, std::string> names[] = {
+        {"ab", "Ab"}, {"Ab", "Ab"}, {"éx", "Éx"}, {"þ", "Þ"}, {"÷x", "÷x"}, {"ÿ", "ÿ"}, {"αβ", "Αβ"},
+        {"ωa", "Ωa"}, {"ςx", "ςx"}, {"яx", "Яx"}, {"ёж", "Ёж"}, {"ѐ", "Ѐ"}, {"ӑ", "ӑ"}, {"_a", "_a"}};
+    for (const auto &[name, capital] : names) {
+        TStepView view;
+        view.SetEntry(Entry(name, {{name, 1}}, true));
+        view.SetPractising(true);
+        view.StartPractice(TPracticePhase::Translation);
+        view.Reveal();
+        ASSERT_TRUE(view.Practice(TPracticePhase::Translation).Done()) << name;
+        view.SetTab(TStepTab::Evaluation);
+        view.StartPractice(TPracticePhase::Evaluation);
+        const std::string text = view.Reveal().Text;
+        const std::string start = "Показано. " + capital + " = 1";
+        EXPECT_EQ(text.substr(0, start.size()), start) << name;
+    }
+}
+
 TEST(StepView, TablesOpenAtTheStepToReadFirst)
 {
     TStepView view;
