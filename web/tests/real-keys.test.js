@@ -126,14 +126,22 @@ describe('every advertised key, typed into a real browser window', () => {
           c.tabIndex >= 0 && !c.disabled && !c.closest('[hidden]'));
       before[before.length - 1].focus();
     });
+    const before = await focused();
+    // xdotool returns once the X server has the key, before the browser has
+    // handled it: each check waits for the focus to move.
+    const focusLeaves = (from) => page.waitForFunction((id) => document.activeElement.id !== id, from);
     press('Tab');
+    await focusLeaves(before);
     assert.equal(await focused(), await selectedTab(page));
     press('Right');
     await page.waitForFunction(() => document.activeElement.id === 'TabEvaluation');
     assert.equal(await selectedTab(page), 'TabEvaluation');
     press('Tab');
+    await focusLeaves('TabEvaluation');
     assert.doesNotMatch(await focused(), /^Tab[A-Z]/, 'Tab leaves the list from any tab');
+    const after = await focused();
     press('shift+Tab');
+    await focusLeaves(after);
     assert.equal(await focused(), 'TabEvaluation');
     press('Left');
     await page.waitForFunction(() => document.activeElement.id === 'TabTranslation');
