@@ -22,14 +22,14 @@ std::size_t SequenceLength(std::string_view text, std::size_t i)
 {
     char32_t c = 0;
     std::size_t n = 0;
-    return NextFast(text, i, c, n) ? n : 0;
+    return Next(text, i, c, n) ? n : 0;
 }
 
 char32_t Decode(std::string_view sequence)
 {
     char32_t c = 0;
     std::size_t n = 0;
-    return NextFast(sequence, 0, c, n) ? c : char32_t(0xFFFD);
+    return Next(sequence, 0, c, n) ? c : char32_t(0xFFFD);
 }
 
 int Utf16Position(std::string_view text, int offset)

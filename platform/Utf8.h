@@ -13,26 +13,6 @@ inline bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC
 // false when the bytes there start none (overlong forms and surrogates included).
 bool Next(std::string_view text, std::size_t i, char32_t &c, std::size_t &n);
 
-// As Next, with the two- and three-byte forms (Cyrillic, the arrows) read inline.
-inline bool NextFast(std::string_view text, std::size_t i, char32_t &c, std::size_t &n)
-{
-    const unsigned char b = static_cast<unsigned char>(text[i]);
-    if (b >= 0xC2 && b <= 0xDF && i + 1 < text.size() && IsContinuation(text[i + 1])) {
-        c = static_cast<char32_t>((b & 0x1F) << 6 | (static_cast<unsigned char>(text[i + 1]) & 0x3F));
-        n = 2;
-        return true;
-    }
-    // E1..EC and EE..EF take any continuation second: no overlong form, no surrogate.
-    if (b >= 0xE1 && b <= 0xEF && b != 0xED && i + 2 < text.size() && IsContinuation(text[i + 1]) &&
-        IsContinuation(text[i + 2])) {
-        c = static_cast<char32_t>((b & 0x0F) << 12 | (static_cast<unsigned char>(text[i + 1]) & 0x3F) << 6 |
-                                  (static_cast<unsigned char>(text[i + 2]) & 0x3F));
-        n = 3;
-        return true;
-    }
-    return Next(text, i, c, n);
-}
-
 // The length of the well-formed sequence at text[i], or 0 when the bytes
 // there are none.
 std::size_t SequenceLength(std::string_view text, std::size_t i);

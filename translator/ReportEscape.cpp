@@ -8,7 +8,6 @@ namespace report {
 namespace {
 
 using utf8::Next;
-using utf8::NextFast;
 
 void AppendHex(std::string &out, unsigned long value, int digits)
 {
@@ -110,7 +109,7 @@ void AppendTerminalSafePiece(std::string &out, std::string_view text, TNotation 
         }
         char32_t c = 0;
         std::size_t n = 1;
-        const bool valid = NextFast(text, i, c, n);
+        const bool valid = Next(text, i, c, n);
         if (valid && !UnsafeAt(text, i, c) && b != '\\') {
             i += n;
             continue;
@@ -183,7 +182,7 @@ std::size_t Columns(std::string_view text, bool strict)
     for (std::size_t i = 0, n = 1; i < text.size(); i += n) {
         char32_t c = static_cast<unsigned char>(text[i]);
         n = 1;
-        if (c < 0x80 ? c < 0x20 || c == 0x7F : !NextFast(text, i, c, n) || UnsafeAt(text, i, c)) {
+        if (c < 0x80 ? c < 0x20 || c == 0x7F : !Next(text, i, c, n) || UnsafeAt(text, i, c)) {
             if (strict)
                 return std::string_view::npos;
             c = 0xFFFD; // counted as one column, as shown
