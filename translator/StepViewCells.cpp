@@ -70,13 +70,17 @@ std::string TStepView::Cell(TPracticePhase phase, int row, int column) const
         // In practice a row's fault, where the evaluation will stop, waits for the evaluation's answers.
         if (column == static_cast<int>(TTranslationColumn::Remark) && !step.Fault.empty() && !EvaluationOpen())
             return Messages::ElidedQuotes(std::string(step.Note));
-        return TranslationCell(step, static_cast<TTranslationColumn>(column), State.Poliz,
-                               OperationStackAfter(State.Translation, r));
+        // Only the stack's own column replays it: a table asks for every cell at each paint.
+        const auto c = static_cast<TTranslationColumn>(column);
+        return TranslationCell(step, c, State.Poliz,
+                               c == TTranslationColumn::Stack ? OperationStackAfter(State.Translation, r)
+                                                              : std::vector<std::string>());
     }
     if (column >= static_cast<int>(EvaluationHeadings.size()))
         return {};
-    return EvaluationCell(State.Evaluation[r], static_cast<TEvaluationColumn>(column),
-                          ValueStackAfter(State.Evaluation, r));
+    const auto c = static_cast<TEvaluationColumn>(column);
+    return EvaluationCell(State.Evaluation[r], c,
+                          c == TEvaluationColumn::Stack ? ValueStackAfter(State.Evaluation, r) : std::vector<float>());
 }
 
 std::string TStepView::CellTip(TPracticePhase phase, int row, int column) const
